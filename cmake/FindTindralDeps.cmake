@@ -1,0 +1,18 @@
+# Locates the Debian packages the build stands on.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFTW3 REQUIRED IMPORTED_TARGET fftw3)
+pkg_check_modules(SMF REQUIRED IMPORTED_TARGET smf)
+find_package(Threads REQUIRED)
+
+set(VST3_SDK_DIR "/usr/share/juce/modules/juce_audio_processors/format_types/VST3_SDK"
+    CACHE PATH "Root of the VST 3 SDK sources (pluginterfaces/, base/, public.sdk/)")
+if(NOT EXISTS "${VST3_SDK_DIR}/pluginterfaces/base/funknown.h")
+  message(FATAL_ERROR "VST 3 SDK not found in ${VST3_SDK_DIR}; install juce-modules-source-data or set VST3_SDK_DIR")
+endif()
+
+if(TINDRAL_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(TINDRAL_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,1 @@
+// Command-line parsing and the render sequence of tindral-render.
