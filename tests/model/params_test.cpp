@@ -1,0 +1,229 @@
+// Parameter table: value mapping, display text, typed text and the old-format rule.
+#include "model/params.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace Tindral {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(ParamTable, RowsAreConsistent) {
+  for (const ParamSpec& s : kParamSpecs) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(&paramSpec(s.id), &s);
+    EXPECT_LT(s.minValue, s.maxValue);
+    EXPECT_GE(s.defaultValue, s.minValue);
+    EXPECT_LE(s.defaultValue, s.maxValue);
+    if (s.kind == ParamKind::Log) {
+      EXPECT_GT(s.minValue, 0);
+    }
+    if (s.kind == ParamKind::Choice) {
+      ASSERT_NE(s.choices, nullptr);
+      EXPECT_EQ(s.choiceCount, static_cast<int32_t>(s.maxValue - s.minValue) + 1);
+    } else {
+      EXPECT_EQ(s.choices, nullptr);
+      EXPECT_EQ(s.choiceCount, 0);
+    }
+    EXPECT_EQ(s.performance, s.id == 53 || s.id == 54 || s.id == 55);
+  }
+}
+
+TEST(ParamTable, HostStepCounts) {
+  const struct { int32_t id; int32_t steps; } cases[] = {
+      {ParamId::OscAWavetable, 7}, {ParamId::OscAOctave, 6},     {ParamId::OscASemitone, 24},
+      {ParamId::OscAUnison, 7},    {ParamId::PitchBendRange, 23}, {ParamId::OscAOn, 1},
+      {ParamId::OscBOn, 1},        {ParamId::SustainPedal, 1},   {ParamId::FilterType, 3},
+      {ParamId::FilterCutoff, 0},  {ParamId::OscAFine, 0},       {ParamId::OscAPosition, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(paramStepCount(paramSpec(c.id)), c.steps) << paramSpec(c.id).name;
+}
+
+TEST(ParamMapping, EndsOfEveryRowAreMinAndMax) {
+  for (const ParamSpec& s : kParamSpecs) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(toPlain(s, 0.0), s.minValue);
+    EXPECT_NEAR(toPlain(s, 1.0), s.maxValue, std::abs(s.maxValue) * 1e-12);
+    EXPECT_EQ(toNormalized(s, s.minValue), 0.0);
+    EXPECT_NEAR(toNormalized(s, s.maxValue), 1.0, 1e-12);
+    // Out of range and not-a-number inputs land on an end, never outside.
+    EXPECT_EQ(toPlain(s, -0.5), s.minValue);
+    EXPECT_EQ(toPlain(s, kNaN), s.minValue);
+    EXPECT_NEAR(toPlain(s, 7.0), s.maxValue, std::abs(s.maxValue) * 1e-12);
+    EXPECT_EQ(toNormalized(s, s.minValue - 1000), 0.0);
+    EXPECT_EQ(toNormalized(s, s.maxValue + 1000), 1.0);
+    EXPECT_EQ(toNormalized(s, kNaN), 0.0);
+    EXPECT_EQ(toNormalized(s, -std::numeric_limits<double>::infinity()), 0.0);
+    EXPECT_EQ(toNormalized(s, std::numeric_limits<double>::infinity()), 1.0);
+  }
+}
+
+TEST(ParamMapping, WholeNumberRowsRoundTripExactly) {
+  for (const ParamSpec& s : kParamSpecs) {
+    if (s.kind != ParamKind::Integer && s.kind != ParamKind::Choice) continue;
+    for (double v = s.minValue; v <= s.maxValue; v += 1) EXPECT_EQ(toPlain(s, toNormalized(s, v)), v) << s.name;
+  }
+}
+
+TEST(ParamMapping, KnownPoints) {
+  const ParamSpec& cutoff = paramSpec(ParamId::FilterCutoff);
+  EXPECT_NEAR(toPlain(cutoff, 0.5), std::sqrt(20.0 * 20000.0), 1e-9);  // about 632.46 Hz
+  EXPECT_NEAR(toNormalized(cutoff, 6000), 0.8257, 5e-5);
+  EXPECT_NEAR(toPlain(cutoff, toNormalized(cutoff, 420)), 420, 1e-9);
+  // 3.5 rounds away from zero; 8 labels.
+  EXPECT_EQ(toPlain(paramSpec(ParamId::OscAWavetable), 0.5), 4);
+  // Negative halves round away from zero too.
+  EXPECT_EQ(toPlain(paramSpec(ParamId::OscAOctave), 0.25), -2);  // -1.5 -> -2
+  EXPECT_EQ(toPlain(paramSpec(ParamId::OscAOctave), 0.75), 2);   // 1.5 -> 2
+  EXPECT_DOUBLE_EQ(toPlain(paramSpec(ParamId::Volume), 0.5), -21);
+  EXPECT_DOUBLE_EQ(toNormalized(paramSpec(ParamId::DelayFeedback), 0.95), 1.0);
+  EXPECT_DOUBLE_EQ(toNormalized(paramSpec(ParamId::HeatLowLevel), 1.0), 1.0 / 1.5);
+}
+
+TEST(ParamDisplay, Texts) {
+  const struct { int32_t id; double plain; const char* text; } cases[] = {
+      {ParamId::FilterCutoff, 20000, "20.00 kHz"},
+      {ParamId::FilterCutoff, 999.9, "1000 Hz"},
+      {ParamId::FilterCutoff, 1000, "1.00 kHz"},
+      {ParamId::LfoRate, 9.99, "9.99 Hz"},
+      {ParamId::LfoRate, 10, "10 Hz"},
+      {ParamId::AmpAttack, 0.003, "3 ms"},
+      {ParamId::AmpAttack, 1.0, "1.00 s"},
+      {ParamId::AmpRelease, 0.9999, "1000 ms"},
+      {ParamId::Glide, 0.0005, "Off"},
+      {ParamId::Glide, 0.0019, "Off"},
+      {ParamId::Glide, 0.002, "2 ms"},
+      {ParamId::Volume, -6, "-6.0 dB"},
+      {ParamId::HeatLowDrive, 4, "4.0x"},
+      {ParamId::OscAFine, 0, "+0 ct"},
+      {ParamId::OscAFine, -12.4, "-12 ct"},
+      {ParamId::PitchBend, 0, "0.00"},
+      {ParamId::HeatLowLevel, 1.5, "150%"},
+      {ParamId::OscALevel, 0.8, "80%"},
+      {ParamId::FilterEnvAmount, -1, "-100%"},
+      {ParamId::FilterEnvAmount, 0.5, "+50%"},
+      {ParamId::FilterEnvAmount, 0, "+0%"},
+      {ParamId::OscAOctave, 3, "+3"},
+      {ParamId::OscAOctave, 0, "0"},
+      {ParamId::OscAOctave, -3, "-3"},
+      {ParamId::OscBSemitone, 7, "+7"},  // "st" is the host's unit label only
+      {ParamId::OscASemitone, -2.7, "-2"},
+      {ParamId::OscAUnison, 4, "4"},
+      {ParamId::OscAOn, 1, "On"},
+      {ParamId::OscAWavetable, 7, "Vespra"},
+      {ParamId::OscAWavetable, 6.9, "Supersaw Stack"},
+      {ParamId::OscAWavetable, 12, "Vespra"},
+      {ParamId::OscAWavetable, -3, "Basic Shapes"},
+      {ParamId::OscAWavetable, kNaN, "Basic Shapes"},
+      {ParamId::FilterType, 1, "Low Pass 24"},
+      {ParamId::HeatMidCurve, 3, "Wavefold"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(formatParamValue(paramSpec(c.id), c.plain), c.text) << paramSpec(c.id).name << " " << c.plain;
+}
+
+TEST(ParamDisplay, LongTextIsCutAt63Characters) {
+  EXPECT_EQ(formatParamValue(paramSpec(ParamId::PitchBend), 1e300).size(), 63u);
+  EXPECT_EQ(formatParamValue(paramSpec(ParamId::OscAOctave), 1e300), "+2147483647");
+}
+
+// The number formatting must agree with printf in the C locale, rounding of halves included.
+TEST(ParamDisplay, NumbersMatchPrintf) {
+  const double values[] = {0, 0.005, 0.015, 0.025, 0.125, 0.5, 1.5, 2.5, -0.005, -0.5, 0.3333333,
+                           12.345, 99.5, -47.95, 5.5, 0.00049, 1e-9, 123456.789, -1e-12};
+  char expect[128];
+  for (double v : values) {
+    std::snprintf(expect, sizeof expect, "%.0f%%", v * 100);
+    EXPECT_EQ(formatParamValue(paramSpec(ParamId::OscALevel), v), expect) << v;
+    std::snprintf(expect, sizeof expect, "%+.0f%%", v * 100);
+    EXPECT_EQ(formatParamValue(paramSpec(ParamId::FilterEnvAmount), v), expect) << v;
+    std::snprintf(expect, sizeof expect, "%.1f dB", v);
+    EXPECT_EQ(formatParamValue(paramSpec(ParamId::Volume), v), expect) << v;
+    std::snprintf(expect, sizeof expect, "%+.0f ct", v);
+    EXPECT_EQ(formatParamValue(paramSpec(ParamId::OscAFine), v), expect) << v;
+    std::snprintf(expect, sizeof expect, "%.2f", v);
+    EXPECT_EQ(formatParamValue(paramSpec(ParamId::PitchBend), v), expect) << v;
+  }
+}
+
+TEST(ParamParse, TypedTexts) {
+  const ParamSpec& cutoff = paramSpec(ParamId::FilterCutoff);
+  const ParamSpec& attack = paramSpec(ParamId::AmpAttack);
+  const struct { int32_t id; const char* text; std::optional<double> normalized; } cases[] = {
+      {ParamId::FilterType, "Low Pass 24", 1.0 / 3.0},
+      {ParamId::FilterType, "High Pass", 1.0},
+      {ParamId::FilterType, "low pass 24", std::nullopt},
+      {ParamId::FilterType, "Low Pass 24 ", std::nullopt},
+      {ParamId::FilterType, "2", std::nullopt},
+      {ParamId::OscAOn, "On", 1.0},
+      {ParamId::FilterCutoff, "1.2k", toNormalized(cutoff, 1200)},
+      {ParamId::FilterCutoff, "2.5 kHz", toNormalized(cutoff, 2500)},
+      {ParamId::FilterCutoff, "1e3", toNormalized(cutoff, 1000)},
+      {ParamId::FilterCutoff, "  440 Hz", toNormalized(cutoff, 440)},
+      {ParamId::FilterCutoff, "inf", 1.0},
+      {ParamId::FilterCutoff, "-inf", 0.0},
+      {ParamId::FilterCutoff, "nan", std::nullopt},
+      {ParamId::AmpAttack, "1.2k", toNormalized(attack, 1.2)},
+      {ParamId::AmpAttack, "80 ms", toNormalized(attack, 0.08)},
+      {ParamId::AmpAttack, "0.5", toNormalized(attack, 0.5)},
+      {ParamId::HeatLowLevel, "150", 1.0},
+      {ParamId::OscAPosition, "50", 0.5},
+      {ParamId::OscAPosition, " +25%", 0.25},
+      {ParamId::FilterEnvAmount, "-50", 0.25},
+      {ParamId::Volume, "-6 dB", 42.0 / 54.0},
+      {ParamId::Volume, "12", 1.0},
+      {ParamId::OscAOctave, "-3", 0.0},
+      {ParamId::OscAOctave, "x", std::nullopt},
+      {ParamId::Volume, "", std::nullopt},
+      {ParamId::Volume, "   ", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = parseParamText(paramSpec(c.id), c.text);
+    ASSERT_EQ(got.has_value(), c.normalized.has_value()) << paramSpec(c.id).name << " '" << c.text << "'";
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.normalized) << paramSpec(c.id).name << " '" << c.text << "'";
+    }
+  }
+}
+
+TEST(ParamParse, TextWithoutLeadingNumberFailsOnEveryNumericRow) {
+  for (const ParamSpec& s : kParamSpecs)
+    if (s.kind != ParamKind::Choice) {
+      EXPECT_FALSE(parseParamText(s, "abc 5")) << s.name;
+    }
+}
+
+TEST(ParamParse, OnlyTheFirst63CharactersCount) {
+  // The "k" lies beyond the limit, so 1.2 Hz is read and clamped to the lowest cutoff.
+  const std::string text = "1.2" + std::string(60, ' ') + "k";
+  EXPECT_EQ(parseParamText(paramSpec(ParamId::FilterCutoff), text), 0.0);
+  EXPECT_EQ(parseParamText(paramSpec(ParamId::FilterCutoff), text.substr(0, 63)), 0.0);
+  const std::string digits = std::string(70, '9');  // read as 63 nines, far above the range
+  EXPECT_EQ(parseParamText(paramSpec(ParamId::Volume), digits), 1.0);
+}
+
+TEST(ParamLegacy, WavetableIndexesKeepTheirMeaning) {
+  const double seventh = 0.14285714285714285;
+  const struct { int32_t id; double in; double out; } cases[] = {
+      {ParamId::OscAWavetable, 1.0, 6 * seventh},        // Supersaw Stack, not Vespra
+      {ParamId::OscAWavetable, 0.5, 3 * seventh},
+      {ParamId::OscBWavetable, 0.5, 3 * seventh},
+      {ParamId::OscAWavetable, 0.0, 0.0},
+      {ParamId::OscAWavetable, 0.25, 2 * seventh},       // 1.5 rounds up
+      {ParamId::OscBWavetable, 1.0 / 6.0, 1 * seventh},
+      {ParamId::OscAWavetable, 2.0, 6 * seventh},        // damaged value: still not Vespra
+      {ParamId::OscAWavetable, kNaN, 0.0},
+      {ParamId::OscAPosition, 0.5, 0.5},
+      {ParamId::FilterType, 1.0, 1.0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(upgradeLegacyValue(c.id, c.in), c.out) << c.id << " " << c.in;
+  EXPECT_DOUBLE_EQ(upgradeLegacyValue(ParamId::OscAWavetable, 1.0), 6.0 / 7.0);
+  EXPECT_EQ(toPlain(paramSpec(ParamId::OscAWavetable), upgradeLegacyValue(ParamId::OscAWavetable, 1.0)), 6);
+}
+
+}  // namespace
+}  // namespace Tindral
