@@ -1,0 +1,51 @@
+// The user's preset folder and its files: where the folder is, which files are presets,
+// how a typed name becomes a file name, and writing a file without risking the old one.
+// The controller's preset operations are built on these; all run on the user-interface
+// thread and may block on the file system.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tindral {
+
+struct PresetEntry {
+  std::string category;  // the factory category, or "My presets" for a user file
+  std::string name;      // UTF-8; for a user file its name without the extension
+  std::string path;      // UTF-8 full path of a user file; empty for factory presets
+  int32_t factoryIndex;  // position in factoryPresets(), or -1 for a user file
+};
+
+inline constexpr const char* kUserPresetCategory = "My presets";
+inline constexpr const char* kPresetsFolderName = "Tindral Presets";
+
+// The user's documents folder: XDG_DOCUMENTS_DIR from user-dirs.dirs in $XDG_CONFIG_HOME
+// (default ~/.config), else $HOME/Documents. Empty when neither can be found.
+std::string documentsFolder();
+
+// "Tindral Presets" in the documents folder; without one, in $HOME, or "." when HOME is
+// not set. The folder need not exist.
+std::string presetsFolder();
+
+// The factory presets in factory order, each as an entry without a path.
+std::vector<PresetEntry> factoryPresetEntries();
+
+// The ".tdp" files directly in the folder (subfolders are not searched), sorted by name
+// comparing bytes as unsigned values. A missing or unreadable folder gives none; an error
+// part way through the listing keeps what was found before it.
+std::vector<PresetEntry> userPresetEntries(const std::filesystem::path& folder);
+
+// The name a typed text is saved under: only ASCII letters, digits, blank, '-' and '_'
+// are kept, trailing blanks are removed, then the first 40 characters are kept. Empty
+// when nothing usable was typed.
+std::string presetNameFromTyped(std::string_view typed);
+
+// Writes the bytes to a temporary file beside the target and renames it over the target,
+// so the old file stays whole unless the new one was written completely. False when any
+// step fails; the temporary file is then removed.
+bool writeFileReplacing(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace Tindral
