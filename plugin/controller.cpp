@@ -1,0 +1,171 @@
+// The edit controller: parameter registration, state streams, MIDI mapping and the
+// preset library's operations.
+#include "plugin/controller.h"
+
+#include <array>
+#include <fstream>
+
+#include "base/source/fstreamer.h"
+#include "model/factory_presets.h"
+#include "model/params.h"
+#include "model/preset_format.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "plugin/zel_parameter.h"
+
+namespace Tindral {
+
+using namespace Steinberg;
+using Steinberg::Vst::ParamID;
+
+namespace {
+
+// The component state carries a version; 1 and below stored the seven-entry wavetable list.
+constexpr int32 kLegacyStateVersion = 1;
+// Longer controller-state names come from a damaged stream; a preset name is at most 40.
+constexpr uint32 kMaxStateNameBytes = 200;
+
+}  // namespace
+
+tresult PLUGIN_API Controller::initialize(FUnknown* context) {
+  const tresult result = EditControllerEx1::initialize(context);
+  if (result != kResultOk) return result;
+  // Registered once: a second initialize without a host context must not add 69 more.
+  if (parameters.getParameterCount() == 0) {
+    for (const ParamSpec& spec : kParamSpecs) {
+      auto* parameter = new ZelParameter(spec);
+      parameter->setNormalized(parameter->getInfo().defaultNormalizedValue);
+      parameters.addParameter(parameter);  // the container takes the reference
+    }
+  }
+  rescanPresets();
+  return kResultOk;
+}
+
+tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
+  if (state == nullptr) return kResultFalse;
+  IBStreamer streamer(state, kLittleEndian);
+  int32 version = 0;
+  int32 count = 0;
+  if (!streamer.readInt32(version) || !streamer.readInt32(count)) return kResultFalse;
+  for (int32 k = 0; k < count; ++k) {
+    int32 id = 0;
+    double value = 0.0;
+    if (!streamer.readInt32(id) || !streamer.readDouble(value)) return kResultFalse;
+    // Negative ids compare as large unsigned numbers and are skipped with the unknown ones.
+    if (static_cast<uint32>(id) >= static_cast<uint32>(kParamCount)) continue;
+    if (version <= kLegacyStateVersion) value = upgradeLegacyValue(id, value);
+    setParamNormalized(static_cast<ParamID>(id), value);
+  }
+  return kResultOk;
+}
+
+tresult PLUGIN_API Controller::getState(IBStream* state) {
+  if (state == nullptr) return kInvalidArgument;
+  IBStreamer streamer(state, kLittleEndian);
+  const auto length = static_cast<int32>(currentPresetName.size());
+  if (!streamer.writeInt32(length)) return kResultFalse;
+  if (length != 0 && streamer.writeRaw(currentPresetName.data(), length) != length) return kResultFalse;
+  return kResultOk;
+}
+
+tresult PLUGIN_API Controller::setState(IBStream* state) {
+  // A damaged or foreign state changes nothing and is no error: the sound comes from the
+  // component state, this only names the preset.
+  if (state == nullptr) return kResultOk;
+  IBStreamer streamer(state, kLittleEndian);
+  int32 length = 0;
+  if (!streamer.readInt32(length) || static_cast<uint32>(length) > kMaxStateNameBytes) return kResultOk;
+  std::string name(static_cast<size_t>(length), '\0');
+  if (length != 0 && streamer.readRaw(name.data(), length) != length) return kResultOk;
+
+  currentPresetName = std::move(name);
+  currentPreset = -1;
+  for (size_t i = 0; i < presets.size(); ++i) {
+    if (presets[i].name == currentPresetName) currentPreset = static_cast<int32_t>(i);
+  }
+  return kResultOk;
+}
+
+IPlugView* PLUGIN_API Controller::createView(FIDString /*name*/) {
+  // No editor yet: hosts show their generic controls.
+  return nullptr;
+}
+
+tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16 /*channel*/,
+                                                           Vst::CtrlNumber midiControllerNumber,
+                                                           ParamID& id) {
+  if (busIndex != 0) return kResultFalse;
+  switch (midiControllerNumber) {
+    case Vst::kCtrlModWheel: id = ParamId::ModWheel; return kResultOk;
+    case Vst::kCtrlSustainOnOff: id = ParamId::SustainPedal; return kResultOk;
+    case Vst::kPitchBend: id = ParamId::PitchBend; return kResultOk;
+    default: return kResultFalse;
+  }
+}
+
+void Controller::rescanPresets() {
+  presets = factoryPresetEntries();
+  std::vector<PresetEntry> user = userPresetEntries(presetsFolder());
+  presets.insert(presets.end(), std::make_move_iterator(user.begin()), std::make_move_iterator(user.end()));
+}
+
+void Controller::loadPreset(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= presets.size()) return;
+  const PresetEntry& entry = presets[static_cast<size_t>(index)];
+
+  std::array<double, kParamCount> values = defaultNormalizedValues();
+  if (entry.factoryIndex >= 0) {
+    const std::vector<FactoryPreset>& factory = factoryPresets();
+    if (static_cast<size_t>(entry.factoryIndex) < factory.size()) {
+      values = factoryPresetValues(factory[static_cast<size_t>(entry.factoryIndex)]);
+    }
+  } else {
+    // A file that cannot be opened loads as the defaults.
+    std::ifstream in(entry.path, std::ios::binary);
+    if (in) readPresetText(in, values);
+  }
+
+  // Each value goes out as a complete edit so the host passes it on to the processor.
+  for (const ParamSpec& spec : kParamSpecs) {
+    if (spec.performance) continue;
+    const auto id = static_cast<ParamID>(spec.id);
+    const double value = values[static_cast<size_t>(spec.id)];
+    setParamNormalized(id, value);
+    beginEdit(id);
+    performEdit(id, value);
+    endEdit(id);
+  }
+  currentPreset = index;
+  currentPresetName = entry.name;
+}
+
+bool Controller::savePreset(std::string_view typedName, std::string& message) {
+  const std::string name = presetNameFromTyped(typedName);
+  if (name.empty()) {
+    message = "Type a name first";
+    return false;
+  }
+
+  const std::filesystem::path folder = presetsFolder();
+  std::error_code ignored;  // a failure shows when the file is written
+  std::filesystem::create_directories(folder, ignored);
+
+  std::array<double, kParamCount> values{};
+  for (const ParamSpec& spec : kParamSpecs) {
+    values[static_cast<size_t>(spec.id)] = getParamNormalized(static_cast<ParamID>(spec.id));
+  }
+  if (!writeFileReplacing(folder / (name + kPresetExtension), writePresetText(name, values))) {
+    message = "Couldn't save there";
+    return false;
+  }
+
+  rescanPresets();
+  for (size_t i = 0; i < presets.size(); ++i) {
+    if (presets[i].factoryIndex == -1 && presets[i].name == name) currentPreset = static_cast<int32_t>(i);
+  }
+  currentPresetName = name;
+  message = "Saved \"" + name + "\"";
+  return true;
+}
+
+}  // namespace Tindral
