@@ -1,0 +1,133 @@
+// Reading standard MIDI files through libsmf, and applying their messages to the engine.
+#include "tools/render/midi_input.h"
+
+#include <smf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "engine/engine.h"
+#include "model/params.h"
+#include "tools/render/render_options.h"
+
+namespace Tindral {
+
+namespace {
+
+// libsmf reports what it dislikes in a file through glib's log; the tool reports the
+// failure itself in one line, so those messages are dropped while a file is parsed.
+void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+class QuietGlibLog {
+ public:
+  QuietGlibLog()
+      : handler_(g_log_set_handler(nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
+                                                                        G_LOG_FLAG_RECURSION),
+                                   dropLogMessage, nullptr)) {}
+  ~QuietGlibLog() { g_log_remove_handler(nullptr, handler_); }
+  QuietGlibLog(const QuietGlibLog&) = delete;
+  QuietGlibLog& operator=(const QuietGlibLog&) = delete;
+
+ private:
+  guint handler_;
+};
+
+struct SmfDeleter {
+  void operator()(smf_t* smf) const { smf_delete(smf); }
+};
+
+bool isUsedStatus(uint8_t status) {
+  return status == 0x80 || status == 0x90 || status == 0xB0 || status == 0xE0;
+}
+
+}  // namespace
+
+MidiReadResult readMidiFile(const std::string& path, int32_t sampleRate) {
+  MidiReadResult result;
+  // Read the bytes here so that a missing file and a damaged one get different messages.
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    result.error = "cannot open MIDI file " + path;
+    return result;
+  }
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || bytes.empty() || bytes.size() > (1u << 30)) {
+    result.error = "cannot read MIDI file " + path;
+    return result;
+  }
+
+  QuietGlibLog quiet;
+  std::unique_ptr<smf_t, SmfDeleter> smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
+  if (!smf) {
+    result.error = "not a readable standard MIDI file: " + path;
+    return result;
+  }
+  if (smf->format != 0 && smf->format != 1) {
+    result.error = "MIDI file type " + std::to_string(smf->format) + " is not supported (only 0 and 1): " + path;
+    return result;
+  }
+
+  std::vector<MidiEvent> events;
+  smf_rewind(smf.get());
+  while (smf_event_t* event = smf_get_next_event(smf.get())) {
+    if (smf_event_is_metadata(event) || smf_event_is_sysex(event) || event->midi_buffer_length < 1) continue;
+    const uint8_t* buffer = event->midi_buffer;
+    const auto status = static_cast<uint8_t>(buffer[0] & 0xF0);
+    if (buffer[0] >= 0xF0 || !isUsedStatus(status)) continue;
+    const double position = std::round(event->time_seconds * sampleRate);
+    if (!(position >= 0.0) || position > static_cast<double>(kMaxRenderFrames)) {
+      result.error = "MIDI file is longer than this tool renders: " + path;
+      return result;
+    }
+    MidiEvent out;
+    out.frame = static_cast<int64_t>(position);
+    out.status = status;
+    out.data1 = event->midi_buffer_length > 1 ? static_cast<uint8_t>(buffer[1] & 0x7F) : 0;
+    out.data2 = event->midi_buffer_length > 2 ? static_cast<uint8_t>(buffer[2] & 0x7F) : 0;
+    events.push_back(out);
+  }
+  // Merged tracks come in time order already; a stable sort keeps simultaneous messages in
+  // file order should rounding ever disagree.
+  std::stable_sort(events.begin(), events.end(),
+                   [](const MidiEvent& a, const MidiEvent& b) { return a.frame < b.frame; });
+  result.events = std::move(events);
+  return result;
+}
+
+void applyMidiEvent(Engine& engine, const MidiEvent& event) {
+  const uint8_t d1 = event.data1;
+  const uint8_t d2 = event.data2;
+  switch (event.status) {
+    case 0x90:
+      if (d2 > 0) {
+        engine.noteOn(d1, static_cast<float>(d2) * 0.007874016f, -1);
+      } else {
+        engine.noteOff(d1, -1);
+      }
+      break;
+    case 0x80:
+      engine.noteOff(d1, -1);
+      break;
+    case 0xB0:
+      if (d1 == 1) {
+        engine.setParam(ParamId::ModWheel, d2 * 0.007874015748031496);
+      } else if (d1 == 64) {
+        engine.setParam(ParamId::SustainPedal, d2 >= 64 ? 1.0 : 0.0);
+      } else if (d1 == 120 || d1 == 123) {
+        engine.reset();
+      }
+      break;
+    case 0xE0: {
+      const double bend = static_cast<double>((d2 << 7) | d1) * (1.0 / 8192.0) - 1.0;
+      engine.setParam(ParamId::PitchBend, std::clamp(bend, -1.0, 1.0));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace Tindral
