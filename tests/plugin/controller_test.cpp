@@ -1,0 +1,324 @@
+// The controller as a host sees it: parameters and their texts, MIDI mapping, the
+// processor's state stream, the controller's own state, interfaces and views.
+#include <cmath>
+#include <string>
+
+#include "controller_test_support.h"
+#include "model/params.h"
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+namespace Tindral::test {
+namespace {
+
+using namespace Steinberg;
+using Steinberg::Vst::ParameterInfo;
+using Steinberg::Vst::ParamID;
+
+std::string narrow(const Vst::TChar* text) {
+  std::string out;
+  for (; *text != 0; ++text) out.push_back(static_cast<char>(*text));
+  return out;
+}
+
+void widenInto(const std::string& text, Vst::String128 out) {
+  size_t i = 0;
+  for (; i < text.size() && i < 127; ++i) out[i] = static_cast<Vst::TChar>(static_cast<unsigned char>(text[i]));
+  out[i] = 0;
+}
+
+// The stream the processor writes: version 2, count 69, every id with its value.
+std::string processorStream(const std::array<double, kParamCount>& values, int32_t version = 2) {
+  Bytes bytes;
+  bytes.i32(version).i32(kParamCount);
+  for (int32_t id = 0; id < kParamCount; ++id) bytes.i32(id).f64(values[static_cast<size_t>(id)]);
+  return bytes.str();
+}
+
+using ControllerParams = ControllerTest;
+
+TEST_F(ControllerParams, RegistersEveryRowWithItsHostInformation) {
+  ASSERT_EQ(controller_->getParameterCount(), kParamCount);
+  for (int32_t index = 0; index < kParamCount; ++index) {
+    const ParamSpec& spec = kParamSpecs[index];
+    ParameterInfo info{};
+    ASSERT_EQ(controller_->getParameterInfo(index, info), kResultOk);
+    SCOPED_TRACE(spec.name);
+    EXPECT_EQ(info.id, static_cast<ParamID>(spec.id));
+    EXPECT_EQ(narrow(info.title), spec.name);
+    EXPECT_EQ(narrow(info.shortTitle), spec.shortName);
+    EXPECT_EQ(narrow(info.units), spec.unit);
+    EXPECT_EQ(info.stepCount, paramStepCount(spec));
+    EXPECT_EQ(info.defaultNormalizedValue, toNormalized(spec, spec.defaultValue));
+    EXPECT_EQ(info.unitId, Vst::kRootUnitId);
+    const int32 flags = ParameterInfo::kCanAutomate | (spec.kind == ParamKind::Choice ? ParameterInfo::kIsList : 0) |
+                        (spec.performance ? ParameterInfo::kIsHidden : 0);
+    EXPECT_EQ(info.flags, flags);
+    EXPECT_EQ(controller_->getParamNormalized(info.id), info.defaultNormalizedValue);
+  }
+}
+
+TEST_F(ControllerParams, SustainPedalAndCutoffAsTheHostSeesThem) {
+  ParameterInfo sustain{};
+  ASSERT_EQ(controller_->getParameterInfoByTag(ParamId::SustainPedal, sustain), kResultOk);
+  EXPECT_EQ(sustain.stepCount, 1);
+  EXPECT_EQ(sustain.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsHidden);
+
+  ParameterInfo cutoff{};
+  ASSERT_EQ(controller_->getParameterInfoByTag(ParamId::FilterCutoff, cutoff), kResultOk);
+  EXPECT_EQ(cutoff.stepCount, 0);
+  EXPECT_NEAR(cutoff.defaultNormalizedValue, 0.8257, 1e-4);
+
+  Vst::String128 text{};
+  ASSERT_EQ(controller_->getParamStringByValue(ParamId::FilterCutoff, 1.0, text), kResultTrue);
+  EXPECT_EQ(narrow(text), "20.00 kHz");
+  ASSERT_EQ(controller_->getParamStringByValue(ParamId::FilterType, 2.0 / 3.0, text), kResultTrue);
+  EXPECT_EQ(narrow(text), "Band Pass");
+  EXPECT_NEAR(controller_->normalizedParamToPlain(ParamId::FilterCutoff, 0.5), 632.46, 0.01);
+  EXPECT_DOUBLE_EQ(controller_->plainParamToNormalized(ParamId::Volume, -12.0), 36.0 / 54.0);
+}
+
+TEST_F(ControllerParams, TypedTextBecomesANormalizedValue) {
+  struct Case {
+    int32_t id;
+    std::string text;
+    double expected;
+  };
+  for (const Case& c : {Case{ParamId::FilterType, "Band Pass", 2.0 / 3.0}, Case{ParamId::Volume, "-12", 36.0 / 54.0},
+                        Case{ParamId::AmpAttack, "80 ms", toNormalized(paramSpec(ParamId::AmpAttack), 0.08)}}) {
+    Vst::String128 text{};
+    widenInto(c.text, text);
+    double result = -1.0;
+    EXPECT_EQ(controller_->getParamValueByString(static_cast<ParamID>(c.id), text, result), kResultTrue) << c.text;
+    EXPECT_DOUBLE_EQ(result, c.expected) << c.text;
+  }
+}
+
+TEST_F(ControllerParams, UnreadableTextLeavesTheValueUntouched) {
+  for (const auto& [id, typed] : {std::pair<int32_t, std::string>{ParamId::FilterType, "band pass"},
+                                  {ParamId::FilterType, "2"},
+                                  {ParamId::FilterCutoff, "loud"},
+                                  {ParamId::FilterCutoff, ""}}) {
+    Vst::String128 text{};
+    widenInto(typed, text);
+    double result = -7.0;
+    EXPECT_EQ(controller_->getParamValueByString(static_cast<ParamID>(id), text, result), kResultFalse) << typed;
+    EXPECT_EQ(result, -7.0) << typed;
+  }
+}
+
+TEST_F(ControllerParams, TypedTextIsReadFromItsFirst63Characters) {
+  // A label at the very end of an over-long text is cut off and no longer matches.
+  Vst::String128 text{};
+  widenInto(std::string(60, ' ') + "100", text);  // 63 characters: the number is complete
+  double result = -1.0;
+  ASSERT_EQ(controller_->getParamValueByString(ParamId::Volume, text, result), kResultTrue);
+  EXPECT_DOUBLE_EQ(result, 1.0);
+  widenInto(std::string(63, ' ') + "100", text);  // the number lies beyond the cut
+  EXPECT_EQ(controller_->getParamValueByString(ParamId::Volume, text, result), kResultFalse);
+}
+
+TEST_F(ControllerParams, SecondInitializeWithoutContextAddsNoParameters) {
+  // The base refuses a second initialize only when a host context was given.
+  EXPECT_EQ(controller_->initialize(nullptr), kResultOk);
+  EXPECT_EQ(controller_->getParameterCount(), kParamCount);
+}
+
+TEST(ControllerMidi, PerformanceControllersMapOnBusZeroOnly) {
+  auto controller = owned(new Controller());
+  struct Case {
+    int32 bus;
+    int16 channel;
+    Vst::CtrlNumber number;
+    tresult result;
+    ParamID id;
+  };
+  const Case cases[] = {
+      {0, 5, Vst::kCtrlSustainOnOff, kResultOk, ParamId::SustainPedal},
+      {0, 0, Vst::kCtrlModWheel, kResultOk, ParamId::ModWheel},
+      {0, 15, Vst::kPitchBend, kResultOk, ParamId::PitchBend},
+      {1, 0, Vst::kCtrlSustainOnOff, kResultFalse, 9999},
+      {-1, 0, Vst::kCtrlModWheel, kResultFalse, 9999},
+      {0, 0, Vst::kCtrlVolume, kResultFalse, 9999},
+      {0, 0, Vst::kAfterTouch, kResultFalse, 9999},
+  };
+  for (const Case& c : cases) {
+    ParamID id = 9999;
+    EXPECT_EQ(controller->getMidiControllerAssignment(c.bus, c.channel, c.number, id), c.result)
+        << c.bus << "/" << c.number;
+    EXPECT_EQ(id, c.id) << c.bus << "/" << c.number;
+  }
+}
+
+TEST(ControllerInterfaces, AnswersMidiMappingBesideTheEditControllerInterfaces) {
+  auto controller = owned(new Controller());
+  FUnknownPtr<Vst::IMidiMapping> midi(static_cast<Vst::IEditController*>(controller.get()));
+  EXPECT_TRUE(midi);
+  EXPECT_TRUE(FUnknownPtr<Vst::IEditController>(static_cast<Vst::IEditController*>(controller.get())));
+  EXPECT_TRUE(FUnknownPtr<Vst::IEditController2>(static_cast<Vst::IEditController*>(controller.get())));
+  EXPECT_TRUE(FUnknownPtr<Vst::IUnitInfo>(static_cast<Vst::IEditController*>(controller.get())));
+  EXPECT_TRUE(FUnknownPtr<Vst::IConnectionPoint>(static_cast<Vst::IEditController*>(controller.get())));
+  EXPECT_TRUE(FUnknownPtr<IPluginBase>(static_cast<Vst::IEditController*>(controller.get())));
+  EXPECT_FALSE(FUnknownPtr<Vst::IComponentHandler>(static_cast<Vst::IEditController*>(controller.get())));
+}
+
+TEST_F(ControllerParams, NoEditorIsBuiltYet) {
+  EXPECT_EQ(controller_->createView("editor"), nullptr);
+  EXPECT_EQ(controller_->createView("Editor"), nullptr);
+  EXPECT_EQ(controller_->createView(nullptr), nullptr);
+}
+
+using ComponentState = ControllerTest;
+
+TEST_F(ComponentState, ProcessorStreamSetsEveryParameterAndNotThePreset) {
+  std::array<double, kParamCount> values{};
+  for (int32_t id = 0; id < kParamCount; ++id) values[static_cast<size_t>(id)] = (id % 10) * 0.1 + 0.05;
+  controller_->currentPreset = 3;
+  controller_->currentPresetName = "Keep me";
+  EXPECT_EQ(controller_->setComponentState(streamOf(processorStream(values))), kResultOk);
+  for (int32_t id = 0; id < kParamCount; ++id) EXPECT_EQ(value(id), values[static_cast<size_t>(id)]) << id;
+  EXPECT_EQ(controller_->currentPreset, 3);
+  EXPECT_EQ(controller_->currentPresetName, "Keep me");
+}
+
+TEST_F(ComponentState, VersionOneValuesAreUpgraded) {
+  for (const int32_t version : {1, 0, -5}) {
+    const std::string stream = Bytes().i32(version).i32(3).i32(1).f64(1.0).i32(11).f64(0.5).i32(2).f64(1.0).str();
+    EXPECT_EQ(controller_->setComponentState(streamOf(stream)), kResultOk);
+    EXPECT_DOUBLE_EQ(value(ParamId::OscAWavetable), 6.0 / 7.0) << version;
+    EXPECT_DOUBLE_EQ(value(ParamId::OscBWavetable), 3.0 / 7.0) << version;
+    EXPECT_EQ(value(ParamId::OscAPosition), 1.0) << version;
+  }
+  const std::string current = Bytes().i32(2).i32(1).i32(1).f64(1.0).str();
+  EXPECT_EQ(controller_->setComponentState(streamOf(current)), kResultOk);
+  EXPECT_EQ(value(ParamId::OscAWavetable), 1.0);
+}
+
+TEST_F(ComponentState, UnknownIdsAreSkippedAndTheRestApplied) {
+  const std::string stream = Bytes()
+                                 .i32(2)
+                                 .i32(5)
+                                 .i32(69).f64(0.5)
+                                 .i32(-1).f64(0.5)
+                                 .i32(1 << 30).f64(0.5)
+                                 .i32(68).f64(0.25)
+                                 .i32(0).f64(0.0)
+                                 .str();
+  EXPECT_EQ(controller_->setComponentState(streamOf(stream)), kResultOk);
+  EXPECT_EQ(value(68), 0.25);
+  EXPECT_EQ(value(0), 0.0);
+}
+
+TEST_F(ComponentState, CutStreamKeepsWhatWasReadBeforeTheCut) {
+  const double volumeDefault = value(ParamId::Volume);
+  const std::string full = Bytes().i32(2).i32(3).i32(5).f64(0.25).i32(ParamId::Volume).f64(0.125).str();
+  for (size_t cut : {full.size() - 1, full.size() - 8}) {  // inside the value, right after the id
+    set(5, 0.5);
+    EXPECT_EQ(controller_->setComponentState(streamOf(full.substr(0, cut))), kResultFalse) << cut;
+    EXPECT_EQ(value(5), 0.25) << cut;
+    EXPECT_EQ(value(ParamId::Volume), volumeDefault) << cut;
+  }
+  // Complete entries but fewer than announced: also cut.
+  EXPECT_EQ(controller_->setComponentState(streamOf(full)), kResultFalse);
+  EXPECT_EQ(value(ParamId::Volume), 0.125);
+}
+
+TEST_F(ComponentState, MissingOrShortHeaderChangesNothing) {
+  EXPECT_EQ(controller_->setComponentState(nullptr), kResultFalse);
+  EXPECT_EQ(controller_->setComponentState(streamOf("")), kResultFalse);
+  EXPECT_EQ(controller_->setComponentState(streamOf(Bytes().i32(2).str())), kResultFalse);
+  EXPECT_EQ(controller_->setComponentState(streamOf(Bytes().i32(2).i32(0).str())), kResultOk);
+  EXPECT_EQ(controller_->setComponentState(streamOf(Bytes().i32(2).i32(-3).str())), kResultOk);
+  for (int32_t id = 0; id < kParamCount; ++id) {
+    EXPECT_EQ(value(id), toNormalized(paramSpec(id), paramSpec(id).defaultValue)) << id;
+  }
+}
+
+using ControllerState = ControllerTest;
+
+TEST_F(ControllerState, WritesTheNameWithItsLength) {
+  auto out = owned(new MemoryStream());
+  EXPECT_EQ(controller_->getState(out), kResultOk);
+  EXPECT_EQ(bytesOf(*out), Bytes().i32(4).text("Init").str());
+
+  controller_->currentPresetName = "";
+  auto empty = owned(new MemoryStream());
+  EXPECT_EQ(controller_->getState(empty), kResultOk);
+  EXPECT_EQ(bytesOf(*empty), Bytes().i32(0).str());
+  EXPECT_EQ(controller_->getState(nullptr), kInvalidArgument);
+}
+
+TEST_F(ControllerState, RoundTripSelectsTheEntryOfThatName) {
+  const int32_t index = 5;
+  const std::string name = controller_->presets[index].name;
+  controller_->currentPresetName = name;
+  auto out = owned(new MemoryStream());
+  ASSERT_EQ(controller_->getState(out), kResultOk);
+
+  auto restored = owned(new Controller());
+  ASSERT_EQ(restored->initialize(nullptr), kResultOk);
+  out->seek(0, IBStream::kIBSeekSet, nullptr);
+  EXPECT_EQ(restored->setState(out), kResultOk);
+  EXPECT_EQ(restored->currentPresetName, name);
+  // Factory names may repeat across categories; the last entry of the name wins.
+  int32_t last = -1;
+  for (size_t i = 0; i < restored->presets.size(); ++i) {
+    if (restored->presets[i].name == name) last = static_cast<int32_t>(i);
+  }
+  EXPECT_EQ(restored->currentPreset, last);
+  restored->terminate();
+}
+
+TEST_F(ControllerState, NameOfNoEntryKeepsTheNameWithNothingSelected) {
+  EXPECT_EQ(controller_->setState(streamOf(Bytes().i32(9).text("Long gone").str())), kResultOk);
+  EXPECT_EQ(controller_->currentPresetName, "Long gone");
+  EXPECT_EQ(controller_->currentPreset, -1);
+
+  const std::string longest(200, 'x');
+  EXPECT_EQ(controller_->setState(streamOf(Bytes().i32(200).text(longest).str())), kResultOk);
+  EXPECT_EQ(controller_->currentPresetName, longest);
+}
+
+TEST_F(ControllerState, EmptyNameSelectsTheLastEntryWithAnEmptyName) {
+  EXPECT_EQ(controller_->setState(streamOf(Bytes().i32(0).str())), kResultOk);
+  EXPECT_EQ(controller_->currentPresetName, "");
+  EXPECT_EQ(controller_->currentPreset, -1);
+
+  controller_->presets.push_back({"My presets", "", "", -1});
+  controller_->presets.push_back({"My presets", "", "", -1});
+  controller_->presets.push_back({"My presets", "z", "", -1});
+  EXPECT_EQ(controller_->setState(streamOf(Bytes().i32(0).str())), kResultOk);
+  EXPECT_EQ(controller_->currentPreset, static_cast<int32_t>(controller_->presets.size()) - 2);
+}
+
+TEST_F(ControllerState, UserPresetNamedLikeAFactoryOneSelectsTheLaterEntry) {
+  writeFile(presetDir() / "Init.tdp", "Tindral preset 2\n");
+  controller_->rescanPresets();
+  const int32_t userInit = static_cast<int32_t>(controller_->presets.size()) - 1;
+  ASSERT_EQ(controller_->presets[userInit].name, "Init");
+  ASSERT_EQ(controller_->presets[userInit].factoryIndex, -1);
+  EXPECT_EQ(controller_->setState(streamOf(Bytes().i32(4).text("Init").str())), kResultOk);
+  EXPECT_EQ(controller_->currentPreset, userInit);
+}
+
+TEST_F(ControllerState, DamagedStateChangesNothing) {
+  controller_->currentPreset = 2;
+  controller_->currentPresetName = "Before";
+  const std::string cases[] = {
+      "",                                        // no length
+      "\x01\x00",                                // length cut short
+      Bytes().i32(201).text(std::string(201, 'x')).str(),  // over-long
+      Bytes().i32(-1).text("abc").str(),         // negative, i.e. huge unsigned
+      Bytes().i32(5).text("abc").str(),          // fewer bytes than announced
+  };
+  for (const std::string& bytes : cases) {
+    EXPECT_EQ(controller_->setState(streamOf(bytes)), kResultOk);
+    EXPECT_EQ(controller_->currentPreset, 2);
+    EXPECT_EQ(controller_->currentPresetName, "Before");
+  }
+  EXPECT_EQ(controller_->setState(nullptr), kResultOk);
+  EXPECT_EQ(controller_->currentPresetName, "Before");
+}
+
+}  // namespace
+}  // namespace Tindral::test
