@@ -3,7 +3,10 @@
 // antiderivative anti-aliasing, and the shaped sum is mixed with the dry signal.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "engine/svf.h"
 
 namespace Tindral {
 
@@ -11,8 +14,13 @@ namespace Tindral {
 // curve: 0 Tape, 1 Tube, 2 Hard clip, 3 Wavefold; any other value is Tape.
 double heatCurve(int32_t curve, double drive, double x);
 
+// The antiderivative of heatCurve (same curve numbering), the shaper's other half.
+double heatAntiderivative(int32_t curve, double drive, double x);
+
 class Heat {
  public:
+  static constexpr int32_t kBands = 3;
+
   // In place, once per engine block; params are the engine's 69 plain values.
   // Audio thread only; allocates nothing.
   void process(float* left, float* right, int32_t frames, const double* params, double sampleRate);
@@ -23,6 +31,33 @@ class Heat {
   bool active() const { return active_; }
 
  private:
+  // The eight crossover sections of one channel and its three band shapers.
+  struct Channel {
+    Svf low1, low2;    // low-pass twice at the low/mid split: the low band
+    Svf rest1, rest2;  // high-pass twice at the low/mid split: mid and high together
+    Svf mid1, mid2;    // low-pass twice at the mid/high split, on the rest
+    Svf high1, high2;  // high-pass twice at the mid/high split, on the rest
+    std::array<double, kBands> x1{};  // previous shaper input
+    std::array<double, kBands> f1{};  // antiderivative at x1, for the band's curve and drive
+  };
+
+  // Everything a block's frames read, computed once at the block start.
+  struct Settings {
+    SvfCoefficients split1;
+    SvfCoefficients split2;
+    std::array<int32_t, kBands> curve{};
+    std::array<double, kBands> drive{};
+    std::array<float, kBands> gain{};
+    float mix = 0.0f;
+  };
+
+  static void processChannel(float* samples, int32_t frames, Channel& ch, const Settings& s);
+
+  std::array<Channel, 2> channels_{};
+  // Curve and drive the stored antiderivatives belong to; shaperValid_ false after a clear.
+  std::array<int32_t, kBands> shaperCurve_{};
+  std::array<double, kBands> shaperDrive_{};
+  bool shaperValid_ = false;
   bool active_ = false;
 };
 
