@@ -1,0 +1,143 @@
+// Where the presets folder is, and which of its files the preset list shows in which order.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "controller_test_support.h"
+#include "model/factory_presets.h"
+
+namespace Tindral::test {
+namespace {
+
+using PresetsFolder = TempHomeTest;
+
+TEST_F(PresetsFolder, FollowsTheDocumentsEntryOfUserDirs) {
+  const std::string home = home_.string();
+  struct Case {
+    const char* what;
+    std::string userDirs;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"$HOME form", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", home + "/Papers/Tindral Presets"},
+      {"${HOME} form", "XDG_DOCUMENTS_DIR=\"${HOME}/Papers\"\n", home + "/Papers/Tindral Presets"},
+      {"absolute", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n", "/srv/docs/Tindral Presets"},
+      {"unquoted", "XDG_DOCUMENTS_DIR=/srv/docs  \n", "/srv/docs/Tindral Presets"},
+      {"escaped quote", "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n", home + "/My \"Docs\"/Tindral Presets"},
+      {"home itself", "XDG_DOCUMENTS_DIR=\"$HOME/\"\n", home + "/Tindral Presets"},
+      {"among others, CR LF", "# written by hand\r\nXDG_MUSIC_DIR=\"$HOME/Music\"\r\n  XDG_DOCUMENTS_DIR=\"$HOME/D\"\r\n",
+       home + "/D/Tindral Presets"},
+      {"last one counts", "XDG_DOCUMENTS_DIR=\"$HOME/A\"\nXDG_DOCUMENTS_DIR=\"$HOME/B\"\n", home + "/B/Tindral Presets"},
+      {"comment only", "# XDG_DOCUMENTS_DIR=\"/nope\"\n", home + "/Documents/Tindral Presets"},
+      {"relative", "XDG_DOCUMENTS_DIR=\"docs\"\n", home + "/Documents/Tindral Presets"},
+      {"empty", "XDG_DOCUMENTS_DIR=\"\"\n", home + "/Documents/Tindral Presets"},
+      {"no closing quote", "XDG_DOCUMENTS_DIR=\"/srv/docs\n", home + "/Documents/Tindral Presets"},
+      {"other variable", "XDG_DOCUMENTS_DIRX=\"/srv/docs\"\n", home + "/Documents/Tindral Presets"},
+      {"$HOMEY is not $HOME", "XDG_DOCUMENTS_DIR=\"$HOMEY/x\"\n", home + "/Documents/Tindral Presets"},
+  };
+  for (const Case& c : cases) {
+    writeFile(config_ / "user-dirs.dirs", c.userDirs);
+    EXPECT_EQ(presetsFolder(), c.expected) << c.what;
+  }
+}
+
+TEST_F(PresetsFolder, FallsBackToDocumentsThenHomeThenTheCurrentFolder) {
+  const std::string home = home_.string();
+  EXPECT_EQ(presetsFolder(), home + "/Documents/Tindral Presets");  // no user-dirs.dirs
+
+  // Without XDG_CONFIG_HOME the file is looked for in ~/.config.
+  ::unsetenv("XDG_CONFIG_HOME");
+  writeFile(home_ / ".config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+  EXPECT_EQ(presetsFolder(), home + "/Docs/Tindral Presets");
+  ::setenv("XDG_CONFIG_HOME", "relative/config", 1);  // ignored: not absolute
+  EXPECT_EQ(presetsFolder(), home + "/Docs/Tindral Presets");
+
+  // Without HOME, an absolute entry still names the documents folder ...
+  ::unsetenv("HOME");
+  ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+  writeFile(config_ / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n");
+  EXPECT_EQ(presetsFolder(), "/srv/docs/Tindral Presets");
+  // ... one that needs HOME does not, and the current folder is left.
+  writeFile(config_ / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+  EXPECT_EQ(presetsFolder(), "./Tindral Presets");
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(presetsFolder(), "./Tindral Presets");
+  ::setenv("HOME", "", 1);  // empty counts as unset, not as the root folder
+  EXPECT_EQ(presetsFolder(), "./Tindral Presets");
+}
+
+using PresetListing = ControllerTest;
+
+TEST_F(PresetListing, FactoryEntriesComeFirstInFactoryOrder) {
+  const std::vector<FactoryPreset>& factory = factoryPresets();
+  ASSERT_EQ(controller_->presets.size(), factory.size());  // no presets folder yet
+  for (size_t i = 0; i < factory.size(); ++i) {
+    const PresetEntry& entry = controller_->presets[i];
+    EXPECT_EQ(entry.category, factory[i].category);
+    EXPECT_EQ(entry.name, factory[i].name);
+    EXPECT_EQ(entry.path, "");
+    EXPECT_EQ(entry.factoryIndex, static_cast<int32_t>(i));
+  }
+  EXPECT_EQ(controller_->presets[0].name, "Init");
+}
+
+TEST_F(PresetListing, ListsPresetFilesSortedByTheirBytes) {
+  const fs::path dir = presetDir();
+  for (const char* file : {"a.tdp", "B.tdp", "c.TDP", "ab.tdp", "zed.tdp", "\xC3\xA9t\xC3\xA9.tdp", "notes.txt", ".tdp",
+                           "x.tdp.bak", "sub/d.tdp"}) {
+    writeFile(dir / file, "Tindral preset 2\n");
+  }
+  fs::create_directories(dir / "folder.tdp");
+  fs::create_symlink(dir / "a.tdp", dir / "link.tdp");
+  fs::create_symlink(dir / "missing", dir / "broken.tdp");
+
+  controller_->rescanPresets();
+  const size_t factoryCount = factoryPresets().size();
+  std::vector<std::string> names;
+  for (size_t i = factoryCount; i < controller_->presets.size(); ++i) {
+    const PresetEntry& entry = controller_->presets[i];
+    EXPECT_EQ(entry.category, "My presets");
+    EXPECT_EQ(entry.factoryIndex, -1);
+    EXPECT_EQ(entry.path, (dir / (entry.name + ".tdp")).string());
+    names.push_back(entry.name);
+  }
+  // Upper case before lower case, a prefix before its longer names, non-ASCII bytes last.
+  EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "ab", "link", "zed", "\xC3\xA9t\xC3\xA9"}));
+}
+
+TEST_F(PresetListing, RescanFollowsTheFolderAndKeepsTheSelection) {
+  writeFile(presetDir() / "One.tdp", "");
+  writeFile(presetDir() / "Two.tdp", "");
+  controller_->rescanPresets();
+  const size_t withFiles = controller_->presets.size();
+  ASSERT_EQ(withFiles, factoryPresets().size() + 2);
+  controller_->currentPreset = static_cast<int32_t>(withFiles) - 1;
+  controller_->currentPresetName = "Two";
+
+  fs::remove(presetDir() / "Two.tdp");
+  controller_->rescanPresets();
+  EXPECT_EQ(controller_->presets.size(), withFiles - 1);
+  EXPECT_EQ(controller_->currentPreset, static_cast<int32_t>(withFiles) - 1);
+  EXPECT_EQ(controller_->currentPresetName, "Two");
+}
+
+TEST_F(PresetListing, UnreadableFolderGivesTheFactoryEntriesOnly) {
+  const size_t factoryCount = factoryPresets().size();
+  // The folder's name taken by a plain file: opening it as a folder fails, root or not.
+  writeFile(presetDir(), "not a folder");
+  controller_->rescanPresets();
+  EXPECT_EQ(controller_->presets.size(), factoryCount);
+
+  fs::remove(presetDir());
+  writeFile(presetDir() / "Hidden.tdp", "");
+  if (::geteuid() != 0) {  // permissions do not stop root
+    fs::permissions(presetDir(), fs::perms::none);
+    controller_->rescanPresets();
+    EXPECT_EQ(controller_->presets.size(), factoryCount);
+    fs::permissions(presetDir(), fs::perms::owner_all);
+  }
+}
+
+}  // namespace
+}  // namespace Tindral::test
