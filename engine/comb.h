@@ -1,0 +1,40 @@
+// A feedback comb filter with a one-pole low-pass in its loop, the reverb's building block.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace Tindral {
+
+class Comb {
+ public:
+  // Sizes the buffer (not on the audio thread) and clears.
+  void resize(int32_t length) {
+    buffer_.assign(static_cast<size_t>(length), 0.0f);
+    clear();
+  }
+  void clear() {
+    std::fill(buffer_.begin(), buffer_.end(), 0.0f);
+    position_ = 0;
+    damping_ = 0.0f;
+  }
+
+  int32_t length() const { return static_cast<int32_t>(buffer_.size()); }
+
+  // One frame: returns the delayed value and stores the damped feedback plus the input.
+  float tick(float in, float feedback) {
+    const float y = buffer_[static_cast<size_t>(position_)];
+    damping_ = y * 0.75f + damping_ * 0.25f;
+    buffer_[static_cast<size_t>(position_)] = damping_ * feedback + in;
+    if (++position_ >= length()) position_ = 0;
+    return y;
+  }
+
+ private:
+  std::vector<float> buffer_;
+  int32_t position_ = 0;
+  float damping_ = 0.0f;
+};
+
+}  // namespace Tindral
