@@ -1,1 +1,0 @@
-// Plug-in layer.
