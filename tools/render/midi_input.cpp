@@ -1,10 +1,13 @@
 // Reading standard MIDI files through libsmf, and applying their messages to the engine.
 #include "tools/render/midi_input.h"
 
+#include <glib.h>
+// glib first: smf.h includes it inside extern "C", where its C++ parts cannot be.
 #include <smf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,23 +20,54 @@ namespace Tindral {
 
 namespace {
 
-// libsmf reports what it dislikes in a file through glib's log; the tool reports the
-// failure itself in one line, so those messages are dropped while a file is parsed.
-void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
-
-class QuietGlibLog {
+// libsmf reports what it dislikes in a file through glib's log, in its own domain. While a
+// file is parsed those messages are caught here: the tool reports a failure itself, in one
+// line, and a critical message (libsmf's errors) means the file is not usable.
+class SmfLogCatcher {
  public:
-  QuietGlibLog()
-      : handler_(g_log_set_handler(nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
-                                                                        G_LOG_FLAG_RECURSION),
-                                   dropLogMessage, nullptr)) {}
-  ~QuietGlibLog() { g_log_remove_handler(nullptr, handler_); }
-  QuietGlibLog(const QuietGlibLog&) = delete;
-  QuietGlibLog& operator=(const QuietGlibLog&) = delete;
+  SmfLogCatcher()
+      : handler_(g_log_set_handler(kDomain,
+                                   static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+                                   &SmfLogCatcher::receive, this)) {}
+  ~SmfLogCatcher() { g_log_remove_handler(kDomain, handler_); }
+  SmfLogCatcher(const SmfLogCatcher&) = delete;
+  SmfLogCatcher& operator=(const SmfLogCatcher&) = delete;
+
+  bool sawError() const { return sawError_; }
+  const std::string& firstError() const { return firstError_; }
 
  private:
+  static constexpr const char* kDomain = "libsmf";
+
+  static void receive(const gchar*, GLogLevelFlags level, const gchar* message, gpointer self) {
+    auto* catcher = static_cast<SmfLogCatcher*>(self);
+    if ((level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) != 0 && !catcher->sawError_) {
+      catcher->sawError_ = true;
+      catcher->firstError_ = message != nullptr ? message : "";
+    }
+  }
+
   guint handler_;
+  bool sawError_ = false;
+  std::string firstError_;
 };
+
+uint32_t bigEndian32(const unsigned char* at) {
+  return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | uint32_t{at[3]};
+}
+
+// libsmf trusts each chunk's declared length and reads that far even when the file ends
+// sooner, so every chunk is checked to lie wholly inside the file before libsmf sees it.
+bool chunksAreWhole(const std::vector<unsigned char>& bytes) {
+  if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0 || bigEndian32(&bytes[4]) != 6) return false;
+  size_t offset = 14;
+  while (bytes.size() - offset >= 8) {  // a few stray bytes after the last chunk are ignored
+    const uint64_t length = bigEndian32(&bytes[offset + 4]);
+    if (length > bytes.size() - offset - 8) return false;
+    offset += 8 + static_cast<size_t>(length);
+  }
+  return true;
+}
 
 struct SmfDeleter {
   void operator()(smf_t* smf) const { smf_delete(smf); }
@@ -53,16 +87,23 @@ MidiReadResult readMidiFile(const std::string& path, int32_t sampleRate) {
     result.error = "cannot open MIDI file " + path;
     return result;
   }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || bytes.empty() || bytes.size() > (1u << 30)) {
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
     result.error = "cannot read MIDI file " + path;
     return result;
   }
+  if (bytes.size() > (size_t{1} << 30) || !chunksAreWhole(bytes)) {
+    result.error = "not a standard MIDI file, or cut short: " + path;
+    return result;
+  }
+  const int length = static_cast<int>(bytes.size());
+  bytes.resize(bytes.size() + 16, 0);  // a margin in case a parser peeks past the end
 
-  QuietGlibLog quiet;
-  std::unique_ptr<smf_t, SmfDeleter> smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
-  if (!smf) {
-    result.error = "not a readable standard MIDI file: " + path;
+  SmfLogCatcher log;
+  std::unique_ptr<smf_t, SmfDeleter> smf(smf_load_from_memory(bytes.data(), length));
+  if (!smf || log.sawError()) {
+    result.error = "damaged MIDI file " + path;
+    if (!log.firstError().empty()) result.error += " (" + log.firstError() + ")";
     return result;
   }
   if (smf->format != 0 && smf->format != 1) {
