@@ -1,0 +1,389 @@
+// The voice renderer: per chunk a snapshot of the parameters, per voice its control values
+// (glide, LFO, pitch, cutoff, band levels), then the audio of its frames.
+//
+// The audio is computed copy by copy over the chunk rather than frame by frame: each unison
+// copy's phases are a scalar recurrence written into a small array, and the table reads,
+// interpolation, gains and accumulation then run over the chunk's frames in loops the
+// compiler can vectorise. Every frame still adds oscillator B's copies first (copy 0, 1,
+// ...), then A's, then sub and noise, so the sums are bit for bit those of a frame-by-frame
+// loop; only independent work is regrouped.
+#include "engine/voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/band_level.h"
+#include "engine/unison.h"
+#include "engine/wavetable_bank.h"
+#include "model/params.h"
+
+namespace Tindral {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;  // 2 x 3.141592653589793
+
+// Truncation towards zero of a stored value, which may be anything: setParam never
+// clamps, and a plain cast of NaN or of a value beyond the int32 range is undefined.
+int32_t truncValue(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int32_t>(std::clamp(v, -1.0e9, 1.0e9));
+}
+
+// Clamp to 0..1 that also maps NaN to 0 (std::max puts the constant first for that).
+float clampUnit(float x) { return std::min(1.0f, std::max(0.0f, x)); }
+
+struct OscillatorSnapshot {
+  bool on = false;
+  int32_t table = 0;
+  float level = 0.0f;
+  float position = 0.0f;
+  double pitchOffset = 0.0;  // semitones
+  UnisonTable unison;
+};
+
+// Parameters of oscillator A (first = 0) or B (first = 10); the unison table is filled in
+// only when the oscillator will run.
+OscillatorSnapshot oscillatorSnapshot(const double* p, int32_t first) {
+  OscillatorSnapshot o;
+  o.on = p[first + 0] > 0.5 && p[first + 3] > 0.0001;
+  o.table = std::clamp(truncValue(p[first + 1]), 0, WavetableBank::kTables - 1);
+  o.level = static_cast<float>(p[first + 3]);
+  o.position = static_cast<float>(p[first + 2]);
+  o.pitchOffset = p[first + 4] * 12.0 + p[first + 5] + p[first + 6] * 0.01;
+  o.unison.count = std::clamp(truncValue(p[first + 7]), 1, UnisonTable::kMaxCopies);
+  return o;
+}
+
+// Everything that depends only on the parameters, once per chunk for all voices.
+struct ChunkSnapshot {
+  double sampleRate = 44100.0;
+  EnvelopeCoefficients ampEnv;
+  EnvelopeCoefficients modEnv;
+  OscillatorSnapshot a;
+  OscillatorSnapshot b;
+  float damping = 2.0f;
+  int32_t filterType = 0;
+  bool driveOn = false;
+  float preGain = 1.0f;
+  float postGain = 1.0f;
+  float subLevel = 0.0f;
+  bool subOn = false;
+  bool subSquare = false;
+  float noiseLevel = 0.0f;
+  bool noiseOn = false;
+  double bend = 0.0;
+  double glide = 0.0;  // per-chunk approach factor; 0 jumps to the target
+  int32_t lfoShape = 0;
+  double lfoStep = 0.0;  // cycles per chunk
+  float velocitySensitivity = 0.0f;
+  double fmDepth = 0.0;  // cycles of phase
+  bool fmActive = false;
+  bool bRuns = false;
+  int32_t fmBandBias = 0;
+  // Read per voice.
+  double lfoToPosition = 0.0;
+  double modEnvToPosition = 0.0;
+  double lfoToPitch = 0.0;
+  double modWheel = 0.0;
+  double cutoff = 0.0;
+  double keyTrack = 0.0;
+  double lfoToCutoff = 0.0;
+  double envToCutoff = 0.0;
+};
+
+ChunkSnapshot chunkSnapshot(const double* p, double sampleRate, int32_t frames) {
+  using namespace ParamId;
+  ChunkSnapshot c;
+  c.sampleRate = sampleRate;
+  const double chunkTime = frames / sampleRate;
+  c.ampEnv = EnvelopeCoefficients::compute(sampleRate, p[AmpAttack], p[AmpDecay], p[AmpSustain],
+                                           p[AmpRelease]);
+  c.modEnv = EnvelopeCoefficients::compute(sampleRate, p[ModAttack], p[ModDecay], p[ModSustain],
+                                           p[ModRelease]);
+  c.a = oscillatorSnapshot(p, OscAOn);
+  c.b = oscillatorSnapshot(p, OscBOn);
+  c.damping = static_cast<float>(2.0 - 2.0 * std::min(p[FilterResonance], 0.985));
+  c.filterType = truncValue(p[FilterType]);
+  const float drive = static_cast<float>(p[FilterDrive]);
+  c.driveOn = drive > 0.001;
+  c.preGain = 6.0f * drive + 1.0f;
+  c.postGain = 1.0f / (2.5f * drive + 1.0f);
+  c.subLevel = static_cast<float>(p[SubLevel]);
+  c.subOn = c.subLevel > 0.0001;
+  c.subSquare = p[SubShape] > 0.5;
+  c.noiseLevel = static_cast<float>(p[NoiseLevel]);
+  c.noiseOn = c.noiseLevel > 0.0001;
+  c.bend = p[PitchBend] * p[PitchBendRange];
+  c.glide = p[Glide] > 0.002 ? std::exp(-chunkTime / p[Glide]) : 0.0;
+  c.lfoShape = truncValue(p[LfoShape]);
+  c.lfoStep = chunkTime * p[LfoRate];
+  c.velocitySensitivity = static_cast<float>(p[VelocitySensitivity]);
+  c.fmDepth = 2.0 * p[Fm] * p[Fm];
+  c.fmActive = c.fmDepth > 0.00001 && c.a.on;
+  c.bRuns = c.b.on || c.fmActive;
+  c.fmBandBias = truncValue(p[Fm] * 3.5);
+  c.lfoToPosition = p[LfoToPosition];
+  c.modEnvToPosition = p[ModEnvToPosition];
+  c.lfoToPitch = p[LfoToPitch];
+  c.modWheel = p[ModWheel];
+  c.cutoff = p[FilterCutoff];
+  c.keyTrack = p[FilterKeyTrack];
+  c.lfoToCutoff = p[LfoToCutoff];
+  c.envToCutoff = p[FilterEnvAmount];
+  if (c.a.on) c.a.unison = UnisonTable::compute(c.a.unison.count, p[OscADetune], p[OscAStereo]);
+  if (c.bRuns) c.b.unison = UnisonTable::compute(c.b.unison.count, p[OscBDetune], p[OscBStereo]);
+  return c;
+}
+
+// One oscillator of one voice for one chunk: where each copy reads and how fast it moves.
+struct OscillatorRun {
+  const float* rowA[UnisonTable::kMaxCopies];  // frame fa of the copy's band level
+  const float* rowB[UnisonTable::kMaxCopies];  // frame fb
+  double increment[UnisonTable::kMaxCopies];
+  float framePart = 0.0f;  // interpolation weight of frame fb
+};
+
+// Step 8 of the per-voice control values for one oscillator.
+void prepareOscillator(const OscillatorSnapshot& o, const WavetableBank& bank, double basePitch,
+                       float positionOffset, double sampleRate, int32_t bandBias,
+                       OscillatorRun& run) {
+  const double f = 440.0 * std::exp2((basePitch + o.pitchOffset - 69.0) * 0.08333333333333333);
+  const float position = clampUnit(positionOffset + o.position);
+  // The frame pair and weight exactly as WavetableBank::read derives them.
+  const float p = position * 31.0f;
+  int32_t fa = static_cast<int32_t>(p);
+  fa = fa < 0 ? 0 : (fa > 31 ? 31 : fa);
+  run.framePart = p - static_cast<float>(fa);
+  const int32_t fb = fa + 1 < 31 ? fa + 1 : 31;
+  for (int32_t i = 0; i < o.unison.count; ++i) {
+    const double fi = f * o.unison.ratio[i];
+    run.increment[i] = fi / sampleRate;
+    int32_t level = bandLevel(fi, sampleRate);
+    // FM brightens A; reading duller tables keeps it from aliasing (never up to silence).
+    if (bandBias > 0) level = std::max(level, std::min(level + bandBias, 9));
+    run.rowA[i] = bank.row(o.table, level, fa);
+    run.rowB[i] = bank.row(o.table, level, fb);
+  }
+}
+
+// The phases a copy reads at over the chunk (before each frame's advance), and the phase
+// it is left at: increment added and wrapped once per frame.
+inline double advancePhases(double phase, double increment, double* out, int32_t n) {
+  for (int32_t f = 0; f < n; ++f) {
+    out[f] = phase;
+    phase += increment;
+    if (phase >= 1.0) phase -= 1.0;
+  }
+  return phase;
+}
+
+// WavetableBank::read for one copy at n phases, split into the index arithmetic and the
+// scalar gathers, then the interpolation, which vectorises.
+inline void readCopy(const float* rowA, const float* rowB, float framePart, const double* phase,
+                     float* out, int32_t n) {
+  float a0[kChunkFrames], a1[kChunkFrames], b0[kChunkFrames], b1[kChunkFrames];
+  float part[kChunkFrames];
+  for (int32_t f = 0; f < n; ++f) {
+    const double s = phase[f] * 2048.0;
+    const int64_t si = static_cast<int64_t>(s);
+    part[f] = static_cast<float>(s - static_cast<double>(si));
+    const int32_t i = static_cast<int32_t>(si & 2047);
+    a0[f] = rowA[i];
+    a1[f] = rowA[i + 1];
+    b0[f] = rowB[i];
+    b1[f] = rowB[i + 1];
+  }
+  for (int32_t f = 0; f < n; ++f) {
+    const float va = a0[f] + (a1[f] - a0[f]) * part[f];
+    const float vb = b0[f] + (b1[f] - b0[f]) * part[f];
+    out[f] = va + (vb - va) * framePart;
+  }
+}
+
+inline void accumulate(const float* s, float level, float gainLeft, float gainRight, float* sumL,
+                       float* sumR, int32_t n) {
+  for (int32_t f = 0; f < n; ++f) {
+    const float value = level * s[f];
+    sumL[f] += value * gainLeft;
+    sumR[f] += value * gainRight;
+  }
+}
+
+// Drive, filter and envelopes per frame, then the voice's output; the filter type is a
+// template argument so that the choice stays outside the frame loop.
+template <int32_t Type>
+void filterAndOutput(Voice& v, const ChunkSnapshot& c, const SvfCoefficients& first,
+                     const SvfCoefficients& second, float velocityGain, const float* sumL,
+                     const float* sumR, float* left, float* right, int32_t n) {
+  Svf l1 = v.filter[Voice::kLeft1];
+  Svf l2 = v.filter[Voice::kLeft2];
+  Svf r1 = v.filter[Voice::kRight1];
+  Svf r2 = v.filter[Voice::kRight2];
+  Envelope amp = v.amp;
+  Envelope mod = v.mod;
+  for (int32_t f = 0; f < n; ++f) {
+    float xl = 0.5f * sumL[f];
+    float xr = 0.5f * sumR[f];
+    if (c.driveOn) {
+      xl = std::tanh(xl * c.preGain) * 2.0f * c.postGain;
+      xr = std::tanh(xr * c.preGain) * 2.0f * c.postGain;
+    }
+    const SvfOutputs ol = l1.tick(xl, first);
+    const SvfOutputs orr = r1.tick(xr, first);
+    float yl, yr;
+    if constexpr (Type == 1) {
+      yl = l2.tick(ol.low, second).low;
+      yr = r2.tick(orr.low, second).low;
+    } else if constexpr (Type == 2) {
+      yl = ol.band;
+      yr = orr.band;
+    } else if constexpr (Type == 3) {
+      yl = ol.high;
+      yr = orr.high;
+    } else {
+      yl = ol.low;
+      yr = orr.low;
+    }
+    const float gain = velocityGain * amp.step(c.ampEnv);
+    mod.step(c.modEnv);
+    left[f] += yl * gain;
+    right[f] += yr * gain;
+  }
+  v.filter[Voice::kLeft1] = l1;
+  v.filter[Voice::kLeft2] = l2;
+  v.filter[Voice::kRight1] = r1;
+  v.filter[Voice::kRight2] = r2;
+  v.amp = amp;
+  v.mod = mod;
+}
+
+float lfoValue(const Voice& v, int32_t shape) {
+  const double p = v.lfoPhase;
+  switch (shape) {
+    case 1: return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
+    case 2: return static_cast<float>(1.0 - 2.0 * p);
+    case 3: return p < 0.5 ? 1.0f : -1.0f;
+    case 4: return v.lfoHeld;
+    default: return static_cast<float>(std::sin(kTwoPi * p));
+  }
+}
+
+void renderVoice(Voice& v, Rng& rng, const ChunkSnapshot& c, const WavetableBank& bank,
+                 float* left, float* right, int32_t n) {
+  // Control values, once per chunk.
+  v.currentPitch = (v.currentPitch - v.targetPitch) * c.glide + v.targetPitch;
+  const float lfo = lfoValue(v, c.lfoShape);
+  v.lfoPhase += c.lfoStep;
+  if (v.lfoPhase >= 1.0) {
+    v.lfoPhase -= std::floor(v.lfoPhase);
+    v.lfoHeld = rng.bipolar();  // on every wrap, whatever the shape
+  }
+  const float env = v.mod.level;  // as the previous chunk left it
+  const float positionOffset =
+      static_cast<float>(lfo * c.lfoToPosition * 0.5 + env * c.modEnvToPosition);
+  const double basePitch =
+      v.currentPitch + c.bend + lfo * (c.lfoToPitch * 2.0 + c.modWheel * 0.5);
+  // Key tracking follows the note number, not the glided or bent pitch.
+  double cutoff = c.cutoff * std::exp2((static_cast<double>(v.note) - 60.0) * c.keyTrack / 12.0 +
+                                       lfo * c.lfoToCutoff * 3.0 + env * c.envToCutoff * 7.0);
+  cutoff = std::min(0.45 * c.sampleRate, std::max(20.0, cutoff));
+  const SvfCoefficients first = SvfCoefficients::fromCutoff(cutoff, c.sampleRate, c.damping);
+  const SvfCoefficients second = SvfCoefficients::fromG(first.g, 1.414f);
+
+  OscillatorRun runA, runB;
+  if (c.a.on) {
+    prepareOscillator(c.a, bank, basePitch, positionOffset, c.sampleRate,
+                      c.fmActive ? c.fmBandBias : 0, runA);
+  }
+  if (c.bRuns) prepareOscillator(c.b, bank, basePitch, positionOffset, c.sampleRate, 0, runB);
+  const double subIncrement = 440.0 * std::exp2((basePitch - 81.0) / 12.0) / c.sampleRate;
+  const float velocityGain =
+      c.velocitySensitivity * v.velocity * v.velocity + (1.0f - c.velocitySensitivity);
+
+  // Audio, copy by copy over the chunk.
+  float sumL[kChunkFrames] = {};
+  float sumR[kChunkFrames] = {};
+  float modulator[kChunkFrames] = {};  // B's copy 0, raw table value
+  double phase[kChunkFrames];
+  float s[kChunkFrames];
+
+  if (c.b.on) {
+    for (int32_t i = 0; i < c.b.unison.count; ++i) {
+      v.phasesB[i] = advancePhases(v.phasesB[i], runB.increment[i], phase, n);
+      readCopy(runB.rowA[i], runB.rowB[i], runB.framePart, phase, i == 0 ? modulator : s, n);
+      accumulate(i == 0 ? modulator : s, c.b.level, c.b.unison.gainLeft[i],
+                 c.b.unison.gainRight[i], sumL, sumR, n);
+    }
+  } else if (c.fmActive) {
+    // Silent modulator: only copy 0 runs.
+    v.phasesB[0] = advancePhases(v.phasesB[0], runB.increment[0], phase, n);
+    readCopy(runB.rowA[0], runB.rowB[0], runB.framePart, phase, modulator, n);
+  }
+
+  if (c.a.on) {
+    for (int32_t i = 0; i < c.a.unison.count; ++i) {
+      v.phasesA[i] = advancePhases(v.phasesA[i], runA.increment[i], phase, n);
+      if (c.fmActive) {
+        // Every copy of A is bent by B's copy 0; the stored phase stays unmodulated.
+        for (int32_t f = 0; f < n; ++f) {
+          const double x = phase[f] + static_cast<double>(modulator[f]) * c.fmDepth;
+          phase[f] = x - std::floor(x);
+        }
+      }
+      readCopy(runA.rowA[i], runA.rowB[i], runA.framePart, phase, s, n);
+      accumulate(s, c.a.level, c.a.unison.gainLeft[i], c.a.unison.gainRight[i], sumL, sumR, n);
+    }
+  }
+
+  if (c.subOn) {
+    double p = v.subPhase;
+    for (int32_t f = 0; f < n; ++f) {
+      float x = static_cast<float>(std::sin(kTwoPi * p));
+      if (c.subSquare) x = std::tanh(6.0f * x);
+      p += subIncrement;
+      if (p >= 1.0) p -= 1.0;
+      sumL[f] += x * c.subLevel;
+      sumR[f] += x * c.subLevel;
+    }
+    v.subPhase = p;
+  }
+
+  if (c.noiseOn) {
+    for (int32_t f = 0; f < n; ++f) {
+      sumL[f] += rng.noise() * c.noiseLevel;
+      sumR[f] += rng.noise() * c.noiseLevel;
+    }
+  }
+
+  switch (c.filterType) {
+    case 1:
+      filterAndOutput<1>(v, c, first, second, velocityGain, sumL, sumR, left, right, n);
+      break;
+    case 2:
+      filterAndOutput<2>(v, c, first, second, velocityGain, sumL, sumR, left, right, n);
+      break;
+    case 3:
+      filterAndOutput<3>(v, c, first, second, velocityGain, sumL, sumR, left, right, n);
+      break;
+    default:
+      filterAndOutput<0>(v, c, first, second, velocityGain, sumL, sumR, left, right, n);
+      break;
+  }
+
+  if (v.amp.stage == Envelope::Idle) v.active = false;
+}
+
+}  // namespace
+
+void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate,
+                      float* left, float* right, int32_t frames) {
+  std::fill(left, left + frames, 0.0f);
+  std::fill(right, right + frames, 0.0f);
+  const ChunkSnapshot c = chunkSnapshot(params, sampleRate, frames);
+  const WavetableBank& bank = WavetableBank::instance();
+  for (Voice& v : voices) {
+    if (v.active) renderVoice(v, rng, c, bank, left, right, frames);
+  }
+}
+
+}  // namespace Tindral

@@ -1,0 +1,51 @@
+// One voice of the pool (the record the engine keeps per note) and the chunk renderer
+// that adds every active voice into a chunk of at most 16 frames.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/envelope.h"
+#include "engine/rng.h"
+#include "engine/svf.h"
+
+namespace Tindral {
+
+struct Voice {
+  static constexpr int32_t kCopies = 8;
+  // Indices into `filter`: each channel has a first section and a second one that only
+  // the 24 dB low-pass ticks.
+  enum FilterSection : int32_t { kLeft1 = 0, kLeft2 = 1, kRight1 = 2, kRight2 = 3 };
+
+  bool active = false;
+  bool gate = false;       // the key is held
+  bool sustained = false;  // the key was released while the pedal was down
+  int32_t note = 60;
+  int32_t noteId = -1;
+  float velocity = 1.0f;
+  uint32_t orderStamp = 0;    // note counter at note-on, for oldest-note stealing
+  double currentPitch = 60.0;  // glided pitch, semitones on the note-number scale
+  double targetPitch = 60.0;
+  std::array<double, kCopies> phasesA{};
+  std::array<double, kCopies> phasesB{};
+  double subPhase = 0.0;
+  Envelope amp;
+  Envelope mod;
+  double lfoPhase = 0.0;
+  float lfoHeld = 0.0f;  // value of the Random LFO shape
+  std::array<Svf, 4> filter{};
+};
+
+inline constexpr int32_t kVoiceCount = 16;
+inline constexpr int32_t kChunkFrames = 16;
+
+using VoicePool = std::array<Voice, kVoiceCount>;
+
+// Zeroes left[0..frames) and right[0..frames), then adds every active voice, in pool
+// order, each completely before the next (this fixes the order of the random draws).
+// frames is 1..16; params are the engine's 69 plain values. Voices whose amp envelope
+// has ended are freed at the end of the chunk. Allocates nothing.
+void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate,
+                      float* left, float* right, int32_t frames);
+
+}  // namespace Tindral
