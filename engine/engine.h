@@ -9,6 +9,9 @@
 
 #include "engine/effects.h"
 #include "engine/heat.h"
+#include "engine/master_volume.h"
+#include "engine/rng.h"
+#include "engine/voice.h"
 #include "model/params.h"
 
 namespace Tindral {
@@ -28,13 +31,23 @@ class Engine {
 
   double param(int32_t id) const { return params_[id]; }
   double sampleRate() const { return sampleRate_; }
+  // Read-only view of pool entry i (0..15), for tests and displays.
+  const Voice& voice(int32_t i) const { return voices_[i]; }
 
  private:
+  // Releases both envelopes of a voice (note-off, pedal up).
+  static void releaseVoice(Voice& v);
+
   std::array<double, kParamCount> params_{};
   double sampleRate_ = 44100.0;
+  VoicePool voices_{};
+  uint32_t noteCounter_ = 0;     // stamps voices for oldest-note stealing
+  double lastNotePitch_ = -1.0;  // where the next glide starts; negative: no note yet
+  Rng rng_;
+  MasterVolume master_;
   Effects effects_;
   Heat heat_;
-  // Voices, note counter, last note pitch, Rng, master gain and idle time follow.
+  float idleTime_ = 0.0f;  // seconds of silence with no active voice
 };
 
 }  // namespace Tindral
