@@ -81,56 +81,69 @@ void Effects::process(float* left, float* right, int32_t frames, const double* p
   int32_t delayWrite = delayWrite_;
   double delayTime = smoothedDelayTime_;
 
-  for (int32_t n = 0; n < frames; ++n) {
-    float l = left[n];
-    float r = right[n];
-
+  // The chorus sweep is computed a chunk ahead: its sines depend only on the LFO phase, so
+  // they run back to back instead of waiting on the frame loop.
+  double sweepLeft[kChunk];
+  double sweepRight[kChunk];
+  for (int32_t start = 0; start < frames; start += kChunk) {
+    const int32_t count = frames - start < kChunk ? frames - start : kChunk;
     if (chorusOn) {
-      chorusL.write(chorusWrite, l);
-      chorusR.write(chorusWrite, r);
-      phase += lfoIncrement;
-      if (phase >= 1.0) phase -= 1.0;
-      const double theta = kTwoPi * phase;
-      const double delayLeft = (std::sin(theta) * 0.0035 + 0.011) * sr;
-      const double delayRight = (std::sin(theta + kHalfPi) * 0.0035 + 0.011) * sr;
-      const float tapL = chorusL.read(chorusWrite - delayLeft);
-      const float tapR = chorusR.read(chorusWrite - delayRight);
-      chorusWrite = (chorusWrite + 1) % chorusLength;
-      l = tapL * chorusMix * 0.8f + chorusDry * l;
-      r = tapR * chorusMix * 0.8f + chorusDry * r;
-    }
-
-    if (delayOn) {
-      delayTime += (delayTarget - delayTime) * 0.0005;
-      const double position = delayWrite - delayTime * sr;
-      const float tapL = delayL.read(position);
-      const float tapR = delayR.read(position);
-      // Feedback crosses sides: an echo of the left returns on the right, then left again.
-      delayL.write(delayWrite, tapR * feedback + l);
-      delayR.write(delayWrite, tapL * feedback + r);
-      delayWrite = (delayWrite + 1) % delayLength;
-      l = l + tapL * delayMix;
-      r = r + tapR * delayMix;
-    }
-
-    if (reverbOn) {
-      const float in = (r + l) * 0.015f;
-      float sumL = 0.0f;
-      float sumR = 0.0f;
-      for (int32_t i = 0; i < kCombs; ++i) {
-        sumL += combs_[0][i].tick(in, reverbFeedback);
-        sumR += combs_[1][i].tick(in, reverbFeedback);
+      for (int32_t i = 0; i < count; ++i) {
+        phase += lfoIncrement;
+        if (phase >= 1.0) phase -= 1.0;
+        const double theta = kTwoPi * phase;
+        // 11 ms +- 3.5 ms, the right side a quarter cycle ahead.
+        sweepLeft[i] = (std::sin(theta) * 0.0035 + 0.011) * sr;
+        sweepRight[i] = (std::sin(theta + kHalfPi) * 0.0035 + 0.011) * sr;
       }
-      for (int32_t i = 0; i < kAllpasses; ++i) {
-        sumL = allpasses_[0][i].tick(sumL);
-        sumR = allpasses_[1][i].tick(sumR);
-      }
-      l = l + sumL * reverbMix * 3.0f;
-      r = r + sumR * reverbMix * 3.0f;
     }
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t n = start + i;
+      float l = left[n];
+      float r = right[n];
 
-    left[n] = l;
-    right[n] = r;
+      if (chorusOn) {
+        chorusL.write(chorusWrite, l);
+        chorusR.write(chorusWrite, r);
+        const float tapL = chorusL.read(chorusWrite - sweepLeft[i]);
+        const float tapR = chorusR.read(chorusWrite - sweepRight[i]);
+        chorusWrite = (chorusWrite + 1) % chorusLength;
+        l = tapL * chorusMix * 0.8f + chorusDry * l;
+        r = tapR * chorusMix * 0.8f + chorusDry * r;
+      }
+
+      if (delayOn) {
+        delayTime += (delayTarget - delayTime) * 0.0005;
+        const double position = delayWrite - delayTime * sr;
+        const float tapL = delayL.read(position);
+        const float tapR = delayR.read(position);
+        // Feedback crosses sides: an echo of the left returns on the right, then left again.
+        delayL.write(delayWrite, tapR * feedback + l);
+        delayR.write(delayWrite, tapL * feedback + r);
+        delayWrite = (delayWrite + 1) % delayLength;
+        l = l + tapL * delayMix;
+        r = r + tapR * delayMix;
+      }
+
+      if (reverbOn) {
+        const float in = (r + l) * 0.015f;
+        float sumL = 0.0f;
+        float sumR = 0.0f;
+        for (int32_t k = 0; k < kCombs; ++k) {
+          sumL += combs_[0][k].tick(in, reverbFeedback);
+          sumR += combs_[1][k].tick(in, reverbFeedback);
+        }
+        for (int32_t k = 0; k < kAllpasses; ++k) {
+          sumL = allpasses_[0][k].tick(sumL);
+          sumR = allpasses_[1][k].tick(sumR);
+        }
+        l = l + sumL * reverbMix * 3.0f;
+        r = r + sumR * reverbMix * 3.0f;
+      }
+
+      left[n] = l;
+      right[n] = r;
+    }
   }
 
   chorusWrite_ = chorusWrite;

@@ -15,6 +15,7 @@ class Effects {
  public:
   static constexpr int32_t kCombs = 8;
   static constexpr int32_t kAllpasses = 4;
+  static constexpr int32_t kChunk = 64;  // frames of chorus sweep computed ahead
 
   Effects();
 

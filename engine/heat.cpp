@@ -61,17 +61,65 @@ inline double curveIntegral(int32_t curve, double d, double x) {
   }
 }
 
-// One step of the first-order antiderivative shaper: the mean of the curve over the step
-// from the previous input to this one, or the curve at the midpoint when the step is too
-// small for the difference quotient to be accurate.
-inline double shape(int32_t curve, double d, double x, double& x1, double& f1) {
-  const double f = curveIntegral(curve, d, x);
-  const double dx = x - x1;
-  const double y = std::fabs(dx) > kMidpointThreshold ? (f - f1) / dx : curveValue(curve, d, (x + x1) / 2.0);
-  x1 = x;
-  f1 = f;
-  return y;
+// The first-order antiderivative shaper over a run of one band's samples: each output is
+// the mean of the curve over the step from the previous input to this one, or the curve at
+// the midpoint when the step is too small for the difference quotient to be accurate.
+// It runs as separate passes: the antiderivatives do not depend on one another, so their
+// transcendental functions overlap instead of waiting on the shaper's memory, and the
+// quotients then run in vector lanes; the rare midpoint cases are mended afterwards. Every
+// value is computed exactly as a frame-by-frame loop would compute it.
+template <int32_t kCurve>
+void shapeRun(double d, const float* in, float* out, int32_t n, double& x1State, double& f1State) {
+  double x[Heat::kChunk + 1];
+  double f[Heat::kChunk + 1];
+  double y[Heat::kChunk];
+  x[0] = x1State;
+  f[0] = f1State;
+  for (int32_t i = 0; i < n; ++i) x[i + 1] = static_cast<double>(in[i]);
+  for (int32_t i = 1; i <= n; ++i) f[i] = curveIntegral(kCurve, d, x[i]);
+  for (int32_t i = 0; i < n; ++i) y[i] = (f[i + 1] - f[i]) / (x[i + 1] - x[i]);
+  for (int32_t i = 0; i < n; ++i) {
+    if (!(std::fabs(x[i + 1] - x[i]) > kMidpointThreshold)) y[i] = curveValue(kCurve, d, (x[i + 1] + x[i]) / 2.0);
+  }
+  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(y[i]);
+  x1State = x[n];
+  f1State = f[n];
 }
+
+void shape(int32_t curve, double d, const float* in, float* out, int32_t n, double& x1, double& f1) {
+  switch (curve) {
+    case 1: shapeRun<1>(d, in, out, n, x1, f1); break;
+    case 2: shapeRun<2>(d, in, out, n, x1, f1); break;
+    case 3: shapeRun<3>(d, in, out, n, x1, f1); break;
+    default: shapeRun<0>(d, in, out, n, x1, f1); break;
+  }
+}
+
+// Four Svf sections ticked side by side, one per vector lane, with the arithmetic of
+// Svf::tick in the same order (so each lane's result is bit-identical to a scalar tick). The
+// crossover of both channels is four such stages per frame instead of sixteen scalar ticks.
+typedef float Lanes __attribute__((vector_size(16)));
+
+struct LaneCoefficients {
+  Lanes a1, a2, a3, k;
+  static LaneCoefficients from(const SvfCoefficients& c) {
+    return {Lanes{} + c.a1, Lanes{} + c.a2, Lanes{} + c.a3, Lanes{} + c.k};
+  }
+};
+
+struct LaneSections {
+  Lanes ic1, ic2;
+
+  void tick(Lanes x, const LaneCoefficients& c, Lanes& low, Lanes& high) {
+    const Lanes u = x - ic2;
+    const Lanes bp = c.a1 * ic1 + c.a2 * u;
+    const Lanes lp = ic2 + c.a2 * ic1 + c.a3 * u;
+    ic1 = 2.0f * bp - ic1;
+    ic2 = 2.0f * lp - ic2;
+    low = lp;
+    high = x - c.k * bp - lp;
+  }
+};
 
 // Holds v in lo..hi; a value that is not a number goes to lo.
 inline double hold(double v, double lo, double hi) { return v > lo ? (v < hi ? v : hi) : lo; }
@@ -134,31 +182,72 @@ void Heat::process(float* left, float* right, int32_t frames, const double* para
   }
   shaperValid_ = true;
 
-  processChannel(left, frames, channels_[0], s);
-  processChannel(right, frames, channels_[1], s);
+  for (int32_t start = 0; start < frames; start += kChunk) {
+    const int32_t n = frames - start < kChunk ? frames - start : kChunk;
+    processChunk(left + start, right + start, n, s);
+  }
 }
 
-void Heat::processChannel(float* samples, int32_t frames, Channel& channel, const Settings& s) {
-  Channel ch = channel;  // state in locals for the loop
-  const SvfCoefficients c1 = s.split1;
-  const SvfCoefficients c2 = s.split2;
+// Both channels go through the crossover side by side (they are independent, so the order of
+// the arithmetic within each channel is unchanged), then each band of each channel through
+// its shaper, then the bands are summed and mixed with the dry input.
+void Heat::processChunk(float* left, float* right, int32_t n, const Settings& s) {
+  float bands[2][kBands][kChunk];
+  {
+    Channel& l = channels_[0];
+    Channel& r = channels_[1];
+    // Stage lanes: left, right, left, right. Stages 1 and 2 are the low band's low-passes
+    // (lanes 0, 1) and the rest's high-passes (lanes 2, 3) at the first split; stages 3 and 4
+    // the mid band's low-passes and the high band's high-passes at the second split.
+    LaneSections st[4] = {
+        {{l.low1.ic1, r.low1.ic1, l.rest1.ic1, r.rest1.ic1}, {l.low1.ic2, r.low1.ic2, l.rest1.ic2, r.rest1.ic2}},
+        {{l.low2.ic1, r.low2.ic1, l.rest2.ic1, r.rest2.ic1}, {l.low2.ic2, r.low2.ic2, l.rest2.ic2, r.rest2.ic2}},
+        {{l.mid1.ic1, r.mid1.ic1, l.high1.ic1, r.high1.ic1}, {l.mid1.ic2, r.mid1.ic2, l.high1.ic2, r.high1.ic2}},
+        {{l.mid2.ic1, r.mid2.ic1, l.high2.ic1, r.high2.ic1}, {l.mid2.ic2, r.mid2.ic2, l.high2.ic2, r.high2.ic2}},
+    };
+    const LaneCoefficients c1 = LaneCoefficients::from(s.split1);
+    const LaneCoefficients c2 = LaneCoefficients::from(s.split2);
+    for (int32_t i = 0; i < n; ++i) {
+      Lanes low, high;
+      st[0].tick(Lanes{left[i], right[i], left[i], right[i]}, c1, low, high);
+      st[1].tick(__builtin_shufflevector(low, high, 0, 1, 6, 7), c1, low, high);
+      const Lanes split = __builtin_shufflevector(low, high, 0, 1, 6, 7);  // low L, low R, rest L, rest R
+      st[2].tick(__builtin_shufflevector(split, split, 2, 3, 2, 3), c2, low, high);
+      st[3].tick(__builtin_shufflevector(low, high, 0, 1, 6, 7), c2, low, high);
+      bands[0][0][i] = split[0];
+      bands[1][0][i] = split[1];
+      bands[0][1][i] = low[0];
+      bands[1][1][i] = low[1];
+      bands[0][2][i] = high[2];
+      bands[1][2][i] = high[3];
+    }
+    Svf* sections[4][4] = {{&l.low1, &r.low1, &l.rest1, &r.rest1},
+                           {&l.low2, &r.low2, &l.rest2, &r.rest2},
+                           {&l.mid1, &r.mid1, &l.high1, &r.high1},
+                           {&l.mid2, &r.mid2, &l.high2, &r.high2}};
+    for (int32_t k = 0; k < 4; ++k) {
+      for (int32_t lane = 0; lane < 4; ++lane) {
+        sections[k][lane]->ic1 = st[k].ic1[lane];
+        sections[k][lane]->ic2 = st[k].ic2[lane];
+      }
+    }
+  }
+  float shaped[kBands][kChunk];
+  float* io[2] = {left, right};
   const float mix = s.mix;
   const float dry = 1.0f - mix;
-  for (int32_t n = 0; n < frames; ++n) {
-    const float x = samples[n];
-    const float low = ch.low2.tick(ch.low1.tick(x, c1).low, c1).low;
-    const float rest = ch.rest2.tick(ch.rest1.tick(x, c1).high, c1).high;
-    const float mid = ch.mid2.tick(ch.mid1.tick(rest, c2).low, c2).low;
-    const float high = ch.high2.tick(ch.high1.tick(rest, c2).high, c2).high;
-    const float bands[kBands] = {low, mid, high};
-    float sum = 0.0f;
-    for (int32_t b = 0; b < kBands; ++b) {
-      const double y = shape(s.curve[b], s.drive[b], static_cast<double>(bands[b]), ch.x1[b], ch.f1[b]);
-      sum += static_cast<float>(y) * s.gain[b];
+  for (int32_t c = 0; c < 2; ++c) {
+    Channel& ch = channels_[c];
+    for (int32_t b = 0; b < kBands; ++b) shape(s.curve[b], s.drive[b], bands[c][b], shaped[b], n, ch.x1[b], ch.f1[b]);
+    float* out = io[c];
+    for (int32_t i = 0; i < n; ++i) {
+      float sum = 0.0f;
+      sum += shaped[0][i] * s.gain[0];
+      sum += shaped[1][i] * s.gain[1];
+      sum += shaped[2][i] * s.gain[2];
+      out[i] = sum * 0.9f * mix + dry * out[i];
     }
-    samples[n] = sum * 0.9f * mix + dry * x;
   }
-  channel = ch;
 }
 
 }  // namespace Tindral

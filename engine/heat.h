@@ -20,6 +20,7 @@ double heatAntiderivative(int32_t curve, double drive, double x);
 class Heat {
  public:
   static constexpr int32_t kBands = 3;
+  static constexpr int32_t kChunk = 64;  // frames per pass of the inner loops
 
   // In place, once per engine block; params are the engine's 69 plain values.
   // Audio thread only; allocates nothing.
@@ -51,7 +52,7 @@ class Heat {
     float mix = 0.0f;
   };
 
-  static void processChannel(float* samples, int32_t frames, Channel& ch, const Settings& s);
+  void processChunk(float* left, float* right, int32_t n, const Settings& s);
 
   std::array<Channel, 2> channels_{};
   // Curve and drive the stored antiderivatives belong to; shaperValid_ false after a clear.

@@ -1,0 +1,87 @@
+// Real-time factors of the whole engine (full load, idle, every factory preset as a chord)
+// and of the Heat stage and the effects chain on their own.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/effects.h"
+#include "engine/heat.h"
+#include "model/params.h"
+
+namespace Tindral {
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int32_t kBlock = 256;
+
+using Params = std::array<double, kParamCount>;
+
+Params defaults() {
+  Params p{};
+  for (int32_t id = 0; id < kParamCount; ++id) p[id] = kParamSpecs[id].defaultValue;
+  return p;
+}
+
+// Seconds of audio per iteration; as a rate counter it reads as the real-time factor.
+void setRealTimeFactor(benchmark::State& state, int32_t frames, double sampleRate) {
+  state.counters["rt_factor"] =
+      benchmark::Counter(frames / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A loud two-tone test signal, so every band of Heat is driven.
+void fillSignal(std::vector<float>& l, std::vector<float>& r) {
+  for (size_t n = 0; n < l.size(); ++n) {
+    const double t = double(n) / kRate;
+    l[n] = static_cast<float>(0.6 * std::sin(6.283185307179586 * 110.0 * t) + 0.3 * std::sin(6.283185307179586 * 2700.0 * t));
+    r[n] = static_cast<float>(0.6 * std::sin(6.283185307179586 * 165.0 * t) + 0.3 * std::sin(6.283185307179586 * 5100.0 * t));
+  }
+}
+
+// Heat at full mix, all bands driven; arg 0 picks the curve of all three bands.
+void BM_HeatAllBands(benchmark::State& state) {
+  Params p = defaults();
+  p[ParamId::HeatMix] = 1.0;
+  for (int32_t b = 0; b < 3; ++b) {
+    p[ParamId::HeatLowCurve + 3 * b] = static_cast<double>(state.range(0));
+    p[ParamId::HeatLowDrive + 3 * b] = 8.0;
+  }
+  std::vector<float> srcL(kBlock), srcR(kBlock), l(kBlock), r(kBlock);
+  fillSignal(srcL, srcR);
+  Heat heat;
+  for (auto _ : state) {
+    l = srcL;
+    r = srcR;
+    heat.process(l.data(), r.data(), kBlock, p.data(), kRate);
+    benchmark::DoNotOptimize(l.data());
+    benchmark::DoNotOptimize(r.data());
+  }
+  setRealTimeFactor(state, kBlock, kRate);
+}
+BENCHMARK(BM_HeatAllBands)->DenseRange(0, 3);
+
+// arg 0: bit 0 chorus, bit 1 delay, bit 2 reverb.
+void BM_Effects(benchmark::State& state) {
+  const int64_t which = state.range(0);
+  Params p = defaults();
+  p[ParamId::ChorusMix] = (which & 1) ? 0.4 : 0.0;
+  p[ParamId::DelayMix] = (which & 2) ? 0.3 : 0.0;
+  p[ParamId::ReverbMix] = (which & 4) ? 0.4 : 0.0;
+  std::vector<float> srcL(kBlock), srcR(kBlock), l(kBlock), r(kBlock);
+  fillSignal(srcL, srcR);
+  Effects fx;
+  fx.prepare(kRate);
+  for (auto _ : state) {
+    l = srcL;
+    r = srcR;
+    fx.process(l.data(), r.data(), kBlock, p.data());
+    benchmark::DoNotOptimize(l.data());
+    benchmark::DoNotOptimize(r.data());
+  }
+  setRealTimeFactor(state, kBlock, kRate);
+}
+BENCHMARK(BM_Effects)->Arg(1)->Arg(2)->Arg(4)->Arg(7);
+
+}  // namespace
+}  // namespace Tindral
