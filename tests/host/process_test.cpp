@@ -1,0 +1,214 @@
+// Processing through the host interfaces: note offsets inside blocks, block-accurate
+// parameter changes, odd block shapes, silence flags.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "model/params.h"
+#include "tests/host/host_fixture.h"
+
+namespace Tindral::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+class Process : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(instance_->setup(kTestRate, 4096), kResultOk);
+    instance_->start();
+    settle(*instance_);
+  }
+
+  // A second instance in the same condition as the fixture's.
+  std::unique_ptr<PluginInstance> twin() {
+    auto other = newInstance();
+    other->setup(kTestRate, 4096);
+    other->start();
+    settle(*other);
+    return other;
+  }
+
+  // A second of silence: lets the master gain of a new engine settle.
+  static void settle(PluginInstance& instance) { instance.render(static_cast<int32_t>(kTestRate), 512); }
+
+  double stored(int32_t id) {
+    const std::vector<uint8_t> state = instance_->componentState();
+    double value = 0.0;
+    std::memcpy(&value, state.data() + 12 + 12 * id, sizeof(double));
+    return value;
+  }
+};
+
+TEST_F(Process, NoteStartsExactlyAtItsOffset) {
+  struct Case {
+    int32_t block;
+    int32_t offset;
+  };
+  for (const Case c : {Case{256, 100}, Case{64, 63}, Case{7, 3}, Case{512, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.block << "/" << c.offset);
+    auto late = twin();
+    auto early = twin();
+    std::vector<float> l(static_cast<size_t>(c.block)), r(l.size());
+    EventList events;
+    events.noteOn(c.offset, 60, 1.0f);
+    ASSERT_EQ(late->process(l.data(), r.data(), c.block, nullptr, &events), kResultOk);
+
+    std::vector<float> l0(l.size()), r0(l.size());
+    EventList atStart;
+    atStart.noteOn(0, 60, 1.0f);
+    early->process(l0.data(), r0.data(), c.block, nullptr, &atStart);
+
+    for (int32_t i = 0; i < c.offset; ++i) {
+      ASSERT_EQ(l[i], 0.0f) << i;
+      ASSERT_EQ(r[i], 0.0f) << i;
+    }
+    // From the offset on, the block holds the note's beginning, sample for sample.
+    bool audible = false;
+    for (int32_t i = c.offset; i < c.block; ++i) {
+      ASSERT_EQ(l[i], l0[i - c.offset]) << i;
+      ASSERT_EQ(r[i], r0[i - c.offset]) << i;
+      audible = audible || l[i] != 0.0f;
+    }
+    if (c.block - c.offset >= 16) {
+      EXPECT_TRUE(audible);
+    }
+  }
+}
+
+TEST_F(Process, EventOffsetsOutsideTheBlockAreHeldInside) {
+  // An offset past the end plays at the end; one before an earlier event plays at once.
+  std::vector<float> l(64), r(64);
+  EventList events;
+  events.noteOn(40, 60, 1.0f);
+  events.noteOn(10, 64, 1.0f);
+  events.noteOn(1000, 67, 1.0f);
+  ASSERT_EQ(instance_->process(l.data(), r.data(), 64, nullptr, &events), kResultOk);
+  for (int32_t i = 0; i < 40; ++i) ASSERT_EQ(l[i], 0.0f) << i;
+  const Stereo after = instance_->render(2048, 512);
+  EXPECT_GT(rms(after.left), 1e-3);
+  for (float v : after.left) ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST_F(Process, OnlyTheLastPointOfAQueueCountsAndAppliesAtBlockStart) {
+  auto single = twin();
+  ParameterChanges changes;
+  changes.add(ParamId::FilterCutoff, 0, 0.1);
+  changes.add(ParamId::FilterCutoff, 64, 0.9);
+  changes.add(ParamId::FilterCutoff, 128, 0.3);
+  ParameterChanges once;
+  once.add(ParamId::FilterCutoff, 200, 0.3);
+
+  std::vector<float> l(256), r(256), l1(256), r1(256);
+  EventList note;
+  note.noteOn(0, 48, 1.0f);
+  instance_->process(l.data(), r.data(), 256, &changes, &note);
+  single->process(l1.data(), r1.data(), 256, &once, &note);
+  EXPECT_EQ(l, l1);
+  EXPECT_EQ(r, r1);
+  EXPECT_DOUBLE_EQ(stored(ParamId::FilterCutoff), 0.3);
+
+  // And it made a difference: the default cutoff sounds otherwise.
+  auto unchanged = twin();
+  std::vector<float> l2(256), r2(256);
+  unchanged->process(l2.data(), r2.data(), 256, nullptr, &note);
+  EXPECT_NE(l, l2);
+}
+
+TEST_F(Process, UnknownParameterIdsAreIgnored) {
+  const std::vector<uint8_t> before = instance_->componentState();
+  ParameterChanges changes;
+  changes.add(69, 0, 0.5);
+  changes.add(0xFFFFFFFFu, 0, 0.5);
+  changes.add(0x80000000u, 0, 0.5);
+  std::vector<float> l(64), r(64);
+  EXPECT_EQ(instance_->process(l.data(), r.data(), 64, &changes, nullptr), kResultOk);
+  EXPECT_EQ(instance_->componentState(), before);
+}
+
+TEST_F(Process, BlocksWithoutSamplesOrOutputsApplyParametersAndDropNotes) {
+  for (bool noOutputs : {false, true}) {
+    SCOPED_TRACE(noOutputs);
+    auto instance = twin();
+    ParameterChanges changes;
+    changes.add(ParamId::FilterResonance, 0, 0.75);
+    EventList events;
+    events.noteOn(0, 60, 1.0f);
+    std::vector<float> l(64), r(64);
+    const tresult result = noOutputs ? instance->process(nullptr, nullptr, 64, &changes, &events)
+                                     : instance->process(l.data(), r.data(), 0, &changes, &events);
+    EXPECT_EQ(result, kResultOk);
+    const std::vector<uint8_t> state = instance->componentState();
+    double value = 0.0;
+    std::memcpy(&value, state.data() + 12 + 12 * ParamId::FilterResonance, sizeof(double));
+    EXPECT_DOUBLE_EQ(value, 0.75);
+    const Stereo after = instance->render(4096, 512);
+    EXPECT_EQ(rms(after.left), 0.0);  // the note was never started
+  }
+}
+
+TEST_F(Process, BlockSizesFromOneToFourThousandSoundAlike) {
+  const int32_t frames = 12000;
+  const std::vector<NoteEvent> notes = {{0, 60, 0.9f, true}, {3000, 64, 0.7f, true}, {7000, 60, 0.0f, false}};
+  const Stereo reference = twin()->render(frames, 256, notes);
+  const double level = rms(reference.left);
+  ASSERT_GT(level, 1e-3);
+  for (int32_t block : {1, 7, 64, 512, 4096}) {
+    SCOPED_TRACE(block);
+    const Stereo s = twin()->render(frames, block, notes);
+    for (size_t i = 0; i < s.left.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(s.left[i]) && std::isfinite(s.right[i])) << i;
+    }
+    // The notes land on the same frames whatever the block size; only the voices'
+    // control-rate steps fall elsewhere.
+    EXPECT_NEAR(rms(s.left) / level, 1.0, 0.02);
+    EXPECT_NEAR(rms(s.right) / rms(reference.right), 1.0, 0.02);
+  }
+}
+
+TEST_F(Process, RunsWithoutEventListOrParameterChanges) {
+  std::vector<float> l(512, 1.0f), r(512, 1.0f);
+  EXPECT_EQ(instance_->process(l.data(), r.data(), 512, nullptr, nullptr), kResultOk);
+  for (int32_t i = 0; i < 512; ++i) ASSERT_EQ(l[i], 0.0f);  // overwritten with silence
+}
+
+TEST_F(Process, NoteOnWithZeroVelocityReleasesLikeNoteOff) {
+  auto other = twin();
+  const Stereo withOff = instance_->render(20000, 256, {{0, 60, 1.0f, true}, {5000, 60, 0.0f, false}});
+  std::vector<NoteEvent> zeroVelocity = {{0, 60, 1.0f, true}, {5000, 60, 0.0f, true}};
+  const Stereo withZero = other->render(20000, 256, zeroVelocity);
+  EXPECT_EQ(withOff.left, withZero.left);
+  EXPECT_EQ(withOff.right, withZero.right);
+}
+
+TEST_F(Process, FlagsSilenceOnceTheEngineIsIdle) {
+  std::vector<float> l(512), r(512);
+  EventList events;
+  events.noteOn(0, 60, 1.0f);
+  uint64_t flags = 99;
+  instance_->process(l.data(), r.data(), 512, nullptr, &events, &flags);
+  EXPECT_EQ(flags, 0u);
+  events.clear();
+  events.noteOff(0, 60);
+  instance_->process(l.data(), r.data(), 512, nullptr, &events, &flags);
+  EXPECT_EQ(flags, 0u);
+  // Release, effect tails and a few seconds of silence later the output is flagged.
+  int32_t blocks = 0;
+  for (; blocks < 4000 && flags != 3; ++blocks) instance_->process(l.data(), r.data(), 512, nullptr, nullptr, &flags);
+  EXPECT_EQ(flags, 3u);
+  EXPECT_GT(blocks * 512, static_cast<int32_t>(4 * kTestRate));
+  for (float v : l) ASSERT_EQ(v, 0.0f);
+  // A new note clears the flags at once.
+  events.clear();
+  events.noteOn(0, 60, 1.0f);
+  instance_->process(l.data(), r.data(), 512, nullptr, &events, &flags);
+  EXPECT_EQ(flags, 0u);
+}
+
+}  // namespace
+}  // namespace Tindral::test
