@@ -235,7 +235,12 @@ TEST(RenderTool, UnreadableMidiFilesExitWithOneLine) {
   writeTextFile(folder / "truncated.mid", bytes.substr(0, bytes.size() / 2));
   writeTextFile(folder / "garbage.mid", std::string("MThd\x00\x00\x00\x06garbage, no MIDI file at all", 36));
   writeTextFile(folder / "text.mid", "hello\n");
-  for (const char* name : {"truncated.mid", "garbage.mid", "text.mid", "missing.mid"}) {
+  // A track without its end-of-track event (libsmf would stop the process on it).
+  std::string endless = bytes;
+  endless.erase(endless.size() - 4);
+  endless[21] = static_cast<char>(endless[21] - 4);
+  writeTextFile(folder / "endless.mid", endless);
+  for (const char* name : {"truncated.mid", "garbage.mid", "text.mid", "endless.mid", "missing.mid"}) {
     SCOPED_TRACE(name);
     const ToolRun run = runTool({"--midi", (folder / name).string(), "-o", (folder / "x.wav").string()});
     EXPECT_EQ(run.status, 1);

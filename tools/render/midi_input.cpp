@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
 #include "engine/engine.h"
 #include "model/params.h"
+#include "tools/render/midi_file_check.h"
 #include "tools/render/render_options.h"
 
 namespace Tindral {
@@ -52,23 +52,6 @@ class SmfLogCatcher {
   std::string firstError_;
 };
 
-uint32_t bigEndian32(const unsigned char* at) {
-  return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | uint32_t{at[3]};
-}
-
-// libsmf trusts each chunk's declared length and reads that far even when the file ends
-// sooner, so every chunk is checked to lie wholly inside the file before libsmf sees it.
-bool chunksAreWhole(const std::vector<unsigned char>& bytes) {
-  if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0 || bigEndian32(&bytes[4]) != 6) return false;
-  size_t offset = 14;
-  while (bytes.size() - offset >= 8) {  // a few stray bytes after the last chunk are ignored
-    const uint64_t length = bigEndian32(&bytes[offset + 4]);
-    if (length > bytes.size() - offset - 8) return false;
-    offset += 8 + static_cast<size_t>(length);
-  }
-  return true;
-}
-
 struct SmfDeleter {
   void operator()(smf_t* smf) const { smf_delete(smf); }
 };
@@ -92,8 +75,13 @@ MidiReadResult readMidiFile(const std::string& path, int32_t sampleRate) {
     result.error = "cannot read MIDI file " + path;
     return result;
   }
-  if (bytes.size() > (size_t{1} << 30) || !chunksAreWhole(bytes)) {
-    result.error = "not a standard MIDI file, or cut short: " + path;
+  if (bytes.size() > (size_t{1} << 30)) {
+    result.error = "MIDI file too large: " + path;
+    return result;
+  }
+  const std::string problem = midiFileProblem(bytes);
+  if (!problem.empty()) {
+    result.error = "damaged or unsupported MIDI file (" + problem + "): " + path;
     return result;
   }
   const int length = static_cast<int>(bytes.size());
@@ -102,15 +90,11 @@ MidiReadResult readMidiFile(const std::string& path, int32_t sampleRate) {
   SmfLogCatcher log;
   std::unique_ptr<smf_t, SmfDeleter> smf(smf_load_from_memory(bytes.data(), length));
   if (!smf || log.sawError()) {
-    result.error = "damaged MIDI file " + path;
-    if (!log.firstError().empty()) result.error += " (" + log.firstError() + ")";
+    result.error = "damaged or unsupported MIDI file (";
+    result.error += log.firstError().empty() ? std::string("not readable") : log.firstError();
+    result.error += "): " + path;
     return result;
   }
-  if (smf->format != 0 && smf->format != 1) {
-    result.error = "MIDI file type " + std::to_string(smf->format) + " is not supported (only 0 and 1): " + path;
-    return result;
-  }
-
   std::vector<MidiEvent> events;
   smf_rewind(smf.get());
   while (smf_event_t* event = smf_get_next_event(smf.get())) {
