@@ -1,5 +1,6 @@
 // The WAV writer's bytes and safe replacement, reading the files back, and silence trimming.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -113,6 +114,19 @@ TEST(WavFile, FailedWritesReportFalseAndKeepWhatWasThere) {
 
   EXPECT_FALSE(writeWav(folder / "rate.wav", frames, 0));
   EXPECT_FALSE(std::filesystem::exists(folder / "rate.wav"));
+}
+
+TEST(WavFile, ExistingFileSurvivesAFolderThatRefusesTheWrite) {
+  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
+  TempFolder folder;
+  const auto path = folder / "kept.wav";
+  ASSERT_TRUE(writeWav(path, {0.25f, 0.25f}, 48000));
+  const std::string before = readTextFile(path);
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  EXPECT_FALSE(writeWav(path, std::vector<float>(100, 0.5f), 48000));
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(readTextFile(path), before);
+  EXPECT_EQ(entriesIn(folder.path()), 1u);
 }
 
 TEST(WavFile, ReplacesAnExistingFileCompletely) {
