@@ -86,6 +86,16 @@ tresult PLUGIN_API Controller::setState(IBStream* state) {
   return kResultOk;
 }
 
+tresult PLUGIN_API Controller::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info) {
+  if (paramIndex < 0 || paramIndex >= parameters.getParameterCount()) return kResultFalse;
+  return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API Controller::getUnitInfo(int32 unitIndex, Vst::UnitInfo& info) {
+  if (unitIndex < 0 || unitIndex >= getUnitCount()) return kResultFalse;
+  return EditControllerEx1::getUnitInfo(unitIndex, info);
+}
+
 IPlugView* PLUGIN_API Controller::createView(FIDString /*name*/) {
   // No editor yet: hosts show their generic controls.
   return nullptr;

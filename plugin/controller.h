@@ -27,6 +27,12 @@ class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::V
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
   Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+  // The base's lookups by index throw for an index out of range; no exception may reach
+  // the host, so these check the range first.
+  Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                 Steinberg::Vst::ParameterInfo& info) override;
+  Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
+                                            Steinberg::Vst::UnitInfo& info) override;
 
   // --- IMidiMapping
   Steinberg::tresult PLUGIN_API getMidiControllerAssignment(
