@@ -208,10 +208,6 @@ tresult PLUGIN_API Processor::setState(IBStream* state) {
 
 void Processor::applyState(const StateValues& decoded) {
   if (active_.load(std::memory_order_acquire)) {
-    // getState reports the restored values at once; the engine gets them next block.
-    for (int32_t id = 0; id < kParamCount; ++id) {
-      if (decoded.present[id]) normalized_[id].store(decoded.values[id], std::memory_order_relaxed);
-    }
     handOver(decoded);
     return;
   }
@@ -236,6 +232,10 @@ void Processor::handOver(const StateValues& decoded) {
     if (!decoded.present[id]) continue;
     pending_.values[id] = decoded.values[id];
     pending_.present[id] = true;
+    // getState reports the restored values at once; the engine gets them next block.
+    // Stored only now that the slot is ours: a block still applying an older state
+    // could otherwise overwrite them.
+    normalized_[id].store(decoded.values[id], std::memory_order_relaxed);
   }
   slot_.store(kSlotReady, std::memory_order_release);
 }
