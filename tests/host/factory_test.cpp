@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
+#include <cstdio>
 #include <string>
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -21,6 +21,15 @@ std::string narrow(const char16* text) {
   std::string out;
   for (; *text != 0; ++text) out.push_back(static_cast<char>(*text));
   return out;
+}
+
+// "VST 3.x.y" with whole numbers x and y and nothing after them.
+bool isVst3Version(const char* text) {
+  unsigned minor = 0;
+  unsigned patch = 0;
+  int end = 0;
+  return std::sscanf(text, "VST 3.%u.%u%n", &minor, &patch, &end) == 2 && text[end] == 0 &&
+         std::strchr(text, '-') == nullptr && std::strchr(text, '+') == nullptr;
 }
 
 TEST(Factory, AnnouncesTheVendorAndTheTwoClasses) {
@@ -64,7 +73,7 @@ TEST(Factory, AnnouncesTheVendorAndTheTwoClasses) {
     EXPECT_STREQ(c.vendor, "");
     EXPECT_STREQ(c.version, "0.5");
     EXPECT_STREQ(c.sdkVersion, kVstVersionString);
-    EXPECT_TRUE(std::regex_match(c.sdkVersion, std::regex(R"(VST 3\.\d+\.\d+)"))) << c.sdkVersion;
+    EXPECT_TRUE(isVst3Version(c.sdkVersion)) << c.sdkVersion;
 
     // The older and the Unicode forms agree with it.
     PClassInfo plain;

@@ -111,7 +111,7 @@ std::vector<uint8_t> fullStateBytes(const std::array<double, 69>& values) {
   return stateBytes(2, 69, entries);
 }
 
-PluginInstance::PluginInstance(IPluginFactory* factory) : host_(owned(new HostApplication())) {
+PluginInstance::PluginInstance(IPluginFactory* factory) : host_(std::make_unique<HostApplication>()) {
   if (factory == nullptr) {
     error_ = "no factory";
     return;
@@ -130,7 +130,7 @@ PluginInstance::PluginInstance(IPluginFactory* factory) : host_(owned(new HostAp
     return;
   }
   component_ = owned(static_cast<IComponent*>(obj));
-  if (component_->initialize(host_) != kResultOk) {
+  if (component_->initialize(host_.get()) != kResultOk) {
     error_ = "processor initialize failed";
     return;
   }
@@ -153,7 +153,7 @@ PluginInstance::PluginInstance(IPluginFactory* factory) : host_(owned(new HostAp
     return;
   }
   controller_ = owned(static_cast<IEditController*>(obj));
-  if (controller_->initialize(host_) != kResultOk) {
+  if (controller_->initialize(host_.get()) != kResultOk) {
     error_ = "controller initialize failed";
     return;
   }

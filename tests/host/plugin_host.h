@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,7 @@ class PluginInstance {
   Steinberg::Vst::IComponent* component() const { return component_; }
   Steinberg::Vst::IAudioProcessor* processor() const { return processor_; }
   Steinberg::Vst::IEditController* controller() const { return controller_; }
-  Steinberg::FUnknown* hostContext() const { return host_; }
+  Steinberg::FUnknown* hostContext() const { return host_.get(); }
 
   // setupProcessing (realtime) with the rate, block size and sample size.
   Steinberg::tresult setup(double sampleRate, int32_t maxBlock = 4096,
@@ -114,7 +115,8 @@ class PluginInstance {
   std::array<double, 69> controllerValues();
 
  private:
-  Steinberg::IPtr<Steinberg::Vst::HostApplication> host_;
+  // Not reference counted (its addRef and release do nothing): owned here, outlives both halves.
+  std::unique_ptr<Steinberg::Vst::HostApplication> host_;
   Steinberg::IPtr<Steinberg::Vst::IComponent> component_;
   Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor_;
   Steinberg::IPtr<Steinberg::Vst::IEditController> controller_;

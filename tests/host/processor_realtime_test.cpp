@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <thread>
 
 #include "base/source/fstreamer.h"
@@ -47,7 +48,7 @@ class ProcessorTest : public ::testing::Test {
  protected:
   IPtr<Processor> makeProcessor() {
     auto p = owned(new Processor());
-    EXPECT_EQ(p->initialize(host_), kResultOk);
+    EXPECT_EQ(p->initialize(&host_), kResultOk);
     ProcessSetup setup{kRealtime, kSample32, 4096, 48000.0};
     EXPECT_EQ(p->setupProcessing(setup), kResultOk);
     return p;
@@ -93,7 +94,7 @@ class ProcessorTest : public ::testing::Test {
     return s;
   }
 
-  IPtr<HostApplication> host_ = owned(new HostApplication());
+  HostApplication host_;  // not reference counted: outlives every processor of the test
 };
 
 std::array<double, kParamCount> preset(size_t index) {
@@ -115,6 +116,12 @@ TEST_F(ProcessorTest, ProcessAllocatesNothing) {
   events.noteOn(310, 50, 0.0f);
   // A restored state waits in the hand-over slot for the first counted block.
   p->setState(streamOf(fullStateBytes(preset(9))));
+
+  // The counter sees what it should.
+  tCounting = true;
+  std::string probe(100, 'x');
+  tCounting = false;
+  ASSERT_EQ(gAllocations.exchange(0), 1);
 
   tCounting = true;
   for (int32 frames : {512, 1, 7, 64, 4096, 0}) {
