@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/effects.h"
+#include "engine/engine.h"
 #include "engine/heat.h"
+#include "model/factory_presets.h"
 #include "model/params.h"
 
 namespace Tindral {
@@ -82,6 +84,63 @@ void BM_Effects(benchmark::State& state) {
   setRealTimeFactor(state, kBlock, kRate);
 }
 BENCHMARK(BM_Effects)->Arg(1)->Arg(2)->Arg(4)->Arg(7);
+
+// Renders 256-frame blocks; the first 40 blocks (past the attacks) are not timed.
+void renderLoop(benchmark::State& state, Engine& e) {
+  std::vector<float> left(kBlock), right(kBlock);
+  for (int32_t i = 0; i < 40; ++i) e.render(left.data(), right.data(), kBlock);
+  for (auto _ : state) {
+    e.render(left.data(), right.data(), kBlock);
+    benchmark::DoNotOptimize(left.data());
+    benchmark::DoNotOptimize(right.data());
+    benchmark::ClobberMemory();
+  }
+  setRealTimeFactor(state, kBlock, kRate);
+}
+
+// Everything at once: 16 held voices, both oscillators at 8 unison copies, FM, sub and
+// noise, 24 dB low-pass with drive; Heat at full mix with every band driven; chorus,
+// delay and reverb.
+void BM_EngineFullLoad(benchmark::State& state) {
+  using namespace ParamId;
+  Engine e;
+  e.setSampleRate(kRate);
+  const std::pair<int32_t, double> params[] = {
+      {OscAOn, 1},          {OscAUnison, 8},      {OscAPosition, 0.4},  {OscADetune, 0.4},
+      {OscBOn, 1},          {OscBUnison, 8},      {OscBPosition, 0.6},  {Fm, 0.4},
+      {SubLevel, 0.4},      {SubShape, 1},        {NoiseLevel, 0.1},    {FilterType, 1},
+      {FilterDrive, 0.5},   {FilterCutoff, 3000}, {FilterEnvAmount, 0.3},
+      {HeatMix, 1.0},       {HeatLowDrive, 8},    {HeatMidDrive, 10},   {HeatHighDrive, 6},
+      {ChorusMix, 0.4},     {DelayMix, 0.3},      {DelayFeedback, 0.5}, {ReverbMix, 0.4},
+      {ReverbSize, 0.8}};
+  for (auto [id, value] : params) e.setParam(id, value);
+  for (int32_t i = 0; i < kVoiceCount; ++i) e.noteOn(36 + 3 * i, 0.8f, -1);
+  renderLoop(state, e);
+}
+BENCHMARK(BM_EngineFullLoad);
+
+// No voice, effects and Heat off (the defaults).
+void BM_EngineIdle(benchmark::State& state) {
+  Engine e;
+  e.setSampleRate(kRate);
+  renderLoop(state, e);
+}
+BENCHMARK(BM_EngineIdle);
+
+// Each factory preset (arg 0 is its position) holding a four-note chord.
+void BM_FactoryPresetChord(benchmark::State& state) {
+  const FactoryPreset& preset = factoryPresets()[static_cast<size_t>(state.range(0))];
+  state.SetLabel(preset.name);
+  Engine e;
+  e.setSampleRate(kRate);
+  const std::array<double, kParamCount> normalized = factoryPresetValues(preset);
+  for (int32_t id = 0; id < kParamCount; ++id) {
+    if (!kParamSpecs[id].performance) e.setParam(id, toPlain(kParamSpecs[id], normalized[id]));
+  }
+  for (int32_t note : {48, 55, 60, 64}) e.noteOn(note, 0.8f, -1);
+  renderLoop(state, e);
+}
+BENCHMARK(BM_FactoryPresetChord)->DenseRange(0, 26);
 
 }  // namespace
 }  // namespace Tindral

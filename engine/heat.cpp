@@ -103,7 +103,8 @@ typedef float Lanes __attribute__((vector_size(16)));
 struct LaneCoefficients {
   Lanes a1, a2, a3, k;
   static LaneCoefficients from(const SvfCoefficients& c) {
-    return {Lanes{} + c.a1, Lanes{} + c.a2, Lanes{} + c.a3, Lanes{} + c.k};
+    return {Lanes{c.a1, c.a1, c.a1, c.a1}, Lanes{c.a2, c.a2, c.a2, c.a2}, Lanes{c.a3, c.a3, c.a3, c.a3},
+            Lanes{c.k, c.k, c.k, c.k}};
   }
 };
 

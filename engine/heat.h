@@ -23,7 +23,9 @@ class Heat {
   static constexpr int32_t kChunk = 64;  // frames per pass of the inner loops
 
   // In place, once per engine block; params are the engine's 69 plain values.
-  // Audio thread only; allocates nothing.
+  // Audio thread only; allocates nothing. The two channels are independent; each sample
+  // comes out exactly as a frame-by-frame pass over the left, then the right channel
+  // would give it, whatever the inner loops' arrangement.
   void process(float* left, float* right, int32_t frames, const double* params, double sampleRate);
 
   // Zeroes every filter section and the shaper memory; the active flag is kept.

@@ -63,6 +63,99 @@ float maxAbs(const std::vector<float>& v, size_t from = 0, size_t to = SIZE_MAX)
   return m;
 }
 
+// The stage written the plain way: per channel, frame by frame, scalar Svf ticks and the
+// shaper step by step. The engine's stage arranges its loops for speed and must give the
+// same samples, bit for bit.
+struct ReferenceHeat {
+  struct Channel {
+    Svf s[8];
+    double x1[3] = {0, 0, 0};
+    double f1[3] = {0, 0, 0};
+  } ch[2];
+
+  void process(float* left, float* right, int32_t frames, const Params& p, double sr) {
+    const float mix = static_cast<float>(p[ParamId::HeatMix]);
+    const double lowMid = p[ParamId::HeatSplitLowMid];
+    const double f1 = std::clamp(lowMid, 20.0, 0.45 * sr);
+    const double f2 = std::clamp(std::max(1.5 * lowMid, p[ParamId::HeatSplitMidHigh]), 20.0, 0.45 * sr);
+    const auto coefficients = [&](double f) {
+      return SvfCoefficients::fromG(static_cast<float>(std::tan(f * 3.14159265358979 * (1.0 / sr))), 1.4142135f);
+    };
+    const SvfCoefficients c1 = coefficients(f1), c2 = coefficients(f2);
+    int32_t curve[3];
+    double drive[3];
+    float gain[3];
+    for (int32_t b = 0; b < 3; ++b) {
+      curve[b] = std::clamp(static_cast<int32_t>(p[ParamId::HeatLowCurve + 3 * b]), 0, 3);
+      drive[b] = std::clamp(p[ParamId::HeatLowDrive + 3 * b], 1.0, 24.0);
+      gain[b] = static_cast<float>(p[ParamId::HeatLowLevel + 3 * b] / (std::log10(drive[b] + 1.0) + 0.6));
+    }
+    float* io[2] = {left, right};
+    for (int32_t c = 0; c < 2; ++c) {
+      Channel& h = ch[c];
+      for (int32_t n = 0; n < frames; ++n) {
+        const float x = io[c][n];
+        const float low = h.s[1].tick(h.s[0].tick(x, c1).low, c1).low;
+        const float rest = h.s[3].tick(h.s[2].tick(x, c1).high, c1).high;
+        const float mid = h.s[5].tick(h.s[4].tick(rest, c2).low, c2).low;
+        const float high = h.s[7].tick(h.s[6].tick(rest, c2).high, c2).high;
+        const float in[3] = {low, mid, high};
+        float sum = 0.0f;
+        for (int32_t b = 0; b < 3; ++b) {
+          const double v = static_cast<double>(in[b]);
+          const double f = heatAntiderivative(curve[b], drive[b], v);
+          const double y = std::fabs(v - h.x1[b]) > 0.00001 ? (f - h.f1[b]) / (v - h.x1[b])
+                                                            : heatCurve(curve[b], drive[b], (v + h.x1[b]) / 2.0);
+          h.x1[b] = v;
+          h.f1[b] = f;
+          sum += static_cast<float>(y) * gain[b];
+        }
+        io[c][n] = sum * 0.9f * mix + (1.0f - mix) * x;
+      }
+    }
+  }
+};
+
+TEST(Heat, MatchesThePlainFrameByFrameForm) {
+  struct Case {
+    double sr;
+    int32_t curves[3];
+    double drives[3];
+    double mix;
+  } cases[] = {
+      {48000.0, {0, 1, 0}, {4.0, 6.0, 3.0}, 1.0},
+      {44100.0, {3, 2, 1}, {24.0, 1.0, 13.5}, 0.35},
+      {96000.0, {1, 3, 2}, {2.0, 9.0, 24.0}, 0.8},
+  };
+  for (const Case& c : cases) {
+    Params p = defaults();
+    p[ParamId::HeatMix] = c.mix;
+    for (int32_t b = 0; b < 3; ++b) {
+      p[ParamId::HeatLowCurve + 3 * b] = c.curves[b];
+      p[ParamId::HeatLowDrive + 3 * b] = c.drives[b];
+    }
+    // Loud and quiet passages, a held constant (the midpoint rule) and noise.
+    std::vector<float> l = sine(97.0, 0.9, 6000, c.sr), r = sine(3100.0, 0.3, 6000, c.sr);
+    uint32_t seed = 5;
+    for (size_t i = 0; i < l.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      l[i] += static_cast<float>(seed >> 8) / 16777216.0f * 0.2f - 0.1f;
+      if (i > 4000) r[i] = 0.25f;
+    }
+    std::vector<float> el = l, er = r;
+    ReferenceHeat ref;
+    // A cleared stage holds F(0) as the previous antiderivative, like a stage fed silence.
+    for (int32_t b = 0; b < 3; ++b) {
+      for (auto& h : ref.ch) h.f1[b] = heatAntiderivative(c.curves[b], std::clamp(c.drives[b], 1.0, 24.0), 0.0);
+    }
+    ref.process(el.data(), er.data(), 6000, p, c.sr);
+    Heat heat;
+    for (int32_t pos = 0; pos < 6000; pos += 500) heat.process(l.data() + pos, r.data() + pos, 500, p.data(), c.sr);
+    EXPECT_EQ(l, el) << c.sr;
+    EXPECT_EQ(r, er) << c.sr;
+  }
+}
+
 TEST(HeatCurve, KnownValues) {
   struct Case {
     int32_t curve;
