@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -52,7 +53,12 @@ std::string folderOfThisModule() {
   if (dladdr(reinterpret_cast<void*>(&locationAnchor), &info) == 0 || info.dli_fname == nullptr) {
     return {};
   }
+  // The name is as the module was loaded (or the program started), possibly relative.
   std::string path = info.dli_fname;
+  if (char* resolved = realpath(info.dli_fname, nullptr)) {
+    path = resolved;
+    std::free(resolved);
+  }
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
