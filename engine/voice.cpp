@@ -13,7 +13,10 @@
 #include <cmath>
 
 #include "engine/band_level.h"
+#include "engine/fast_sin.h"
+#include "engine/fast_tanh.h"
 #include "engine/unison.h"
+#include "engine/voice_kernels.h"
 #include "engine/wavetable_bank.h"
 #include "model/params.h"
 
@@ -56,7 +59,10 @@ OscillatorSnapshot oscillatorSnapshot(const double* p, int32_t first) {
 
 // Everything that depends only on the parameters, once per chunk for all voices.
 struct ChunkSnapshot {
-  double sampleRate = 44100.0;
+  explicit ChunkSnapshot(double rate) : sampleRate(rate), bandLevel(rate) {}
+
+  double sampleRate;
+  BandLevelChooser bandLevel;
   EnvelopeCoefficients ampEnv;
   EnvelopeCoefficients modEnv;
   OscillatorSnapshot a;
@@ -93,8 +99,7 @@ struct ChunkSnapshot {
 
 ChunkSnapshot chunkSnapshot(const double* p, double sampleRate, int32_t frames) {
   using namespace ParamId;
-  ChunkSnapshot c;
-  c.sampleRate = sampleRate;
+  ChunkSnapshot c(sampleRate);
   const double chunkTime = frames / sampleRate;
   c.ampEnv = EnvelopeCoefficients::compute(sampleRate, p[AmpAttack], p[AmpDecay], p[AmpSustain],
                                            p[AmpRelease]);
@@ -144,9 +149,9 @@ struct OscillatorRun {
 };
 
 // Step 8 of the per-voice control values for one oscillator.
-void prepareOscillator(const OscillatorSnapshot& o, const WavetableBank& bank, double basePitch,
-                       float positionOffset, double sampleRate, int32_t bandBias,
-                       OscillatorRun& run) {
+void prepareOscillator(const OscillatorSnapshot& o, const WavetableBank& bank,
+                       const BandLevelChooser& bandLevel, double basePitch, float positionOffset,
+                       double sampleRate, int32_t bandBias, OscillatorRun& run) {
   const double f = 440.0 * std::exp2((basePitch + o.pitchOffset - 69.0) * 0.08333333333333333);
   const float position = clampUnit(positionOffset + o.position);
   // The frame pair and weight exactly as WavetableBank::read derives them.
@@ -158,63 +163,21 @@ void prepareOscillator(const OscillatorSnapshot& o, const WavetableBank& bank, d
   for (int32_t i = 0; i < o.unison.count; ++i) {
     const double fi = f * o.unison.ratio[i];
     run.increment[i] = fi / sampleRate;
-    int32_t level = bandLevel(fi, sampleRate);
+    int32_t level = bandLevel(fi);
     // FM brightens A; reading duller tables keeps it from aliasing (never up to silence).
     if (bandBias > 0) level = std::max(level, std::min(level + bandBias, 9));
     run.rowA[i] = bank.row(o.table, level, fa);
-    run.rowB[i] = bank.row(o.table, level, fb);
-  }
-}
-
-// The phases a copy reads at over the chunk (before each frame's advance), and the phase
-// it is left at: increment added and wrapped once per frame.
-inline double advancePhases(double phase, double increment, double* out, int32_t n) {
-  for (int32_t f = 0; f < n; ++f) {
-    out[f] = phase;
-    phase += increment;
-    if (phase >= 1.0) phase -= 1.0;
-  }
-  return phase;
-}
-
-// WavetableBank::read for one copy at n phases, split into the index arithmetic and the
-// scalar gathers, then the interpolation, which vectorises.
-inline void readCopy(const float* rowA, const float* rowB, float framePart, const double* phase,
-                     float* out, int32_t n) {
-  float a0[kChunkFrames], a1[kChunkFrames], b0[kChunkFrames], b1[kChunkFrames];
-  float part[kChunkFrames];
-  for (int32_t f = 0; f < n; ++f) {
-    const double s = phase[f] * 2048.0;
-    const int64_t si = static_cast<int64_t>(s);
-    part[f] = static_cast<float>(s - static_cast<double>(si));
-    const int32_t i = static_cast<int32_t>(si & 2047);
-    a0[f] = rowA[i];
-    a1[f] = rowA[i + 1];
-    b0[f] = rowB[i];
-    b1[f] = rowB[i + 1];
-  }
-  for (int32_t f = 0; f < n; ++f) {
-    const float va = a0[f] + (a1[f] - a0[f]) * part[f];
-    const float vb = b0[f] + (b1[f] - b0[f]) * part[f];
-    out[f] = va + (vb - va) * framePart;
-  }
-}
-
-inline void accumulate(const float* s, float level, float gainLeft, float gainRight, float* sumL,
-                       float* sumR, int32_t n) {
-  for (int32_t f = 0; f < n; ++f) {
-    const float value = level * s[f];
-    sumL[f] += value * gainLeft;
-    sumR[f] += value * gainRight;
+    run.rowB[i] = run.rowA[i] + (fb - fa) * WavetableBank::kRowStride;
   }
 }
 
 // Drive, filter and envelopes per frame, then the voice's output; the filter type is a
-// template argument so that the choice stays outside the frame loop.
+// template argument so that the choice stays outside the frame loop. xl and xr are the
+// filter inputs (after the drive).
 template <int32_t Type>
 void filterAndOutput(Voice& v, const ChunkSnapshot& c, const SvfCoefficients& first,
-                     const SvfCoefficients& second, float velocityGain, const float* sumL,
-                     const float* sumR, float* left, float* right, int32_t n) {
+                     const SvfCoefficients& second, float velocityGain, const float* xl,
+                     const float* xr, float* left, float* right, int32_t n) {
   Svf l1 = v.filter[Voice::kLeft1];
   Svf l2 = v.filter[Voice::kLeft2];
   Svf r1 = v.filter[Voice::kRight1];
@@ -222,14 +185,8 @@ void filterAndOutput(Voice& v, const ChunkSnapshot& c, const SvfCoefficients& fi
   Envelope amp = v.amp;
   Envelope mod = v.mod;
   for (int32_t f = 0; f < n; ++f) {
-    float xl = 0.5f * sumL[f];
-    float xr = 0.5f * sumR[f];
-    if (c.driveOn) {
-      xl = std::tanh(xl * c.preGain) * 2.0f * c.postGain;
-      xr = std::tanh(xr * c.preGain) * 2.0f * c.postGain;
-    }
-    const SvfOutputs ol = l1.tick(xl, first);
-    const SvfOutputs orr = r1.tick(xr, first);
+    const SvfOutputs ol = l1.tick(xl[f], first);
+    const SvfOutputs orr = r1.tick(xr[f], first);
     float yl, yr;
     if constexpr (Type == 1) {
       yl = l2.tick(ol.low, second).low;
@@ -268,9 +225,20 @@ float lfoValue(const Voice& v, int32_t shape) {
   }
 }
 
-void renderVoice(Voice& v, Rng& rng, const ChunkSnapshot& c, const WavetableBank& bank,
-                 float* left, float* right, int32_t n) {
-  // Control values, once per chunk.
+// A voice's control values for one chunk (the voice snapshot).
+struct VoiceControl {
+  SvfCoefficients first;
+  SvfCoefficients second;  // the 24 dB low-pass's second section
+  OscillatorRun a;
+  OscillatorRun b;
+  double subIncrement = 0.0;
+  float velocityGain = 1.0f;
+};
+
+// Glide, LFO, modulation, pitch, cutoff and band levels, in that order; advances the
+// voice's glide and LFO (drawing from the generator when the LFO wraps).
+void updateControl(Voice& v, Rng& rng, const ChunkSnapshot& c, const WavetableBank& bank,
+                   VoiceControl& out) {
   v.currentPitch = (v.currentPitch - v.targetPitch) * c.glide + v.targetPitch;
   const float lfo = lfoValue(v, c.lfoShape);
   v.lfoPhase += c.lfoStep;
@@ -287,90 +255,156 @@ void renderVoice(Voice& v, Rng& rng, const ChunkSnapshot& c, const WavetableBank
   double cutoff = c.cutoff * std::exp2((static_cast<double>(v.note) - 60.0) * c.keyTrack / 12.0 +
                                        lfo * c.lfoToCutoff * 3.0 + env * c.envToCutoff * 7.0);
   cutoff = std::min(0.45 * c.sampleRate, std::max(20.0, cutoff));
-  const SvfCoefficients first = SvfCoefficients::fromCutoff(cutoff, c.sampleRate, c.damping);
-  const SvfCoefficients second = SvfCoefficients::fromG(first.g, 1.414f);
-
-  OscillatorRun runA, runB;
+  out.first = SvfCoefficients::fromCutoff(cutoff, c.sampleRate, c.damping);
+  out.second = SvfCoefficients::fromG(out.first.g, 1.414f);
   if (c.a.on) {
-    prepareOscillator(c.a, bank, basePitch, positionOffset, c.sampleRate,
-                      c.fmActive ? c.fmBandBias : 0, runA);
+    prepareOscillator(c.a, bank, c.bandLevel, basePitch, positionOffset, c.sampleRate,
+                      c.fmActive ? c.fmBandBias : 0, out.a);
   }
-  if (c.bRuns) prepareOscillator(c.b, bank, basePitch, positionOffset, c.sampleRate, 0, runB);
-  const double subIncrement = 440.0 * std::exp2((basePitch - 81.0) / 12.0) / c.sampleRate;
-  const float velocityGain =
+  if (c.bRuns) {
+    prepareOscillator(c.b, bank, c.bandLevel, basePitch, positionOffset, c.sampleRate, 0, out.b);
+  }
+  out.subIncrement = 440.0 * std::exp2((basePitch - 81.0) / 12.0) / c.sampleRate;
+  out.velocityGain =
       c.velocitySensitivity * v.velocity * v.velocity + (1.0f - c.velocitySensitivity);
+}
 
-  // Audio, copy by copy over the chunk.
+// One copy over the chunk for phases of any size (reached only when an increment of a
+// whole cycle per frame or more has let a phase grow): the read's own 64-bit truncation.
+void readCopyWide(const OscillatorRun& run, int32_t copy, const double* phase, const float* m,
+                  double depth, voiceKernels::CopyGains g, bool add, float* sumL, float* sumR,
+                  float* raw, int32_t n) {
+  using namespace voiceKernels;
+  double modulated[kChunkFrames];
+  if (m != nullptr) {
+    modulatedPhasesWide(phase, m, depth, modulated, n);
+    phase = modulated;
+  }
+  int32_t index[kChunkFrames];
+  float part[kChunkFrames];
+  float s[kChunkFrames];
+  sampleIndicesWide(phase, index, part, n);
+  interpolate(run.rowA[copy], run.rowB[copy], run.framePart, index, part, s, n);
+  if (raw != nullptr) std::copy(s, s + n, raw);
+  if (add) accumulate(s, g.level, g.left, g.right, sumL, sumR, n);
+}
+
+// The voice's audio for one chunk of n frames, added into left and right. kFrames is
+// the chunk length when it is the usual 16 (a constant lets the compiler lay out the
+// loops), or 0 for a shorter chunk of `frames`.
+template <int32_t kFrames>
+void renderVoiceAudio(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceControl& k,
+                      float* left, float* right, int32_t frames) {
+  using namespace voiceKernels;
+  const int32_t n = kFrames > 0 ? kFrames : frames;
   float sumL[kChunkFrames] = {};
   float sumR[kChunkFrames] = {};
   float modulator[kChunkFrames] = {};  // B's copy 0, raw table value
-  double phase[kChunkFrames];
+  double phases[UnisonTable::kMaxCopies][kChunkFrames];
+  bool small[UnisonTable::kMaxCopies];
   float s[kChunkFrames];
 
-  if (c.b.on) {
-    for (int32_t i = 0; i < c.b.unison.count; ++i) {
-      v.phasesB[i] = advancePhases(v.phasesB[i], runB.increment[i], phase, n);
-      readCopy(runB.rowA[i], runB.rowB[i], runB.framePart, phase, i == 0 ? modulator : s, n);
-      accumulate(i == 0 ? modulator : s, c.b.level, c.b.unison.gainLeft[i],
-                 c.b.unison.gainRight[i], sumL, sumR, n);
+  // Oscillator B first: each frame adds B's copies before A's. Without B on, its copy 0
+  // still runs, silently, when it modulates A.
+  const int32_t bCopies = c.b.on ? c.b.unison.count : (c.fmActive ? 1 : 0);
+  for (int32_t i = 0; i < bCopies; ++i)
+    small[i] = phasesStaySmall(v.phasesB[i], k.b.increment[i], n);
+  advanceCopies(v.phasesB.data(), k.b.increment, bCopies, phases, n);
+  for (int32_t i = 0; i < bCopies; ++i) {
+    const CopyGains g{c.b.level, c.b.unison.gainLeft[i], c.b.unison.gainRight[i]};
+    float* raw = i == 0 ? modulator : nullptr;
+    const float* rowA = k.b.rowA[i];
+    const float* rowB = k.b.rowB[i];
+    if (!small[i]) {
+      readCopyWide(k.b, i, phases[i], nullptr, 0.0, g, c.b.on, sumL, sumR, raw, n);
+    } else if (c.b.on) {
+      readCopy<false, true>(rowA, rowB, k.b.framePart, phases[i], nullptr, 0.0, g, sumL, sumR, raw, n);
+    } else {
+      readCopy<false, false>(rowA, rowB, k.b.framePart, phases[i], nullptr, 0.0, g, sumL, sumR, raw, n);
     }
-  } else if (c.fmActive) {
-    // Silent modulator: only copy 0 runs.
-    v.phasesB[0] = advancePhases(v.phasesB[0], runB.increment[0], phase, n);
-    readCopy(runB.rowA[0], runB.rowB[0], runB.framePart, phase, modulator, n);
   }
 
   if (c.a.on) {
-    for (int32_t i = 0; i < c.a.unison.count; ++i) {
-      v.phasesA[i] = advancePhases(v.phasesA[i], runA.increment[i], phase, n);
-      if (c.fmActive) {
-        // Every copy of A is bent by B's copy 0; the stored phase stays unmodulated.
-        for (int32_t f = 0; f < n; ++f) {
-          const double x = phase[f] + static_cast<double>(modulator[f]) * c.fmDepth;
-          phase[f] = x - std::floor(x);
-        }
+    // Every copy of A is bent by B's copy 0; the stored phases stay unmodulated.
+    const float* m = c.fmActive ? modulator : nullptr;
+    const double bend = c.fmActive ? largestMagnitude(modulator, n) * c.fmDepth : 0.0;
+    const int32_t aCopies = c.a.unison.count;
+    for (int32_t i = 0; i < aCopies; ++i)
+      small[i] = phasesStaySmall(v.phasesA[i], k.a.increment[i], n, bend);
+    advanceCopies(v.phasesA.data(), k.a.increment, aCopies, phases, n);
+    for (int32_t i = 0; i < aCopies; ++i) {
+      const CopyGains g{c.a.level, c.a.unison.gainLeft[i], c.a.unison.gainRight[i]};
+      const float* rowA = k.a.rowA[i];
+      const float* rowB = k.a.rowB[i];
+      if (!small[i]) {
+        readCopyWide(k.a, i, phases[i], m, c.fmDepth, g, true, sumL, sumR, nullptr, n);
+      } else if (m != nullptr) {
+        readCopy<true, true>(rowA, rowB, k.a.framePart, phases[i], m, c.fmDepth, g, sumL, sumR, nullptr, n);
+      } else {
+        readCopy<false, true>(rowA, rowB, k.a.framePart, phases[i], nullptr, 0.0, g, sumL, sumR, nullptr, n);
       }
-      readCopy(runA.rowA[i], runA.rowB[i], runA.framePart, phase, s, n);
-      accumulate(s, c.a.level, c.a.unison.gainLeft[i], c.a.unison.gainRight[i], sumL, sumR, n);
     }
   }
 
   if (c.subOn) {
-    double p = v.subPhase;
-    for (int32_t f = 0; f < n; ++f) {
-      float x = static_cast<float>(std::sin(kTwoPi * p));
-      if (c.subSquare) x = std::tanh(6.0f * x);
-      p += subIncrement;
-      if (p >= 1.0) p -= 1.0;
-      sumL[f] += x * c.subLevel;
-      sumR[f] += x * c.subLevel;
+    double subPhases[kChunkFrames];
+    const bool inRange =
+        v.subPhase >= 0.0 && v.subPhase + k.subIncrement * n < kFastSinLimit;
+    v.subPhase = advancePhases(v.subPhase, k.subIncrement, subPhases, n);
+    if (inRange) {
+      fastSinOfPhases(subPhases, s, n);
+    } else {
+      for (int32_t f = 0; f < n; ++f) s[f] = sinOfPhase(subPhases[f]);
     }
-    v.subPhase = p;
+    if (c.subSquare) {
+      for (int32_t f = 0; f < n; ++f) s[f] *= 6.0f;
+      fastTanh(s, n);
+    }
+    for (int32_t f = 0; f < n; ++f) {
+      sumL[f] += s[f] * c.subLevel;
+      sumR[f] += s[f] * c.subLevel;
+    }
   }
 
   if (c.noiseOn) {
-    for (int32_t f = 0; f < n; ++f) {
+    for (int32_t f = 0; f < n; ++f) {  // left, then right, frame by frame
       sumL[f] += rng.noise() * c.noiseLevel;
       sumR[f] += rng.noise() * c.noiseLevel;
     }
   }
 
-  switch (c.filterType) {
-    case 1:
-      filterAndOutput<1>(v, c, first, second, velocityGain, sumL, sumR, left, right, n);
-      break;
-    case 2:
-      filterAndOutput<2>(v, c, first, second, velocityGain, sumL, sumR, left, right, n);
-      break;
-    case 3:
-      filterAndOutput<3>(v, c, first, second, velocityGain, sumL, sumR, left, right, n);
-      break;
-    default:
-      filterAndOutput<0>(v, c, first, second, velocityGain, sumL, sumR, left, right, n);
-      break;
+  // Filter inputs, driven; the saturator runs over the whole chunk at once.
+  for (int32_t f = 0; f < n; ++f) {
+    sumL[f] = 0.5f * sumL[f];
+    sumR[f] = 0.5f * sumR[f];
+  }
+  if (c.driveOn) {
+    for (int32_t f = 0; f < n; ++f) {
+      sumL[f] = sumL[f] * c.preGain;
+      sumR[f] = sumR[f] * c.preGain;
+    }
+    fastTanh(sumL, n);
+    fastTanh(sumR, n);
+    for (int32_t f = 0; f < n; ++f) {
+      sumL[f] = sumL[f] * 2.0f * c.postGain;
+      sumR[f] = sumR[f] * 2.0f * c.postGain;
+    }
   }
 
-  if (v.amp.stage == Envelope::Idle) v.active = false;
+  switch (c.filterType) {
+    case 1:
+      filterAndOutput<1>(v, c, k.first, k.second, k.velocityGain, sumL, sumR, left, right, n);
+      break;
+    case 2:
+      filterAndOutput<2>(v, c, k.first, k.second, k.velocityGain, sumL, sumR, left, right, n);
+      break;
+    case 3:
+      filterAndOutput<3>(v, c, k.first, k.second, k.velocityGain, sumL, sumR, left, right, n);
+      break;
+    default:
+      filterAndOutput<0>(v, c, k.first, k.second, k.velocityGain, sumL, sumR, left, right, n);
+      break;
+  }
 }
 
 }  // namespace
@@ -381,8 +415,12 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double 
   std::fill(right, right + frames, 0.0f);
   const ChunkSnapshot c = chunkSnapshot(params, sampleRate, frames);
   const WavetableBank& bank = WavetableBank::instance();
+  VoiceControl control;
   for (Voice& v : voices) {
-    if (v.active) renderVoice(v, rng, c, bank, left, right, frames);
+    if (!v.active) continue;
+    updateControl(v, rng, c, bank, control);
+    renderVoiceAudio<0>(v, rng, c, control, left, right, frames);
+    if (v.amp.stage == Envelope::Idle) v.active = false;
   }
 }
 

@@ -1,5 +1,5 @@
 // Unison tables and band-level choice: detune and pan of the copies, and the band level
-// per played frequency (whose fast path must equal the logarithm formula everywhere).
+// per played frequency (whose fast chooser must equal the logarithm formula everywhere).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,12 +42,6 @@ TEST(Unison, CopiesRunFromLowestLeftToHighestRight) {
   EXPECT_DOUBLE_EQ(t.ratio[0] * t.ratio[7], 1.0);
 }
 
-int32_t bandLevelByFormula(double f, double sr) {
-  const double h = 0.5 * sr / std::max(f, 1.0);
-  if (h >= 1024.0) return 0;
-  return std::clamp(static_cast<int32_t>(std::ceil(std::log2(1024.0 / h))), 0, 10);
-}
-
 TEST(BandLevel, ChoosesTheLowestLevelThatFits) {
   const double sr = 48000.0;
   struct Case {
@@ -59,19 +53,24 @@ TEST(BandLevel, ChoosesTheLowestLevelThatFits) {
                         {440.0, 5},       {5000.0, 8},   {sr / 8 - 1, 8},
                         {sr / 8 + 1, 9},  {sr / 4 - 1, 9}, {sr / 4 + 1, 10},
                         {1e9, 10}};
-  for (const Case& c : cases) EXPECT_EQ(bandLevel(c.hz, sr), c.level) << c.hz;
+  const BandLevelChooser chooser(sr);
+  for (const Case& c : cases) {
+    EXPECT_EQ(bandLevel(c.hz, sr), c.level) << c.hz;
+    EXPECT_EQ(chooser(c.hz), c.level) << c.hz;
+  }
 }
 
-TEST(BandLevel, EqualsTheLogarithmFormulaAtEveryFrequency) {
-  for (double sr : {44100.0, 48000.0, 96000.0}) {
-    for (double f = 1.0; f < 200000.0; f *= 1.0001) ASSERT_EQ(bandLevel(f, sr), bandLevelByFormula(f, sr)) << f;
+TEST(BandLevel, ChooserEqualsTheLogarithmFormulaAtEveryFrequency) {
+  for (double sr : {44100.0, 48000.0, 96000.0, 7.0}) {
+    const BandLevelChooser chooser(sr);
+    for (double f = 0.001; f < 200000.0; f *= 1.0001) ASSERT_EQ(chooser(f), bandLevel(f, sr)) << f;
     // Around each level's exact boundary, where the fast path hands over to the logarithm.
     for (int32_t l = 0; l <= 11; ++l) {
       const double edge = sr / 2048.0 * std::ldexp(1.0, l);
       double f = edge;
       for (int32_t k = 0; k < 50; ++k) f = std::nextafter(f, 0.0);
       for (int32_t k = 0; k < 100; ++k, f = std::nextafter(f, 1e30))
-        ASSERT_EQ(bandLevel(f, sr), bandLevelByFormula(f, sr)) << f;
+        ASSERT_EQ(chooser(f), bandLevel(f, sr)) << f;
     }
   }
 }

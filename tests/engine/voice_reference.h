@@ -1,12 +1,15 @@
 // A plain frame-by-frame voice renderer written straight from the voice rules, with one
 // WavetableBank::read per copy and frame. The engine's renderer regroups this work copy by
-// copy; tests run both on the same voices and require identical samples and states.
+// copy; tests run both on the same voices and require identical samples and states. Both
+// use the engine's own tanh and sub sine, whose accuracy is tested on its own.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "engine/fast_sin.h"
+#include "engine/fast_tanh.h"
 #include "engine/svf.h"
 #include "engine/unison.h"
 #include "engine/voice.h"
@@ -131,8 +134,8 @@ inline void referenceVoiceChunk(VoicePool& voices, Rng& rng, const double* p, do
         }
       }
       if (subLevel > 0.0001) {
-        float s = static_cast<float>(std::sin(2.0 * 3.141592653589793 * v.subPhase));
-        if (p[21] > 0.5) s = std::tanh(6.0f * s);
+        float s = sinOfPhase(v.subPhase);
+        if (p[21] > 0.5) s = fastTanh(6.0f * s);
         wrap(v.subPhase, subInc);
         sl += s * subLevel;
         sr2 += s * subLevel;
@@ -145,7 +148,7 @@ inline void referenceVoiceChunk(VoicePool& voices, Rng& rng, const double* p, do
       const float sums[2] = {sl, sr2};
       for (int32_t ch = 0; ch < 2; ++ch) {
         float x = 0.5f * sums[ch];
-        if (drive > 0.001) x = std::tanh(x * pre) * 2.0f * post;
+        if (drive > 0.001) x = fastTanh(x * pre) * 2.0f * post;
         const SvfOutputs o = v.filter[ch * 2].tick(x, c1);
         switch (type) {
           case 1: y[ch] = v.filter[ch * 2 + 1].tick(o.low, c2).low; break;

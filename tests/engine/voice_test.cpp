@@ -99,6 +99,13 @@ TEST(Voice, MatchesTheFrameByFrameRulesBitForBit) {
 
     VoicePool fast, plain;
     for (int32_t i = 0; i < kVoiceCount; ++i) fast[i] = plain[i] = e.voice(i);
+    // Phases grown far beyond a cycle (as after notes above the sample rate) take the
+    // renderer's wide path.
+    for (VoicePool* pool : {&fast, &plain}) {
+      (*pool)[9].phasesA[2] = 3.0e6 + 0.25;
+      (*pool)[9].phasesB[0] = 7.0e6 + 0.5;
+      (*pool)[10].subPhase = 4321.125;
+    }
     Rng rngFast, rngPlain;
     std::vector<double> params(kParamCount);
     for (int32_t i = 0; i < kParamCount; ++i) params[i] = e.param(i);

@@ -1,0 +1,77 @@
+// The voice's own tanh and sub sine: accuracy against the exactly rounded functions, and
+// the vector forms giving the same bits as the scalar forms.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/fast_sin.h"
+#include "engine/fast_tanh.h"
+
+namespace Tindral {
+namespace {
+
+int64_t ulpDistance(float a, float b) {
+  return std::llabs(int64_t(std::bit_cast<int32_t>(a)) - int64_t(std::bit_cast<int32_t>(b)));
+}
+
+TEST(FastTanh, WithinOneUlpOfTheExactlyRoundedTanh) {
+  // A spread of bit patterns from 0 up to 11, where tanh has long since rounded to 1.
+  std::vector<float> xs;
+  for (uint32_t bits = 0; bits <= 0x41300000u; bits += 4099) xs.push_back(std::bit_cast<float>(bits));
+  for (float x : {0.625f, std::nextafter(0.625f, 0.0f), 9.0f, 20.0f, 1e30f,
+                  std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()})
+    xs.push_back(x);
+  int64_t worst = 0;
+  for (float x : xs) {
+    const float exact = static_cast<float>(std::tanh(static_cast<double>(x)));
+    worst = std::max(worst, ulpDistance(fastTanh(x), exact));
+    ASSERT_EQ(std::bit_cast<uint32_t>(fastTanh(-x)), std::bit_cast<uint32_t>(-fastTanh(x))) << x;
+  }
+  EXPECT_LE(worst, 1);
+}
+
+TEST(FastTanh, ArrayFormMatchesTheScalarForm) {
+  std::vector<float> xs;
+  for (int32_t i = -4000; i <= 4000; ++i) xs.push_back(i * 0.00371f);
+  xs.push_back(std::numeric_limits<float>::infinity());
+  xs.push_back(-0.0f);
+  xs.push_back(0.0f);
+  std::vector<float> ys = xs;
+  fastTanh(ys.data(), static_cast<int32_t>(ys.size()));
+  for (size_t i = 0; i < xs.size(); ++i)
+    ASSERT_EQ(std::bit_cast<uint32_t>(ys[i]), std::bit_cast<uint32_t>(fastTanh(xs[i]))) << xs[i];
+}
+
+TEST(FastSin, AgreesWithTheLibrarySineOfTwoPiPhase) {
+  int32_t differing = 0, count = 0;
+  int64_t worst = 0;
+  for (double p = 0.0; p < 1.02; p += 1.0 / 65537.0, ++count) {
+    const float expected = static_cast<float>(std::sin(6.283185307179586 * p));
+    const int64_t d = ulpDistance(fastSinOfPhase(p), expected);
+    worst = std::max(worst, d);
+    differing += d != 0;
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_LT(differing, count / 10000);  // a rounding tie now and then, no more
+  EXPECT_EQ(fastSinOfPhase(0.0), 0.0f);
+  EXPECT_EQ(fastSinOfPhase(0.25), 1.0f);
+  EXPECT_EQ(fastSinOfPhase(0.75), -1.0f);
+  // Far phases fall back to the library.
+  EXPECT_EQ(sinOfPhase(5000.3), static_cast<float>(std::sin(6.283185307179586 * 5000.3)));
+}
+
+TEST(FastSin, ArrayFormMatchesTheScalarForm) {
+  std::vector<double> phases;
+  for (int32_t i = 0; i < 3001; ++i) phases.push_back(i * 0.000733 + (i % 7) * 0.1);
+  std::vector<float> out(phases.size());
+  fastSinOfPhases(phases.data(), out.data(), static_cast<int32_t>(phases.size()));
+  for (size_t i = 0; i < phases.size(); ++i)
+    ASSERT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(fastSinOfPhase(phases[i])));
+}
+
+}  // namespace
+}  // namespace Tindral
