@@ -16,6 +16,7 @@
 #include "engine/fast_sin.h"
 #include "engine/fast_tanh.h"
 #include "engine/unison.h"
+#include "engine/voice_filter.h"
 #include "engine/voice_kernels.h"
 #include "engine/wavetable_bank.h"
 #include "model/params.h"
@@ -171,49 +172,6 @@ void prepareOscillator(const OscillatorSnapshot& o, const WavetableBank& bank,
   }
 }
 
-// Drive, filter and envelopes per frame, then the voice's output; the filter type is a
-// template argument so that the choice stays outside the frame loop. xl and xr are the
-// filter inputs (after the drive).
-template <int32_t Type>
-void filterAndOutput(Voice& v, const ChunkSnapshot& c, const SvfCoefficients& first,
-                     const SvfCoefficients& second, float velocityGain, const float* xl,
-                     const float* xr, float* left, float* right, int32_t n) {
-  Svf l1 = v.filter[Voice::kLeft1];
-  Svf l2 = v.filter[Voice::kLeft2];
-  Svf r1 = v.filter[Voice::kRight1];
-  Svf r2 = v.filter[Voice::kRight2];
-  Envelope amp = v.amp;
-  Envelope mod = v.mod;
-  for (int32_t f = 0; f < n; ++f) {
-    const SvfOutputs ol = l1.tick(xl[f], first);
-    const SvfOutputs orr = r1.tick(xr[f], first);
-    float yl, yr;
-    if constexpr (Type == 1) {
-      yl = l2.tick(ol.low, second).low;
-      yr = r2.tick(orr.low, second).low;
-    } else if constexpr (Type == 2) {
-      yl = ol.band;
-      yr = orr.band;
-    } else if constexpr (Type == 3) {
-      yl = ol.high;
-      yr = orr.high;
-    } else {
-      yl = ol.low;
-      yr = orr.low;
-    }
-    const float gain = velocityGain * amp.step(c.ampEnv);
-    mod.step(c.modEnv);
-    left[f] += yl * gain;
-    right[f] += yr * gain;
-  }
-  v.filter[Voice::kLeft1] = l1;
-  v.filter[Voice::kLeft2] = l2;
-  v.filter[Voice::kRight1] = r1;
-  v.filter[Voice::kRight2] = r2;
-  v.amp = amp;
-  v.mod = mod;
-}
-
 float lfoValue(const Voice& v, int32_t shape) {
   const double p = v.lfoPhase;
   switch (shape) {
@@ -289,16 +247,13 @@ void readCopyWide(const OscillatorRun& run, int32_t copy, const double* phase, c
   if (add) accumulate(s, g.level, g.left, g.right, sumL, sumR, n);
 }
 
-// The voice's audio for one chunk of n frames, added into left and right. kFrames is
-// the chunk length when it is the usual 16 (a constant lets the compiler lay out the
-// loops), or 0 for a shorter chunk of `frames`.
-template <int32_t kFrames>
-void renderVoiceAudio(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceControl& k,
-                      float* left, float* right, int32_t frames) {
+// The voice's oscillators, sub and noise summed per channel, then driven: the filter's
+// inputs for the chunk's n frames, in sumL and sumR.
+void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceControl& k,
+                        float* sumL, float* sumR, int32_t n) {
   using namespace voiceKernels;
-  const int32_t n = kFrames > 0 ? kFrames : frames;
-  float sumL[kChunkFrames] = {};
-  float sumR[kChunkFrames] = {};
+  std::fill(sumL, sumL + n, 0.0f);
+  std::fill(sumR, sumR + n, 0.0f);
   float modulator[kChunkFrames] = {};  // B's copy 0, raw table value
   double phases[UnisonTable::kMaxCopies][kChunkFrames];
   bool small[UnisonTable::kMaxCopies];
@@ -390,22 +345,30 @@ void renderVoiceAudio(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceCon
       sumR[f] = sumR[f] * 2.0f * c.postGain;
     }
   }
-
-  switch (c.filterType) {
-    case 1:
-      filterAndOutput<1>(v, c, k.first, k.second, k.velocityGain, sumL, sumR, left, right, n);
-      break;
-    case 2:
-      filterAndOutput<2>(v, c, k.first, k.second, k.velocityGain, sumL, sumR, left, right, n);
-      break;
-    case 3:
-      filterAndOutput<3>(v, c, k.first, k.second, k.velocityGain, sumL, sumR, left, right, n);
-      break;
-    default:
-      filterAndOutput<0>(v, c, k.first, k.second, k.velocityGain, sumL, sumR, left, right, n);
-      break;
-  }
 }
+
+// The amp envelope's gain for each frame (velocity included); the mod envelope steps along.
+void envelopeGains(Voice& v, const ChunkSnapshot& c, float velocityGain, float* gain,
+                   int32_t n) {
+  Envelope amp = v.amp;
+  Envelope mod = v.mod;
+  for (int32_t f = 0; f < n; ++f) {
+    gain[f] = velocityGain * amp.step(c.ampEnv);
+    mod.step(c.modEnv);
+  }
+  v.amp = amp;
+  v.mod = mod;
+}
+
+// Per voice of the chunk: its filter inputs, outputs and gains.
+struct VoiceWork {
+  Voice* voice;
+  float inLeft[kChunkFrames];
+  float inRight[kChunkFrames];
+  float outLeft[kChunkFrames];
+  float outRight[kChunkFrames];
+  float gain[kChunkFrames];
+};
 
 }  // namespace
 
@@ -415,12 +378,42 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double 
   std::fill(right, right + frames, 0.0f);
   const ChunkSnapshot c = chunkSnapshot(params, sampleRate, frames);
   const WavetableBank& bank = WavetableBank::instance();
-  VoiceControl control;
+
+  // Control values, oscillators, random draws and envelopes, voice by voice in pool
+  // order: the generator's draws (LFO wraps, noise) come in exactly that order.
+  VoiceWork work[kVoiceCount];
+  voiceFilter::Job jobs[kVoiceCount];
+  int32_t count = 0;
   for (Voice& v : voices) {
     if (!v.active) continue;
+    VoiceWork& w = work[count];
+    w.voice = &v;
+    VoiceControl control;
     updateControl(v, rng, c, bank, control);
-    renderVoiceAudio<0>(v, rng, c, control, left, right, frames);
-    if (v.amp.stage == Envelope::Idle) v.active = false;
+    renderFilterInputs(v, rng, c, control, w.inLeft, w.inRight, frames);
+    envelopeGains(v, c, control.velocityGain, w.gain, frames);
+    jobs[count] = {&v.filter[Voice::kLeft1], &v.filter[Voice::kLeft2], &v.filter[Voice::kRight1],
+                   &v.filter[Voice::kRight2], control.first, control.second, w.inLeft, w.inRight,
+                   w.outLeft, w.outRight};
+    ++count;
+  }
+
+  // The filters depend on nothing but their own voice, so two voices share a vector.
+  switch (c.filterType) {
+    case 1: voiceFilter::filterAll<1>(jobs, count, frames); break;
+    case 2: voiceFilter::filterAll<2>(jobs, count, frames); break;
+    case 3: voiceFilter::filterAll<3>(jobs, count, frames); break;
+    default: voiceFilter::filterAll<0>(jobs, count, frames); break;
+  }
+
+  // Output, voice after voice in pool order.
+  for (int32_t i = 0; i < count; ++i) {
+    const VoiceWork& w = work[i];
+    for (int32_t f = 0; f < frames; ++f) {
+      left[f] += w.outLeft[f] * w.gain[f];
+      right[f] += w.outRight[f] * w.gain[f];
+    }
+    if (w.voice->amp.stage == Envelope::Idle) w.voice->active = false;
   }
 }
 

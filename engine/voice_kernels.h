@@ -14,6 +14,7 @@
 namespace Tindral::voiceKernels {
 
 inline constexpr int32_t kMaxFrames = 16;
+inline constexpr int32_t kMaxCopies = 8;
 
 // Phases below this keep phase * 2048 inside the int32 range, so the index arithmetic can
 // use 32-bit conversions (which vectorise) and still equal the read's 64-bit truncation.
@@ -31,22 +32,31 @@ inline double advancePhases(double phase, double increment, double* out, int32_t
 }
 
 // advancePhases for `count` copies, two at a time in the lanes of a vector where
-// available (each lane does exactly the scalar steps). out[i] receives copy i's phases.
+// available (each lane does exactly the scalar steps), all pairs in one loop so that
+// their recurrences run side by side. count is at most kMaxCopies; out[i] receives copy
+// i's phases.
 inline void advanceCopies(double* phases, const double* increments, int32_t count,
                           double (*out)[kMaxFrames], int32_t n) {
   int32_t i = 0;
 #if defined(__SSE2__)
-  const __m128d one = _mm_set1_pd(1.0);
-  for (; i + 2 <= count; i += 2) {
-    __m128d p = _mm_loadu_pd(phases + i);
-    const __m128d d = _mm_loadu_pd(increments + i);
-    for (int32_t f = 0; f < n; ++f) {
-      _mm_storel_pd(out[i] + f, p);
-      _mm_storeh_pd(out[i + 1] + f, p);
-      p = _mm_add_pd(p, d);
-      p = _mm_sub_pd(p, _mm_and_pd(_mm_cmpge_pd(p, one), one));  // minus 1, or minus 0
+  const int32_t pairs = count / 2;
+  if (pairs > 0) {
+    const __m128d one = _mm_set1_pd(1.0);
+    __m128d p[kMaxCopies / 2], d[kMaxCopies / 2];
+    for (int32_t j = 0; j < pairs; ++j) {
+      p[j] = _mm_loadu_pd(phases + 2 * j);
+      d[j] = _mm_loadu_pd(increments + 2 * j);
     }
-    _mm_storeu_pd(phases + i, p);
+    for (int32_t f = 0; f < n; ++f) {
+      for (int32_t j = 0; j < pairs; ++j) {
+        _mm_storel_pd(out[2 * j] + f, p[j]);
+        _mm_storeh_pd(out[2 * j + 1] + f, p[j]);
+        const __m128d next = _mm_add_pd(p[j], d[j]);
+        p[j] = _mm_sub_pd(next, _mm_and_pd(_mm_cmpge_pd(next, one), one));  // minus 1, or minus 0
+      }
+    }
+    for (int32_t j = 0; j < pairs; ++j) _mm_storeu_pd(phases + 2 * j, p[j]);
+    i = 2 * pairs;
   }
 #endif
   for (; i < count; ++i) phases[i] = advancePhases(phases[i], increments[i], out[i], n);
