@@ -20,10 +20,10 @@ void fullVoiceLoad(Engine& e) {
   using namespace ParamId;
   e.setSampleRate(kRate);
   const std::pair<int32_t, double> params[] = {
-      {OscAOn, 1},         {OscAUnison, 8},   {OscAPosition, 0.4}, {OscADetune, 0.4},
-      {OscBOn, 1},         {OscBUnison, 8},   {OscBPosition, 0.6}, {Fm, 0.4},
-      {SubLevel, 0.4},     {SubShape, 1},     {NoiseLevel, 0.1},   {FilterType, 1},
-      {FilterDrive, 0.5},  {FilterCutoff, 3000}, {FilterEnvAmount, 0.3}};
+      {OscAOn, 1},        {OscAUnison, 8},      {OscAPosition, 0.4},   {OscADetune, 0.4},
+      {OscBOn, 1},        {OscBUnison, 8},      {OscBPosition, 0.6},   {Fm, 0.4},
+      {SubLevel, 0.4},    {SubShape, 1},        {NoiseLevel, 0.1},     {FilterType, 1},
+      {FilterDrive, 0.5}, {FilterCutoff, 3000}, {FilterEnvAmount, 0.3}};
   for (auto [id, value] : params) e.setParam(id, value);
   for (int32_t i = 0; i < kVoiceCount; ++i) e.noteOn(36 + 3 * i, 0.8f, -1);
 }

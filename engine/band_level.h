@@ -27,8 +27,7 @@ inline int32_t bandLevel(double frequency, double sampleRate) {
 // for anything unusual) the exact formula decides.
 class BandLevelChooser {
  public:
-  explicit BandLevelChooser(double sampleRate)
-      : sampleRate_(sampleRate), scale_(2048.0 / sampleRate) {}
+  explicit BandLevelChooser(double sampleRate) : sampleRate_(sampleRate), scale_(2048.0 / sampleRate) {}
 
   int32_t operator()(double frequency) const {
     const double q = std::max(frequency, 1.0) * scale_;

@@ -83,9 +83,8 @@ void Engine::noteOn(int32_t note, float velocity, int32_t noteId) {
   v.orderStamp = ++noteCounter_;
   v.targetPitch = static_cast<double>(note);
   // Glide runs from the most recently started note, whichever voice played it.
-  v.currentPitch = params_[ParamId::Glide] > kGlideOff && lastNotePitch_ >= 0.0
-                       ? lastNotePitch_
-                       : static_cast<double>(note);
+  v.currentPitch = params_[ParamId::Glide] > kGlideOff && lastNotePitch_ >= 0.0 ? lastNotePitch_
+                                                                                : static_cast<double>(note);
   lastNotePitch_ = static_cast<double>(note);
   // Random unison phases (copy 0 always starts at 0), all 16 whatever the copy counts.
   v.phasesA[0] = 0.0;
@@ -133,8 +132,7 @@ void Engine::render(float* left, float* right, int32_t frames) {
   effects_.process(left, right, frames, params_.data());
   const float peak = master_.process(left, right, frames, params_[ParamId::Volume]);
 
-  const bool anyActive =
-      std::any_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; });
+  const bool anyActive = std::any_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; });
   if (anyActive || peak >= 1e-5) {
     idleTime_ = 0.0f;
   } else {
@@ -153,6 +151,8 @@ void Engine::reset() {
   heat_.clear();
 }
 
-bool Engine::isIdle() const { return idleTime_ > kIdleSeconds; }
+bool Engine::isIdle() const {
+  return idleTime_ > kIdleSeconds;
+}
 
 }  // namespace Tindral

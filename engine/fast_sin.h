@@ -82,9 +82,9 @@ inline void fastSinOfPhases(const double* phase, float* out, int32_t n) {
     const __m128d x = _mm_mul_pd(_mm_set1_pd(kTwoPi), _mm_loadu_pd(phase + f));
     const __m128i k = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(kTwoOverPi)), _mm_set1_pd(0.5)));
     const __m128d kd = _mm_cvtepi32_pd(k);
-    const __m128d r = _mm_sub_pd(_mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(kd, _mm_set1_pd(kPio2A))),
-                                            _mm_mul_pd(kd, _mm_set1_pd(kPio2B))),
-                                 _mm_mul_pd(kd, _mm_set1_pd(kPio2C)));
+    const __m128d r = _mm_sub_pd(
+        _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(kd, _mm_set1_pd(kPio2A))), _mm_mul_pd(kd, _mm_set1_pd(kPio2B))),
+        _mm_mul_pd(kd, _mm_set1_pd(kPio2C)));
     const __m128d z = _mm_mul_pd(r, r);
     __m128d s = _mm_set1_pd(kS8);
     s = step(s, z, kS7);

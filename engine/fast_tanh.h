@@ -81,11 +81,10 @@ inline void fastTanh4(const float* in, float* out) {
 
   // minps returns its second operand for NaN, as std::min(cap, y) does.
   const __m128 y = _mm_min_ps(_mm_add_ps(a, a), _mm_set1_ps(kMaxTwoA));
-  const __m128i k =
-      _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(y, _mm_set1_ps(kLog2e)), _mm_set1_ps(0.5f)));
+  const __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(y, _mm_set1_ps(kLog2e)), _mm_set1_ps(0.5f)));
   const __m128 kf = _mm_cvtepi32_ps(k);
-  const __m128 r = _mm_sub_ps(_mm_sub_ps(y, _mm_mul_ps(kf, _mm_set1_ps(kLn2High))),
-                              _mm_mul_ps(kf, _mm_set1_ps(kLn2Low)));
+  const __m128 r =
+      _mm_sub_ps(_mm_sub_ps(y, _mm_mul_ps(kf, _mm_set1_ps(kLn2High))), _mm_mul_ps(kf, _mm_set1_ps(kLn2Low)));
   __m128 e = _mm_set1_ps(1.0f / 5040.0f);
   e = _mm_add_ps(_mm_mul_ps(e, r), _mm_set1_ps(1.0f / 720.0f));
   e = _mm_add_ps(_mm_mul_ps(e, r), _mm_set1_ps(1.0f / 120.0f));

@@ -1,12 +1,15 @@
 // The voice renderer: per chunk a snapshot of the parameters, per voice its control values
 // (glide, LFO, pitch, cutoff, band levels), then the audio of its frames.
 //
-// The audio is computed copy by copy over the chunk rather than frame by frame: each unison
-// copy's phases are a scalar recurrence written into a small array, and the table reads,
-// interpolation, gains and accumulation then run over the chunk's frames in loops the
-// compiler can vectorise. Every frame still adds oscillator B's copies first (copy 0, 1,
-// ...), then A's, then sub and noise, so the sums are bit for bit those of a frame-by-frame
-// loop; only independent work is regrouped.
+// The audio is computed stage by stage over the chunk rather than frame by frame. Each
+// unison copy's phases are a scalar recurrence written into a small array; the table
+// reads, interpolation, gains and accumulation then run over the chunk's frames in vector
+// lanes (voice_kernels.h). The envelopes run ahead of the filters, and the filters of two
+// voices share a vector (voice_filter.h). Every frame still adds oscillator B's copies
+// first (copy 0, 1, ...), then A's, then sub and noise, every voice still draws from the
+// generator in pool order, and the voices are still added to the output in pool order, so
+// the samples are bit for bit those of a frame-by-frame loop; only independent work is
+// regrouped.
 #include "engine/voice.h"
 
 #include <algorithm>
@@ -34,7 +37,9 @@ int32_t truncValue(double v) {
 }
 
 // Clamp to 0..1 that also maps NaN to 0 (std::max puts the constant first for that).
-float clampUnit(float x) { return std::min(1.0f, std::max(0.0f, x)); }
+float clampUnit(float x) {
+  return std::min(1.0f, std::max(0.0f, x));
+}
 
 struct OscillatorSnapshot {
   bool on = false;
@@ -102,10 +107,10 @@ ChunkSnapshot chunkSnapshot(const double* p, double sampleRate, int32_t frames) 
   using namespace ParamId;
   ChunkSnapshot c(sampleRate);
   const double chunkTime = frames / sampleRate;
-  c.ampEnv = EnvelopeCoefficients::compute(sampleRate, p[AmpAttack], p[AmpDecay], p[AmpSustain],
-                                           p[AmpRelease]);
-  c.modEnv = EnvelopeCoefficients::compute(sampleRate, p[ModAttack], p[ModDecay], p[ModSustain],
-                                           p[ModRelease]);
+  c.ampEnv =
+      EnvelopeCoefficients::compute(sampleRate, p[AmpAttack], p[AmpDecay], p[AmpSustain], p[AmpRelease]);
+  c.modEnv =
+      EnvelopeCoefficients::compute(sampleRate, p[ModAttack], p[ModDecay], p[ModSustain], p[ModRelease]);
   c.a = oscillatorSnapshot(p, OscAOn);
   c.b = oscillatorSnapshot(p, OscBOn);
   c.damping = static_cast<float>(2.0 - 2.0 * std::min(p[FilterResonance], 0.985));
@@ -175,11 +180,16 @@ void prepareOscillator(const OscillatorSnapshot& o, const WavetableBank& bank,
 float lfoValue(const Voice& v, int32_t shape) {
   const double p = v.lfoPhase;
   switch (shape) {
-    case 1: return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
-    case 2: return static_cast<float>(1.0 - 2.0 * p);
-    case 3: return p < 0.5 ? 1.0f : -1.0f;
-    case 4: return v.lfoHeld;
-    default: return static_cast<float>(std::sin(kTwoPi * p));
+    case 1:
+      return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
+    case 2:
+      return static_cast<float>(1.0 - 2.0 * p);
+    case 3:
+      return p < 0.5 ? 1.0f : -1.0f;
+    case 4:
+      return v.lfoHeld;
+    default:
+      return static_cast<float>(std::sin(kTwoPi * p));
   }
 }
 
@@ -195,8 +205,7 @@ struct VoiceControl {
 
 // Glide, LFO, modulation, pitch, cutoff and band levels, in that order; advances the
 // voice's glide and LFO (drawing from the generator when the LFO wraps).
-void updateControl(Voice& v, Rng& rng, const ChunkSnapshot& c, const WavetableBank& bank,
-                   VoiceControl& out) {
+void updateControl(Voice& v, Rng& rng, const ChunkSnapshot& c, const WavetableBank& bank, VoiceControl& out) {
   v.currentPitch = (v.currentPitch - v.targetPitch) * c.glide + v.targetPitch;
   const float lfo = lfoValue(v, c.lfoShape);
   v.lfoPhase += c.lfoStep;
@@ -205,10 +214,8 @@ void updateControl(Voice& v, Rng& rng, const ChunkSnapshot& c, const WavetableBa
     v.lfoHeld = rng.bipolar();  // on every wrap, whatever the shape
   }
   const float env = v.mod.level;  // as the previous chunk left it
-  const float positionOffset =
-      static_cast<float>(lfo * c.lfoToPosition * 0.5 + env * c.modEnvToPosition);
-  const double basePitch =
-      v.currentPitch + c.bend + lfo * (c.lfoToPitch * 2.0 + c.modWheel * 0.5);
+  const float positionOffset = static_cast<float>(lfo * c.lfoToPosition * 0.5 + env * c.modEnvToPosition);
+  const double basePitch = v.currentPitch + c.bend + lfo * (c.lfoToPitch * 2.0 + c.modWheel * 0.5);
   // Key tracking follows the note number, not the glided or bent pitch.
   double cutoff = c.cutoff * std::exp2((static_cast<double>(v.note) - 60.0) * c.keyTrack / 12.0 +
                                        lfo * c.lfoToCutoff * 3.0 + env * c.envToCutoff * 7.0);
@@ -223,15 +230,13 @@ void updateControl(Voice& v, Rng& rng, const ChunkSnapshot& c, const WavetableBa
     prepareOscillator(c.b, bank, c.bandLevel, basePitch, positionOffset, c.sampleRate, 0, out.b);
   }
   out.subIncrement = 440.0 * std::exp2((basePitch - 81.0) / 12.0) / c.sampleRate;
-  out.velocityGain =
-      c.velocitySensitivity * v.velocity * v.velocity + (1.0f - c.velocitySensitivity);
+  out.velocityGain = c.velocitySensitivity * v.velocity * v.velocity + (1.0f - c.velocitySensitivity);
 }
 
 // One copy over the chunk for phases of any size (reached only when an increment of a
 // whole cycle per frame or more has let a phase grow): the read's own 64-bit truncation.
-void readCopyWide(const OscillatorRun& run, int32_t copy, const double* phase, const float* m,
-                  double depth, voiceKernels::CopyGains g, bool add, float* sumL, float* sumR,
-                  float* raw, int32_t n) {
+void readCopyWide(const OscillatorRun& run, int32_t copy, const double* phase, const float* m, double depth,
+                  voiceKernels::CopyGains g, bool add, float* sumL, float* sumR, float* raw, int32_t n) {
   using namespace voiceKernels;
   double modulated[kChunkFrames];
   if (m != nullptr) {
@@ -249,8 +254,8 @@ void readCopyWide(const OscillatorRun& run, int32_t copy, const double* phase, c
 
 // The voice's oscillators, sub and noise summed per channel, then driven: the filter's
 // inputs for the chunk's n frames, in sumL and sumR.
-void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceControl& k,
-                        float* sumL, float* sumR, int32_t n) {
+void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceControl& k, float* sumL,
+                        float* sumR, int32_t n) {
   using namespace voiceKernels;
   std::fill(sumL, sumL + n, 0.0f);
   std::fill(sumR, sumR + n, 0.0f);
@@ -262,8 +267,7 @@ void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceC
   // Oscillator B first: each frame adds B's copies before A's. Without B on, its copy 0
   // still runs, silently, when it modulates A.
   const int32_t bCopies = c.b.on ? c.b.unison.count : (c.fmActive ? 1 : 0);
-  for (int32_t i = 0; i < bCopies; ++i)
-    small[i] = phasesStaySmall(v.phasesB[i], k.b.increment[i], n);
+  for (int32_t i = 0; i < bCopies; ++i) small[i] = phasesStaySmall(v.phasesB[i], k.b.increment[i], n);
   advanceCopies(v.phasesB.data(), k.b.increment, bCopies, phases, n);
   for (int32_t i = 0; i < bCopies; ++i) {
     const CopyGains g{c.b.level, c.b.unison.gainLeft[i], c.b.unison.gainRight[i]};
@@ -284,8 +288,7 @@ void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceC
     const float* m = c.fmActive ? modulator : nullptr;
     const double bend = c.fmActive ? largestMagnitude(modulator, n) * c.fmDepth : 0.0;
     const int32_t aCopies = c.a.unison.count;
-    for (int32_t i = 0; i < aCopies; ++i)
-      small[i] = phasesStaySmall(v.phasesA[i], k.a.increment[i], n, bend);
+    for (int32_t i = 0; i < aCopies; ++i) small[i] = phasesStaySmall(v.phasesA[i], k.a.increment[i], n, bend);
     advanceCopies(v.phasesA.data(), k.a.increment, aCopies, phases, n);
     for (int32_t i = 0; i < aCopies; ++i) {
       const CopyGains g{c.a.level, c.a.unison.gainLeft[i], c.a.unison.gainRight[i]};
@@ -303,8 +306,7 @@ void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceC
 
   if (c.subOn) {
     double subPhases[kChunkFrames];
-    const bool inRange =
-        v.subPhase >= 0.0 && v.subPhase + k.subIncrement * n < kFastSinLimit;
+    const bool inRange = v.subPhase >= 0.0 && v.subPhase + k.subIncrement * n < kFastSinLimit;
     v.subPhase = advancePhases(v.subPhase, k.subIncrement, subPhases, n);
     if (inRange) {
       fastSinOfPhases(subPhases, s, n);
@@ -348,8 +350,7 @@ void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceC
 }
 
 // The amp envelope's gain for each frame (velocity included); the mod envelope steps along.
-void envelopeGains(Voice& v, const ChunkSnapshot& c, float velocityGain, float* gain,
-                   int32_t n) {
+void envelopeGains(Voice& v, const ChunkSnapshot& c, float velocityGain, float* gain, int32_t n) {
   Envelope amp = v.amp;
   Envelope mod = v.mod;
   for (int32_t f = 0; f < n; ++f) {
@@ -372,8 +373,8 @@ struct VoiceWork {
 
 }  // namespace
 
-void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate,
-                      float* left, float* right, int32_t frames) {
+void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate, float* left,
+                      float* right, int32_t frames) {
   std::fill(left, left + frames, 0.0f);
   std::fill(right, right + frames, 0.0f);
   const ChunkSnapshot c = chunkSnapshot(params, sampleRate, frames);
@@ -392,18 +393,33 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double 
     updateControl(v, rng, c, bank, control);
     renderFilterInputs(v, rng, c, control, w.inLeft, w.inRight, frames);
     envelopeGains(v, c, control.velocityGain, w.gain, frames);
-    jobs[count] = {&v.filter[Voice::kLeft1], &v.filter[Voice::kLeft2], &v.filter[Voice::kRight1],
-                   &v.filter[Voice::kRight2], control.first, control.second, w.inLeft, w.inRight,
-                   w.outLeft, w.outRight};
+    jobs[count] = {&v.filter[Voice::kLeft1],
+                   &v.filter[Voice::kLeft2],
+                   &v.filter[Voice::kRight1],
+                   &v.filter[Voice::kRight2],
+                   control.first,
+                   control.second,
+                   w.inLeft,
+                   w.inRight,
+                   w.outLeft,
+                   w.outRight};
     ++count;
   }
 
   // The filters depend on nothing but their own voice, so two voices share a vector.
   switch (c.filterType) {
-    case 1: voiceFilter::filterAll<1>(jobs, count, frames); break;
-    case 2: voiceFilter::filterAll<2>(jobs, count, frames); break;
-    case 3: voiceFilter::filterAll<3>(jobs, count, frames); break;
-    default: voiceFilter::filterAll<0>(jobs, count, frames); break;
+    case 1:
+      voiceFilter::filterAll<1>(jobs, count, frames);
+      break;
+    case 2:
+      voiceFilter::filterAll<2>(jobs, count, frames);
+      break;
+    case 3:
+      voiceFilter::filterAll<3>(jobs, count, frames);
+      break;
+    default:
+      voiceFilter::filterAll<0>(jobs, count, frames);
+      break;
   }
 
   // Output, voice after voice in pool order.

@@ -23,7 +23,7 @@ struct Voice {
   int32_t note = 60;
   int32_t noteId = -1;
   float velocity = 1.0f;
-  uint32_t orderStamp = 0;    // note counter at note-on, for oldest-note stealing
+  uint32_t orderStamp = 0;     // note counter at note-on, for oldest-note stealing
   double currentPitch = 60.0;  // glided pitch, semitones on the note-number scale
   double targetPitch = 60.0;
   std::array<double, kCopies> phasesA{};
@@ -45,7 +45,7 @@ using VoicePool = std::array<Voice, kVoiceCount>;
 // order, each completely before the next (this fixes the order of the random draws).
 // frames is 1..16; params are the engine's 69 plain values. Voices whose amp envelope
 // has ended are freed at the end of the chunk. Allocates nothing.
-void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate,
-                      float* left, float* right, int32_t frames);
+void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate, float* left,
+                      float* right, int32_t frames);
 
 }  // namespace Tindral

@@ -17,7 +17,7 @@ namespace Tindral::voiceFilter {
 
 // One voice's filter work for a chunk.
 struct Job {
-  Svf* left1;   // the voice's sections
+  Svf* left1;  // the voice's sections
   Svf* left2;
   Svf* right1;
   Svf* right2;

@@ -35,8 +35,8 @@ inline double advancePhases(double phase, double increment, double* out, int32_t
 // available (each lane does exactly the scalar steps), all pairs in one loop so that
 // their recurrences run side by side. count is at most kMaxCopies; out[i] receives copy
 // i's phases.
-inline void advanceCopies(double* phases, const double* increments, int32_t count,
-                          double (*out)[kMaxFrames], int32_t n) {
+inline void advanceCopies(double* phases, const double* increments, int32_t count, double (*out)[kMaxFrames],
+                          int32_t n) {
   int32_t i = 0;
 #if defined(__SSE2__)
   const int32_t pairs = count / 2;
@@ -80,8 +80,8 @@ inline void sampleIndicesWide(const double* phase, int32_t* index, float* part, 
 }
 
 // The bilinear read: between samples in both frames' rows, then between the frames.
-inline void interpolate(const float* rowA, const float* rowB, float framePart,
-                        const int32_t* index, const float* part, float* out, int32_t n) {
+inline void interpolate(const float* rowA, const float* rowB, float framePart, const int32_t* index,
+                        const float* part, float* out, int32_t n) {
   for (int32_t f = 0; f < n; ++f) {
     const int32_t i = index[f];
     const float va = rowA[i] + (rowA[i + 1] - rowA[i]) * part[f];
@@ -91,8 +91,8 @@ inline void interpolate(const float* rowA, const float* rowB, float framePart,
 }
 
 // One copy's contribution, added after the copies before it.
-inline void accumulate(const float* s, float level, float gainLeft, float gainRight, float* sumL,
-                       float* sumR, int32_t n) {
+inline void accumulate(const float* s, float level, float gainLeft, float gainRight, float* sumL, float* sumR,
+                       int32_t n) {
   for (int32_t f = 0; f < n; ++f) {
     const float value = level * s[f];
     sumL[f] += value * gainLeft;
@@ -101,8 +101,7 @@ inline void accumulate(const float* s, float level, float gainLeft, float gainRi
 }
 
 // Phase-modulated read phases of any size: the fractional part of phase + m * depth.
-inline void modulatedPhasesWide(const double* phase, const float* m, double depth, double* out,
-                                int32_t n) {
+inline void modulatedPhasesWide(const double* phase, const float* m, double depth, double* out, int32_t n) {
   for (int32_t f = 0; f < n; ++f) {
     const double x = phase[f] + static_cast<double>(m[f]) * depth;
     out[f] = x - std::floor(x);
@@ -119,7 +118,6 @@ inline float largestMagnitude(const float* m, int32_t n) {
   return largest;
 }
 
-
 // The gains with which a copy's samples are added to the sums.
 struct CopyGains {
   float level;
@@ -134,8 +132,8 @@ struct CopyGains {
 // one by one; both do the same operations per frame.
 template <bool kModulated, bool kAdd>
 inline void readCopy(const float* rowA, const float* rowB, float framePart, const double* phase,
-                     const float* m, double depth, CopyGains g, float* sumL, float* sumR,
-                     float* raw, int32_t n) {
+                     const float* m, double depth, CopyGains g, float* sumL, float* sumR, float* raw,
+                     int32_t n) {
   int32_t f = 0;
 #if defined(__SSE2__)
   const __m128d k2048 = _mm_set1_pd(2048.0);

@@ -103,9 +103,9 @@ TEST_F(EngineTest, NoteOffMatchesByIdOrElseByNoteNumber) {
     std::vector<bool> released;  // voices 0..3
   };
   const Case cases[] = {
-      {60, 2, {false, true, false, false}},   // the id alone decides
-      {62, 1, {true, false, false, false}},   // note number not compared with an id
-      {60, -1, {true, true, false, true}},    // every held voice with that note
+      {60, 2, {false, true, false, false}},  // the id alone decides
+      {62, 1, {true, false, false, false}},  // note number not compared with an id
+      {60, -1, {true, true, false, true}},   // every held voice with that note
       {61, -1, {false, false, false, false}},
       {60, 9, {false, false, false, false}},  // an unknown id (voice 3 has none)
   };
@@ -181,11 +181,11 @@ TEST_F(EngineTest, SetParamIgnoresIdsOutsideTheTableAndStoresValuesUnchanged) {
   for (int32_t i = 0; i < kParamCount; ++i) EXPECT_EQ(e.param(i), before[i]) << i;
 
   // Out-of-range values are kept as given and made safe where they are used.
-  const std::pair<int32_t, double> wild[] = {
-      {ParamId::FilterCutoff, 1e9}, {ParamId::OscAUnison, 100}, {ParamId::OscAWavetable, -5},
-      {ParamId::FilterType, 1e12},  {ParamId::LfoShape, -3e10}, {ParamId::FilterResonance, 7},
-      {ParamId::OscBOn, 1},         {ParamId::OscBWavetable, 99}, {ParamId::OscBUnison, -4},
-      {ParamId::Fm, 3}};
+  const std::pair<int32_t, double> wild[] = {{ParamId::FilterCutoff, 1e9}, {ParamId::OscAUnison, 100},
+                                             {ParamId::OscAWavetable, -5}, {ParamId::FilterType, 1e12},
+                                             {ParamId::LfoShape, -3e10},   {ParamId::FilterResonance, 7},
+                                             {ParamId::OscBOn, 1},         {ParamId::OscBWavetable, 99},
+                                             {ParamId::OscBUnison, -4},    {ParamId::Fm, 3}};
   for (auto [id, value] : wild) {
     e.setParam(id, value);
     EXPECT_EQ(e.param(id), value);

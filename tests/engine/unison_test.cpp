@@ -48,11 +48,9 @@ TEST(BandLevel, ChoosesTheLowestLevelThatFits) {
     double hz;
     int32_t level;
   };
-  const Case cases[] = {{0.0, 0},         {10.0, 0},     {23.4375, 0},  // exactly 1024 fit
-                        {23.44, 1},       {46.875, 1},   {46.9, 2},
-                        {440.0, 5},       {5000.0, 8},   {sr / 8 - 1, 8},
-                        {sr / 8 + 1, 9},  {sr / 4 - 1, 9}, {sr / 4 + 1, 10},
-                        {1e9, 10}};
+  const Case cases[] = {{0.0, 0},        {10.0, 0},       {23.4375, 0},  // exactly 1024 fit
+                        {23.44, 1},      {46.875, 1},     {46.9, 2},       {440.0, 5},       {5000.0, 8},
+                        {sr / 8 - 1, 8}, {sr / 8 + 1, 9}, {sr / 4 - 1, 9}, {sr / 4 + 1, 10}, {1e9, 10}};
   const BandLevelChooser chooser(sr);
   for (const Case& c : cases) {
     EXPECT_EQ(bandLevel(c.hz, sr), c.level) << c.hz;

@@ -17,8 +17,8 @@
 
 namespace Tindral::testing {
 
-inline void referenceVoiceChunk(VoicePool& voices, Rng& rng, const double* p, double sr,
-                                float* left, float* right, int32_t n) {
+inline void referenceVoiceChunk(VoicePool& voices, Rng& rng, const double* p, double sr, float* left,
+                                float* right, int32_t n) {
   const WavetableBank& bank = WavetableBank::instance();
   std::fill(left, left + n, 0.0f);
   std::fill(right, right + n, 0.0f);
@@ -61,11 +61,20 @@ inline void referenceVoiceChunk(VoicePool& voices, Rng& rng, const double* p, do
     const double lp = v.lfoPhase;
     float lfo;
     switch (static_cast<int32_t>(p[38])) {
-      case 1: lfo = static_cast<float>(lp < 0.5 ? 4.0 * lp - 1.0 : 3.0 - 4.0 * lp); break;
-      case 2: lfo = static_cast<float>(1.0 - 2.0 * lp); break;
-      case 3: lfo = lp < 0.5 ? 1.0f : -1.0f; break;
-      case 4: lfo = v.lfoHeld; break;
-      default: lfo = static_cast<float>(std::sin(2.0 * 3.141592653589793 * lp));
+      case 1:
+        lfo = static_cast<float>(lp < 0.5 ? 4.0 * lp - 1.0 : 3.0 - 4.0 * lp);
+        break;
+      case 2:
+        lfo = static_cast<float>(1.0 - 2.0 * lp);
+        break;
+      case 3:
+        lfo = lp < 0.5 ? 1.0f : -1.0f;
+        break;
+      case 4:
+        lfo = v.lfoHeld;
+        break;
+      default:
+        lfo = static_cast<float>(std::sin(2.0 * 3.141592653589793 * lp));
     }
     v.lfoPhase = lp + chunkTime * p[39];
     if (v.lfoPhase >= 1.0) {
@@ -91,7 +100,8 @@ inline void referenceVoiceChunk(VoicePool& voices, Rng& rng, const double* p, do
       for (int32_t i = 0; i < o.u.count; ++i) {
         r.inc[i] = f * o.u.ratio[i] / sr;
         const double h = 0.5 * sr / std::max(f * o.u.ratio[i], 1.0);
-        int32_t level = h >= 1024.0 ? 0 : std::clamp(static_cast<int32_t>(std::ceil(std::log2(1024.0 / h))), 0, 10);
+        int32_t level =
+            h >= 1024.0 ? 0 : std::clamp(static_cast<int32_t>(std::ceil(std::log2(1024.0 / h))), 0, 10);
         if (isA && fm) level = std::max(level, std::min(level + bias, 9));
         r.level[i] = level;
       }
@@ -151,10 +161,17 @@ inline void referenceVoiceChunk(VoicePool& voices, Rng& rng, const double* p, do
         if (drive > 0.001) x = fastTanh(x * pre) * 2.0f * post;
         const SvfOutputs o = v.filter[ch * 2].tick(x, c1);
         switch (type) {
-          case 1: y[ch] = v.filter[ch * 2 + 1].tick(o.low, c2).low; break;
-          case 2: y[ch] = o.band; break;
-          case 3: y[ch] = o.high; break;
-          default: y[ch] = o.low;
+          case 1:
+            y[ch] = v.filter[ch * 2 + 1].tick(o.low, c2).low;
+            break;
+          case 2:
+            y[ch] = o.band;
+            break;
+          case 3:
+            y[ch] = o.high;
+            break;
+          default:
+            y[ch] = o.low;
         }
       }
       const float gain = velGain * v.amp.step(amp);

@@ -72,18 +72,41 @@ struct Scenario {
 
 const Scenario kScenarios[] = {
     {"defaults", {}},
-    {"full load",
-     {{7, 8}, {10, 1}, {17, 8}, {2, 0.37}, {12, 0.61}, {8, 0.7}, {18, 0.4}, {56, 0.7}, {20, 0.5},
-      {21, 1}, {22, 0.3}, {23, 1}, {26, 0.5}, {38, 4}, {39, 7}, {40, 0.3}, {41, 0.4}, {42, 0.5},
-      {27, 0.5}, {37, 0.4}, {25, 0.9}}},
+    {"full load", {{7, 8},    {10, 1},   {17, 8},   {2, 0.37}, {12, 0.61}, {8, 0.7},  {18, 0.4},
+                   {56, 0.7}, {20, 0.5}, {21, 1},   {22, 0.3}, {23, 1},    {26, 0.5}, {38, 4},
+                   {39, 7},   {40, 0.3}, {41, 0.4}, {42, 0.5}, {27, 0.5},  {37, 0.4}, {25, 0.9}}},
     {"fm with b off, high-pass",
      {{7, 3}, {8, 1}, {9, 1}, {56, 0.3}, {23, 3}, {38, 1}, {39, 3}, {41, 0.3}, {1, 4}, {11, 6}}},
     {"b without fm, band-pass, glide",
-     {{10, 1}, {17, 5}, {14, -1}, {15, 3}, {16, 17}, {23, 2}, {20, 0.6}, {38, 2}, {39, 11},
-      {43, 0.2}, {42, 0.7}, {53, 0.4}, {54, 0.8}, {44, 1.0}}},
+     {{10, 1},
+      {17, 5},
+      {14, -1},
+      {15, 3},
+      {16, 17},
+      {23, 2},
+      {20, 0.6},
+      {38, 2},
+      {39, 11},
+      {43, 0.2},
+      {42, 0.7},
+      {53, 0.4},
+      {54, 0.8},
+      {44, 1.0}}},
     {"full fm, square lfo, type outside the list",
-     {{56, 1}, {10, 1}, {7, 2}, {17, 2}, {4, 2}, {38, 3}, {39, 1}, {40, 1}, {23, 7}, {26, 1},
-      {37, -1}, {34, 0.05}, {35, 0.5}, {12, 1.0}}},
+     {{56, 1},
+      {10, 1},
+      {7, 2},
+      {17, 2},
+      {4, 2},
+      {38, 3},
+      {39, 1},
+      {40, 1},
+      {23, 7},
+      {26, 1},
+      {37, -1},
+      {34, 0.05},
+      {35, 0.5},
+      {12, 1.0}}},
 };
 
 TEST(Voice, MatchesTheFrameByFrameRulesBitForBit) {
@@ -167,9 +190,9 @@ TEST(Voice, FmWithOscillatorBOffStillModulatesThroughBsFirstCopy) {
   };
   const auto [plain, plainBefore, plainAfter] = run(0.0);
   const auto [bent, bentBefore, bentAfter] = run(0.01);  // depth 0.0002 cycles
-  EXPECT_EQ(plainBefore, plainAfter);                     // no FM: B does not run at all
-  EXPECT_NE(bentAfter[0], bentBefore[0]);                 // the modulator's phase runs
-  EXPECT_EQ(bentAfter[1], bentBefore[1]);                 // its other copies do not
+  EXPECT_EQ(plainBefore, plainAfter);                    // no FM: B does not run at all
+  EXPECT_NE(bentAfter[0], bentBefore[0]);                // the modulator's phase runs
+  EXPECT_EQ(bentAfter[1], bentBefore[1]);                // its other copies do not
   EXPECT_EQ(bentAfter[2], bentBefore[2]);
   EXPECT_NE(plain.left, bent.left);
   float largest = 0.0f;
