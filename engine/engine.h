@@ -29,7 +29,10 @@ class Engine {
   void reset();
   bool isIdle() const;
 
-  double param(int32_t id) const { return params_[id]; }
+  // The stored plain value; 0 for an id outside 0..68.
+  double param(int32_t id) const {
+    return static_cast<uint32_t>(id) < static_cast<uint32_t>(kParamCount) ? params_[id] : 0.0;
+  }
   double sampleRate() const { return sampleRate_; }
   // Read-only view of pool entry i (0..15), for tests and displays.
   const Voice& voice(int32_t i) const { return voices_[i]; }

@@ -194,6 +194,17 @@ TEST_F(EngineTest, SetParamIgnoresIdsOutsideTheTableAndStoresValuesUnchanged) {
   for (float x : render(4800)) ASSERT_TRUE(std::isfinite(x) && std::fabs(x) <= 1.0f);
 }
 
+TEST_F(EngineTest, SampleRatesThatAreNotPositiveNumbersAreNotTaken) {
+  for (double bad : {0.0, -48000.0, std::nan(""), double(INFINITY)}) {
+    e.setSampleRate(bad);
+    EXPECT_EQ(e.sampleRate(), 48000.0);
+  }
+  EXPECT_EQ(e.param(-1), 0.0);
+  EXPECT_EQ(e.param(kParamCount), 0.0);
+  e.noteOn(60, 1.0f, -1);
+  for (float x : render(480)) ASSERT_TRUE(std::isfinite(x));
+}
+
 TEST_F(EngineTest, RenderingNothingChangesNothing) {
   Engine other;
   other.setSampleRate(48000.0);
