@@ -1,7 +1,7 @@
 // The voice's loops over the frames of one chunk, one unison copy at a time. Each does for
-// up to 16 frames what WavetableBank::read and the phase update do for one frame, with
-// the same operations per frame, so the results are the same bits; written so that the
-// compiler can run the frames in vector lanes.
+// up to 16 frames what WavetableBank::read and the phase update do for one frame, with the
+// same operations per frame, so the results are the same bits: in SSE2 vector lanes where
+// the build has them (every x86-64 build), and as plain loops for the rest.
 #pragma once
 
 #include <cmath>
