@@ -10,6 +10,7 @@
 #include "model/params.h"
 #include "model/preset_format.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "plugin/component_state.h"
 #include "plugin/zel_parameter.h"
 
 namespace Tindral {
@@ -19,8 +20,6 @@ using Steinberg::Vst::ParamID;
 
 namespace {
 
-// The component state carries a version; 1 and below stored the seven-entry wavetable list.
-constexpr int32 kLegacyStateVersion = 1;
 // Longer controller-state names come from a damaged stream; a preset name is at most 40.
 constexpr uint32 kMaxStateNameBytes = 200;
 
@@ -43,20 +42,11 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
 
 tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
   if (state == nullptr) return kResultFalse;
-  IBStreamer streamer(state, kLittleEndian);
-  int32 version = 0;
-  int32 count = 0;
-  if (!streamer.readInt32(version) || !streamer.readInt32(count)) return kResultFalse;
-  for (int32 k = 0; k < count; ++k) {
-    int32 id = 0;
-    double value = 0.0;
-    if (!streamer.readInt32(id) || !streamer.readDouble(value)) return kResultFalse;
-    // Negative ids compare as large unsigned numbers and are skipped with the unknown ones.
-    if (static_cast<uint32>(id) >= static_cast<uint32>(kParamCount)) continue;
-    if (version <= kLegacyStateVersion) value = upgradeLegacyValue(id, value);
-    setParamNormalized(static_cast<ParamID>(id), value);
-  }
-  return kResultOk;
+  ComponentStateValues decoded;
+  const bool complete = readComponentState(state, decoded);
+  for (int32_t id = 0; id < kParamCount; ++id)
+    if (decoded.present[id]) setParamNormalized(static_cast<ParamID>(id), decoded.values[id]);
+  return complete ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API Controller::getState(IBStream* state) {

@@ -7,7 +7,6 @@
 #include <new>
 #include <thread>
 
-#include "base/source/fstreamer.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -170,43 +169,22 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
 
 tresult PLUGIN_API Processor::getState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
-  IBStreamer streamer(state, kLittleEndian);
-  streamer.writeInt32(kStateVersion);
-  streamer.writeInt32(kParamCount);
-  for (int32_t id = 0; id < kParamCount; ++id) {
-    streamer.writeInt32(id);
-    streamer.writeDouble(normalized_[id].load(std::memory_order_relaxed));
-  }
-  return kResultOk;
+  std::array<double, kParamCount> values{};
+  for (int32_t id = 0; id < kParamCount; ++id) values[id] = normalized_[id].load(std::memory_order_relaxed);
+  // A stream that refuses the bytes is reported, so the host doesn't keep a cut state.
+  return writeComponentState(state, values) ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API Processor::setState(IBStream* state) {
   if (state == nullptr) return kResultFalse;
-  IBStreamer streamer(state, kLittleEndian);
-  int32 version = 0;
-  int32 count = 0;
-  if (!streamer.readInt32(version) || !streamer.readInt32(count)) return kResultFalse;
-
   // Decoded completely first: a cut stream still applies the entries before the cut.
-  StateValues decoded;
-  bool complete = true;
-  for (int32 k = 0; k < count; ++k) {
-    int32 id = 0;
-    double value = 0.0;
-    if (!streamer.readInt32(id) || !streamer.readDouble(value)) {
-      complete = false;
-      break;
-    }
-    if (static_cast<uint32>(id) >= static_cast<uint32>(kParamCount)) continue;
-    if (version <= 1) value = upgradeLegacyValue(id, value);
-    decoded.values[id] = value;
-    decoded.present[id] = true;
-  }
+  ComponentStateValues decoded;
+  const bool complete = readComponentState(state, decoded);
   applyState(decoded);
   return complete ? kResultOk : kResultFalse;
 }
 
-void Processor::applyState(const StateValues& decoded) {
+void Processor::applyState(const ComponentStateValues& decoded) {
   if (active_.load(std::memory_order_acquire)) {
     handOver(decoded);
     return;
@@ -216,7 +194,7 @@ void Processor::applyState(const StateValues& decoded) {
   }
 }
 
-void Processor::handOver(const StateValues& decoded) {
+void Processor::handOver(const ComponentStateValues& decoded) {
   // Claim the slot: empty, or ready but not yet taken (then the new values go on top).
   uint32_t seen = slot_.load(std::memory_order_acquire);
   for (;;) {

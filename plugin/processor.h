@@ -19,6 +19,7 @@
 
 #include "engine/engine.h"
 #include "model/params.h"
+#include "plugin/component_state.h"
 #include "sdk/audio_effect.h"
 
 namespace Tindral {
@@ -48,22 +49,13 @@ class Processor : public sdk::AudioEffect {
   // The stored normalized value of a parameter id (0..68); safe on any thread.
   double normalizedValue(int32_t id) const { return normalized_[id].load(std::memory_order_relaxed); }
 
-  // Version written into the component state stream.
-  static constexpr int32_t kStateVersion = 2;
-
  private:
-  // Values for some of the parameter ids, as decoded from one state stream.
-  struct StateValues {
-    std::array<double, kParamCount> values{};
-    std::array<bool, kParamCount> present{};
-  };
-
   // Slot states of the hand-over. Control thread: Empty/Ready -> Writing -> Ready.
   // Audio thread: Ready -> Applying -> Empty.
   enum SlotState : uint32_t { kSlotEmpty, kSlotWriting, kSlotReady, kSlotApplying };
 
-  void applyState(const StateValues& decoded);  // control thread
-  void handOver(const StateValues& decoded);    // control thread, while active
+  void applyState(const ComponentStateValues& decoded);  // control thread
+  void handOver(const ComponentStateValues& decoded);    // control thread, while active
   // Applies a handed-over state if one is ready; never waits. The thread that owns the
   // engine at that moment (the audio thread, or the control thread when deactivating).
   void takePendingState();
@@ -76,7 +68,7 @@ class Processor : public sdk::AudioEffect {
   Engine engine_;
   std::array<std::atomic<double>, kParamCount> normalized_;
 
-  StateValues pending_;
+  ComponentStateValues pending_;
   std::atomic<uint32_t> slot_{kSlotEmpty};
   std::atomic<bool> active_{false};
 
