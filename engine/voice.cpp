@@ -377,6 +377,8 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double 
                       float* right, int32_t frames) {
   std::fill(left, left + frames, 0.0f);
   std::fill(right, right + frames, 0.0f);
+  // The snapshot only feeds active voices; an idle engine skips its transcendentals.
+  if (std::none_of(voices.begin(), voices.end(), [](const Voice& v) { return v.active; })) return;
   const ChunkSnapshot c = chunkSnapshot(params, sampleRate, frames);
   const WavetableBank& bank = WavetableBank::instance();
 
