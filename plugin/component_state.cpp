@@ -1,6 +1,8 @@
 // Reading and writing the component state stream.
 #include "plugin/component_state.h"
 
+#include <cmath>
+
 #include "base/source/fstreamer.h"
 
 namespace Tindral {
@@ -26,6 +28,9 @@ bool readComponentState(IBStream* stream, ComponentStateValues& decoded) {
     if (!streamer.readInt32(id) || !streamer.readDouble(value)) return false;
     // Negative ids compare as large unsigned numbers and are skipped with the unknown ones.
     if (static_cast<uint32>(id) >= static_cast<uint32>(kParamCount)) continue;
+    // A damaged value that is not a number sounds as 0 (what the engine makes of it) and
+    // is kept as 0, so neither half hands a NaN on to the host.
+    if (std::isnan(value)) value = 0.0;
     // Version 1 and below stored the seven-entry wavetable list.
     if (version <= 1) value = upgradeLegacyValue(id, value);
     decoded.values[id] = value;

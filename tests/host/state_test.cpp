@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -94,6 +95,7 @@ TEST_F(State, ReadsDamagedAndForeignStreamsAsFarAsTheyGo) {
        {{ParamId::OscAWavetable, 6.0 / 7.0}}},
       {"version 0 upgrade", stateBytes(0, 1, {{ParamId::OscBWavetable, 1.0}}), kResultOk,
        {{ParamId::OscBWavetable, 6.0 / 7.0}}},
+      {"not-a-number kept as 0", stateBytes(2, 2, {{5, std::nan("")}, {24, 0.5}}), kResultOk, {{5, 0.0}, {24, 0.5}}},
       {"future version as written", stateBytes(3, 1, {{ParamId::OscAWavetable, 1.0}}), kResultOk,
        {{ParamId::OscAWavetable, 1.0}}},
   };
