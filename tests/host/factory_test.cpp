@@ -10,18 +10,13 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "tests/host/plugin_host.h"
+#include "tests/support/host_strings.h"
 
 namespace Tindral::test {
 namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-std::string narrow(const char16* text) {
-  std::string out;
-  for (; *text != 0; ++text) out.push_back(static_cast<char>(*text));
-  return out;
-}
 
 // "VST 3.x.y" with whole numbers x and y and nothing after them.
 bool isVst3Version(const char* text) {

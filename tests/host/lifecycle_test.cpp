@@ -6,18 +6,13 @@
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "tests/host/host_fixture.h"
+#include "tests/support/host_strings.h"
 
 namespace Tindral::test {
 namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-std::string narrow(const char16* text) {
-  std::string out;
-  for (; *text != 0; ++text) out.push_back(static_cast<char>(*text));
-  return out;
-}
 
 using Lifecycle = PluginTest;
 

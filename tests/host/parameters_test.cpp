@@ -9,24 +9,13 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "tests/host/host_fixture.h"
+#include "tests/support/host_strings.h"
 
 namespace Tindral::test {
 namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-std::string narrow(const char16* text) {
-  std::string out;
-  for (; *text != 0; ++text) out.push_back(static_cast<char>(*text));
-  return out;
-}
-
-void widen(const std::string& text, String128 out) {
-  size_t i = 0;
-  for (; i < text.size() && i < 127; ++i) out[i] = static_cast<char16>(static_cast<unsigned char>(text[i]));
-  out[i] = 0;
-}
 
 using Parameters = PluginTest;
 

@@ -7,6 +7,7 @@
 #include "model/params.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "tests/support/host_strings.h"
 
 namespace Tindral::test {
 namespace {
@@ -14,18 +15,6 @@ namespace {
 using namespace Steinberg;
 using Steinberg::Vst::ParameterInfo;
 using Steinberg::Vst::ParamID;
-
-std::string narrow(const Vst::TChar* text) {
-  std::string out;
-  for (; *text != 0; ++text) out.push_back(static_cast<char>(*text));
-  return out;
-}
-
-void widenInto(const std::string& text, Vst::String128 out) {
-  size_t i = 0;
-  for (; i < text.size() && i < 127; ++i) out[i] = static_cast<Vst::TChar>(static_cast<unsigned char>(text[i]));
-  out[i] = 0;
-}
 
 // The stream the processor writes: version 2, count 69, every id with its value.
 std::string processorStream(const std::array<double, kParamCount>& values, int32_t version = 2) {
@@ -87,7 +76,7 @@ TEST_F(ControllerParams, TypedTextBecomesANormalizedValue) {
   for (const Case& c : {Case{ParamId::FilterType, "Band Pass", 2.0 / 3.0}, Case{ParamId::Volume, "-12", 36.0 / 54.0},
                         Case{ParamId::AmpAttack, "80 ms", toNormalized(paramSpec(ParamId::AmpAttack), 0.08)}}) {
     Vst::String128 text{};
-    widenInto(c.text, text);
+    widen(c.text, text);
     double result = -1.0;
     EXPECT_EQ(controller_->getParamValueByString(static_cast<ParamID>(c.id), text, result), kResultTrue) << c.text;
     EXPECT_DOUBLE_EQ(result, c.expected) << c.text;
@@ -100,7 +89,7 @@ TEST_F(ControllerParams, UnreadableTextLeavesTheValueUntouched) {
                                   {ParamId::FilterCutoff, "loud"},
                                   {ParamId::FilterCutoff, ""}}) {
     Vst::String128 text{};
-    widenInto(typed, text);
+    widen(typed, text);
     double result = -7.0;
     EXPECT_EQ(controller_->getParamValueByString(static_cast<ParamID>(id), text, result), kResultFalse) << typed;
     EXPECT_EQ(result, -7.0) << typed;
@@ -110,11 +99,11 @@ TEST_F(ControllerParams, UnreadableTextLeavesTheValueUntouched) {
 TEST_F(ControllerParams, TypedTextIsReadFromItsFirst63Characters) {
   // A label at the very end of an over-long text is cut off and no longer matches.
   Vst::String128 text{};
-  widenInto(std::string(60, ' ') + "100", text);  // 63 characters: the number is complete
+  widen(std::string(60, ' ') + "100", text);  // 63 characters: the number is complete
   double result = -1.0;
   ASSERT_EQ(controller_->getParamValueByString(ParamId::Volume, text, result), kResultTrue);
   EXPECT_DOUBLE_EQ(result, 1.0);
-  widenInto(std::string(63, ' ') + "100", text);  // the number lies beyond the cut
+  widen(std::string(63, ' ') + "100", text);  // the number lies beyond the cut
   EXPECT_EQ(controller_->getParamValueByString(ParamId::Volume, text, result), kResultFalse);
 }
 
