@@ -16,6 +16,12 @@ using namespace Steinberg::Vst;
 
 using Lifecycle = PluginTest;
 
+// Both buses (the stereo output and the event input) switched on or off, as hosts do.
+void expectBusesSwitched(IComponent& c, TBool state) {
+  EXPECT_EQ(c.activateBus(kAudio, kOutput, 0, state), kResultTrue);
+  EXPECT_EQ(c.activateBus(kEvent, kInput, 0, state), kResultTrue);
+}
+
 TEST_F(Lifecycle, BusesAreOneStereoOutputAndOneEventInput) {
   IComponent* c = instance_->component();
   EXPECT_EQ(c->getBusCount(kAudio, kOutput), 1);
@@ -23,18 +29,21 @@ TEST_F(Lifecycle, BusesAreOneStereoOutputAndOneEventInput) {
   EXPECT_EQ(c->getBusCount(kEvent, kInput), 1);
   EXPECT_EQ(c->getBusCount(kEvent, kOutput), 0);
 
-  BusInfo out;
-  ASSERT_EQ(c->getBusInfo(kAudio, kOutput, 0, out), kResultTrue);
-  EXPECT_EQ(narrow(out.name), "Stereo Out");
-  EXPECT_EQ(out.channelCount, 2);
-  EXPECT_EQ(out.busType, kMain);
-  EXPECT_EQ(out.flags, static_cast<uint32>(BusInfo::kDefaultActive));
-  BusInfo midi;
-  ASSERT_EQ(c->getBusInfo(kEvent, kInput, 0, midi), kResultTrue);
-  EXPECT_EQ(narrow(midi.name), "MIDI In");
-  EXPECT_EQ(midi.channelCount, 16);
-  EXPECT_EQ(midi.busType, kMain);
-  EXPECT_EQ(midi.flags, static_cast<uint32>(BusInfo::kDefaultActive));
+  struct Bus {
+    MediaType type;
+    BusDirection direction;
+    const char* name;
+    int32 channels;
+  };
+  for (const Bus& bus : {Bus{kAudio, kOutput, "Stereo Out", 2}, Bus{kEvent, kInput, "MIDI In", 16}}) {
+    SCOPED_TRACE(bus.name);
+    BusInfo info;
+    ASSERT_EQ(c->getBusInfo(bus.type, bus.direction, 0, info), kResultTrue);
+    EXPECT_EQ(narrow(info.name), bus.name);
+    EXPECT_EQ(info.channelCount, bus.channels);
+    EXPECT_EQ(info.busType, kMain);
+    EXPECT_EQ(info.flags, static_cast<uint32>(BusInfo::kDefaultActive));
+  }
   BusInfo none;
   EXPECT_NE(c->getBusInfo(kAudio, kOutput, 1, none), kResultTrue);
 
@@ -45,10 +54,7 @@ TEST_F(Lifecycle, BusesAreOneStereoOutputAndOneEventInput) {
   EXPECT_EQ(p->getLatencySamples(), 0u);
   EXPECT_EQ(p->getTailSamples(), 0u);
 
-  for (TBool state : {false, true}) {
-    EXPECT_EQ(c->activateBus(kAudio, kOutput, 0, state), kResultTrue);
-    EXPECT_EQ(c->activateBus(kEvent, kInput, 0, state), kResultTrue);
-  }
+  for (TBool state : {false, true}) expectBusesSwitched(*c, state);
 }
 
 TEST_F(Lifecycle, AcceptsOnlyAStereoOutputArrangement) {
@@ -134,14 +140,12 @@ TEST_F(Lifecycle, InitializeAndTerminateFourTimes) {
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
     // Hosts switch the buses off before terminating and on again after initialising.
-    EXPECT_EQ(c->activateBus(kAudio, kOutput, 0, false), kResultTrue);
-    EXPECT_EQ(c->activateBus(kEvent, kInput, 0, false), kResultTrue);
+    expectBusesSwitched(*c, false);
     EXPECT_EQ(c->terminate(), kResultOk);
     EXPECT_EQ(e->terminate(), kResultOk);
     ASSERT_EQ(c->initialize(instance_->hostContext()), kResultOk);
     ASSERT_EQ(e->initialize(instance_->hostContext()), kResultOk);
-    EXPECT_EQ(c->activateBus(kAudio, kOutput, 0, true), kResultTrue);
-    EXPECT_EQ(c->activateBus(kEvent, kInput, 0, true), kResultTrue);
+    expectBusesSwitched(*c, true);
 
     EXPECT_EQ(c->getBusCount(kAudio, kOutput), 1);
     EXPECT_EQ(c->getBusCount(kEvent, kInput), 1);
