@@ -11,6 +11,7 @@
 #include "engine/heat.h"
 #include "model/factory_presets.h"
 #include "model/params.h"
+#include "tests/engine/stage_test_support.h"
 
 namespace Tindral {
 namespace {
@@ -18,13 +19,8 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr int32_t kBlock = 256;
 
-using Params = std::array<double, kParamCount>;
-
-Params defaults() {
-  Params p{};
-  for (int32_t id = 0; id < kParamCount; ++id) p[id] = kParamSpecs[id].defaultValue;
-  return p;
-}
+using Params = test::PlainParams;
+using test::plainDefaults;
 
 // Seconds of audio per iteration; as a rate counter it reads as the real-time factor.
 void setRealTimeFactor(benchmark::State& state, int32_t frames, double sampleRate) {
@@ -43,7 +39,7 @@ void fillSignal(std::vector<float>& l, std::vector<float>& r) {
 
 // Heat at full mix, all bands driven; arg 0 picks the curve of all three bands.
 void BM_HeatAllBands(benchmark::State& state) {
-  Params p = defaults();
+  Params p = plainDefaults();
   p[ParamId::HeatMix] = 1.0;
   for (int32_t b = 0; b < 3; ++b) {
     p[ParamId::HeatLowCurve + 3 * b] = static_cast<double>(state.range(0));
@@ -66,7 +62,7 @@ BENCHMARK(BM_HeatAllBands)->DenseRange(0, 3);
 // arg 0: bit 0 chorus, bit 1 delay, bit 2 reverb.
 void BM_Effects(benchmark::State& state) {
   const int64_t which = state.range(0);
-  Params p = defaults();
+  Params p = plainDefaults();
   p[ParamId::ChorusMix] = (which & 1) ? 0.4 : 0.0;
   p[ParamId::DelayMix] = (which & 2) ? 0.3 : 0.0;
   p[ParamId::ReverbMix] = (which & 4) ? 0.4 : 0.0;

@@ -9,17 +9,14 @@
 
 #include "engine/effects.h"
 #include "model/params.h"
+#include "tests/engine/stage_test_support.h"
 
 namespace Tindral {
 namespace {
 
-using Params = std::array<double, kParamCount>;
-
-Params defaults() {
-  Params p{};
-  for (int32_t id = 0; id < kParamCount; ++id) p[id] = kParamSpecs[id].defaultValue;
-  return p;
-}
+using Params = test::PlainParams;
+using test::plainDefaults;
+using test::maxAbs;
 
 struct Stereo {
   std::vector<float> left, right;
@@ -43,12 +40,6 @@ Stereo noise(size_t n, uint32_t seed = 1) {
     s.right[i] = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
   }
   return s;
-}
-
-float maxAbs(const std::vector<float>& v, size_t from = 0, size_t to = SIZE_MAX) {
-  float m = 0.0f;
-  for (size_t i = from; i < std::min(to, v.size()); ++i) m = std::max(m, std::fabs(v[i]));
-  return m;
 }
 
 TEST(Effects, BufferLengthsFollowTheRate) {
@@ -89,7 +80,7 @@ TEST(Effects, DefaultsLeaveTheSignalAndTheStateUntouched) {
   Effects fx;
   const Stereo in = noise(3000);
   Stereo s = in;
-  Params p = defaults();
+  Params p = plainDefaults();
   p[ParamId::DelayTime] = 1.0;  // a target the smoothing would move towards if it ran
   run(fx, s, p);
   EXPECT_EQ(s.left, in.left);
@@ -101,10 +92,10 @@ TEST(Effects, DefaultsLeaveTheSignalAndTheStateUntouched) {
 // A switched-off effect neither moves nor forgets: its LFO and time smoothing stand still and
 // what was left in its line plays out when it comes back.
 TEST(Effects, SwitchedOffEffectsAreFrozen) {
-  Params delayOnly = defaults();
+  Params delayOnly = plainDefaults();
   delayOnly[ParamId::DelayMix] = 1.0;
   delayOnly[ParamId::DelayFeedback] = 0.0;
-  Params chorusOnly = defaults();
+  Params chorusOnly = plainDefaults();
   chorusOnly[ParamId::ChorusMix] = 0.5;
   chorusOnly[ParamId::DelayTime] = 1.0;
 
@@ -121,7 +112,7 @@ TEST(Effects, SwitchedOffEffectsAreFrozen) {
   run(fx, a, delayOnly);
   const double phase = fx.chorusPhase();
   Stereo off(44100);
-  run(fx, off, defaults());
+  run(fx, off, plainDefaults());
   EXPECT_EQ(maxAbs(off.left), 0.0f);
   EXPECT_EQ(fx.chorusPhase(), phase);
   Stereo b(44100);
@@ -132,7 +123,7 @@ TEST(Effects, SwitchedOffEffectsAreFrozen) {
 }
 
 TEST(Effects, ChorusTapsSitAQuarterCycleApart) {
-  Params p = defaults();
+  Params p = plainDefaults();
   p[ParamId::ChorusMix] = 1.0;
   Effects fx;
   Stereo s(2000);
@@ -162,7 +153,7 @@ TEST(Effects, ChorusTapsSitAQuarterCycleApart) {
 // Delay only, feedback 0.5, 0.5 s after the smoothed time has settled: an impulse on the
 // left echoes left, then right, then left, halving each time.
 TEST(Effects, PingPongEchoes) {
-  Params p = defaults();
+  Params p = plainDefaults();
   p[ParamId::DelayMix] = 1.0;
   p[ParamId::DelayFeedback] = 0.5;
   p[ParamId::DelayTime] = 0.5;
@@ -187,7 +178,7 @@ TEST(Effects, PingPongEchoes) {
 TEST(Effects, DelayTimeIsCappedAtOneAndAHalfSeconds) {
   for (double sr : {44100.0, 192000.0}) {
     for (double time : {1.5, 3.0, 1e9}) {
-      Params p = defaults();
+      Params p = plainDefaults();
       p[ParamId::DelayMix] = 1.0;
       p[ParamId::DelayFeedback] = 0.0;
       p[ParamId::DelayTime] = time;
@@ -207,7 +198,7 @@ TEST(Effects, DelayTimeIsCappedAtOneAndAHalfSeconds) {
 // Times below the range (and not-a-number) must not take the read outside the line.
 TEST(Effects, DelayTimeOutsideTheRangeStaysInTheLine) {
   for (double time : {-3.0, 0.0, std::nan("")}) {
-    Params p = defaults();
+    Params p = plainDefaults();
     p[ParamId::DelayMix] = 1.0;
     p[ParamId::DelayTime] = time;
     Effects fx;
@@ -219,7 +210,7 @@ TEST(Effects, DelayTimeOutsideTheRangeStaysInTheLine) {
 }
 
 TEST(Effects, DelayTimeChangeGlides) {
-  Params p = defaults();
+  Params p = plainDefaults();
   p[ParamId::DelayMix] = 1.0;
   Effects fx;
   Stereo a(1000);
@@ -239,7 +230,7 @@ TEST(Effects, DelayTimeChangeGlides) {
 // with nothing else arriving at that frame.
 TEST(Effects, ReverbWidthAndFeedback) {
   for (double size : {0.0, 0.6, 1.0}) {
-    Params p = defaults();
+    Params p = plainDefaults();
     p[ParamId::ReverbMix] = 1.0;
     p[ParamId::ReverbSize] = size;
     Effects fx;
@@ -258,7 +249,7 @@ TEST(Effects, ReverbWidthAndFeedback) {
 }
 
 TEST(Effects, BlockSizeDoesNotChangeTheResult) {
-  Params p = defaults();
+  Params p = plainDefaults();
   p[ParamId::ChorusMix] = 0.4;
   p[ParamId::DelayMix] = 0.3;
   p[ParamId::DelayTime] = 0.05;
@@ -272,7 +263,7 @@ TEST(Effects, BlockSizeDoesNotChangeTheResult) {
 }
 
 TEST(Effects, ClearAndPrepareLeaveNoTail) {
-  Params p = defaults();
+  Params p = plainDefaults();
   p[ParamId::ChorusMix] = 0.5;
   p[ParamId::DelayMix] = 0.5;
   p[ParamId::DelayFeedback] = 0.9;

@@ -9,21 +9,18 @@
 
 #include "engine/heat.h"
 #include "model/params.h"
+#include "tests/engine/stage_test_support.h"
 
 namespace Tindral {
 namespace {
 
-using Params = std::array<double, kParamCount>;
-
-Params defaults() {
-  Params p{};
-  for (int32_t id = 0; id < kParamCount; ++id) p[id] = kParamSpecs[id].defaultValue;
-  return p;
-}
+using Params = test::PlainParams;
+using test::plainDefaults;
+using test::maxAbs;
 
 // Heat on at full mix, with only the given band audible (level 1, the others 0).
 Params soloBand(int32_t band, int32_t curve, double drive) {
-  Params p = defaults();
+  Params p = plainDefaults();
   p[ParamId::HeatMix] = 1.0;
   for (int32_t b = 0; b < 3; ++b) p[ParamId::HeatLowLevel + 3 * b] = b == band ? 1.0 : 0.0;
   p[ParamId::HeatLowCurve + 3 * band] = curve;
@@ -55,12 +52,6 @@ double rms(const std::vector<float>& v, size_t from) {
   double s = 0.0;
   for (size_t i = from; i < v.size(); ++i) s += double(v[i]) * v[i];
   return std::sqrt(s / double(v.size() - from));
-}
-
-float maxAbs(const std::vector<float>& v, size_t from = 0, size_t to = SIZE_MAX) {
-  float m = 0.0f;
-  for (size_t i = from; i < std::min(to, v.size()); ++i) m = std::max(m, std::fabs(v[i]));
-  return m;
 }
 
 // The stage written the plain way: per channel, frame by frame, scalar Svf ticks and the
@@ -128,7 +119,7 @@ TEST(Heat, MatchesThePlainFrameByFrameForm) {
       {96000.0, {1, 3, 2}, {2.0, 9.0, 24.0}, 0.8},
   };
   for (const Case& c : cases) {
-    Params p = defaults();
+    Params p = plainDefaults();
     p[ParamId::HeatMix] = c.mix;
     for (int32_t b = 0; b < 3; ++b) {
       p[ParamId::HeatLowCurve + 3 * b] = c.curves[b];
@@ -197,7 +188,7 @@ TEST(HeatCurve, AntiderivativeDifferentiatesToTheCurve) {
 TEST(Heat, MixZeroOrNotANumberIsBitIdenticalBypass) {
   const std::vector<float> in = sine(440.0, 0.8, 1000);
   for (double mix : {0.0, 0.0009, std::nan("")}) {
-    Params p = defaults();
+    Params p = plainDefaults();
     p[ParamId::HeatMix] = mix;
     p[ParamId::HeatLowDrive] = 24.0;
     Heat heat;
@@ -209,7 +200,7 @@ TEST(Heat, MixZeroOrNotANumberIsBitIdenticalBypass) {
 }
 
 TEST(Heat, AllLevelsZeroGiveSilence) {
-  Params p = defaults();
+  Params p = plainDefaults();
   p[ParamId::HeatMix] = 1.0;
   p[ParamId::HeatLowLevel] = p[ParamId::HeatMidLevel] = p[ParamId::HeatHighLevel] = 0.0;
   Heat heat;
@@ -221,7 +212,7 @@ TEST(Heat, AllLevelsZeroGiveSilence) {
 // Processing in blocks of any size gives the same samples as one long block: nothing is
 // recomputed or reset between blocks while the settings stay the same.
 TEST(Heat, BlockSizeDoesNotChangeTheResult) {
-  Params p = defaults();
+  Params p = plainDefaults();
   p[ParamId::HeatMix] = 0.7;
   p[ParamId::HeatLowCurve] = 3;
   p[ParamId::HeatMidCurve] = 2;
@@ -245,7 +236,7 @@ TEST(Heat, SplitFrequenciesAreRaisedAndHeld) {
   };
   const std::vector<float> in = sine(1000.0, 0.5, 3000);
   for (const Case& c : cases) {
-    Params p = defaults();
+    Params p = plainDefaults();
     p[ParamId::HeatMix] = 1.0;
     p[ParamId::HeatSplitLowMid] = c.lowMid;
     p[ParamId::HeatSplitMidHigh] = c.midHigh;
@@ -279,7 +270,7 @@ TEST(Heat, BandsSplitTheSpectrum) {
   };
   const double linearGain = 0.9 * 0.55 * double(float(1.0 / (std::log10(2.0) + 0.6)));
   for (const Case& c : cases) {
-    Params p = defaults();
+    Params p = plainDefaults();
     p[ParamId::HeatMix] = 1.0;
     for (int32_t b = 0; b < 3; ++b) {
       p[ParamId::HeatLowCurve + 3 * b] = 2;
@@ -369,7 +360,7 @@ TEST(Heat, NoClickOnActivationOrCurveChange) {
 // Switching off and on again (and clear) starts the crossovers and shapers from zero: the
 // output then equals that of a fresh stage.
 TEST(Heat, SwitchingOnAgainOrClearingStartsFromSilence) {
-  Params on = defaults();
+  Params on = plainDefaults();
   on[ParamId::HeatMix] = 1.0;
   on[ParamId::HeatLowCurve] = 3;
   Params off = on;
@@ -396,7 +387,7 @@ TEST(Heat, SwitchingOnAgainOrClearingStartsFromSilence) {
 }
 
 TEST(Heat, ChannelsAreIndependent) {
-  Params p = defaults();
+  Params p = plainDefaults();
   p[ParamId::HeatMix] = 1.0;
   std::vector<float> l = sine(200.0, 0.8, 2000), r(2000, 0.0f);
   Heat heat;
