@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/effects.h"
 #include "engine/engine.h"
 #include "engine/heat.h"
@@ -16,17 +17,9 @@
 namespace Tindral {
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr int32_t kBlock = 256;
-
+using namespace bench;
 using Params = test::PlainParams;
 using test::plainDefaults;
-
-// Seconds of audio per iteration; as a rate counter it reads as the real-time factor.
-void setRealTimeFactor(benchmark::State& state, int32_t frames, double sampleRate) {
-  state.counters["rt_factor"] =
-      benchmark::Counter(frames / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-}
 
 // A loud two-tone test signal, so every band of Heat is driven.
 void fillSignal(std::vector<float>& l, std::vector<float>& r) {
@@ -81,19 +74,6 @@ void BM_Effects(benchmark::State& state) {
 }
 BENCHMARK(BM_Effects)->Arg(1)->Arg(2)->Arg(4)->Arg(7);
 
-// Renders 256-frame blocks; the first 40 blocks (past the attacks) are not timed.
-void renderLoop(benchmark::State& state, Engine& e) {
-  std::vector<float> left(kBlock), right(kBlock);
-  for (int32_t i = 0; i < 40; ++i) e.render(left.data(), right.data(), kBlock);
-  for (auto _ : state) {
-    e.render(left.data(), right.data(), kBlock);
-    benchmark::DoNotOptimize(left.data());
-    benchmark::DoNotOptimize(right.data());
-    benchmark::ClobberMemory();
-  }
-  setRealTimeFactor(state, kBlock, kRate);
-}
-
 // Everything at once: 16 held voices, both oscillators at 8 unison copies, FM, sub and
 // noise, 24 dB low-pass with drive; Heat at full mix with every band driven; chorus,
 // delay and reverb.
@@ -101,16 +81,13 @@ void BM_EngineFullLoad(benchmark::State& state) {
   using namespace ParamId;
   Engine e;
   e.setSampleRate(kRate);
-  const std::pair<int32_t, double> params[] = {
-      {OscAOn, 1},          {OscAUnison, 8},      {OscAPosition, 0.4},  {OscADetune, 0.4},
-      {OscBOn, 1},          {OscBUnison, 8},      {OscBPosition, 0.6},  {Fm, 0.4},
-      {SubLevel, 0.4},      {SubShape, 1},        {NoiseLevel, 0.1},    {FilterType, 1},
-      {FilterDrive, 0.5},   {FilterCutoff, 3000}, {FilterEnvAmount, 0.3},
-      {HeatMix, 1.0},       {HeatLowDrive, 8},    {HeatMidDrive, 10},   {HeatHighDrive, 6},
-      {ChorusMix, 0.4},     {DelayMix, 0.3},      {DelayFeedback, 0.5}, {ReverbMix, 0.4},
+  setParams(e, kFullVoiceParams);
+  const ParamSetting heatAndEffects[] = {
+      {HeatMix, 1.0},   {HeatLowDrive, 8}, {HeatMidDrive, 10},     {HeatHighDrive, 6},
+      {ChorusMix, 0.4}, {DelayMix, 0.3},   {DelayFeedback, 0.5},   {ReverbMix, 0.4},
       {ReverbSize, 0.8}};
-  for (auto [id, value] : params) e.setParam(id, value);
-  for (int32_t i = 0; i < kVoiceCount; ++i) e.noteOn(36 + 3 * i, 0.8f, -1);
+  setParams(e, heatAndEffects);
+  holdAllVoices(e);
   renderLoop(state, e);
 }
 BENCHMARK(BM_EngineFullLoad);

@@ -55,30 +55,24 @@ Creation runHelper() {
   return result;
 }
 
-// Iteration time: the first creation in a fresh process (target: under 150 ms).
-void BM_PluginCreate(benchmark::State& state) {
+// One helper process per iteration; the iteration time is the measurement `seconds` picks.
+void timeCreations(benchmark::State& state, double Creation::*seconds) {
   for (auto _ : state) {
     const Creation c = runHelper();
     if (!c.ok) {
       state.SkipWithError("tindral-plugin-create failed");
       return;
     }
-    state.SetIterationTime(c.firstSeconds);
+    state.SetIterationTime(c.*seconds);
   }
 }
+
+// Iteration time: the first creation in a fresh process (target: under 150 ms).
+void BM_PluginCreate(benchmark::State& state) { timeCreations(state, &Creation::firstSeconds); }
 BENCHMARK(BM_PluginCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Iteration time: one more creation once the module is loaded and the bank built.
-void BM_PluginCreateWarm(benchmark::State& state) {
-  for (auto _ : state) {
-    const Creation c = runHelper();
-    if (!c.ok) {
-      state.SkipWithError("tindral-plugin-create failed");
-      return;
-    }
-    state.SetIterationTime(c.warmSeconds);
-  }
-}
+void BM_PluginCreateWarm(benchmark::State& state) { timeCreations(state, &Creation::warmSeconds); }
 BENCHMARK(BM_PluginCreateWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
