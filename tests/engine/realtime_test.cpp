@@ -4,10 +4,8 @@
 // preset at several rates.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <pthread.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -15,215 +13,36 @@
 #include "engine/engine.h"
 #include "model/factory_presets.h"
 #include "model/params.h"
-
-#if !defined(__SANITIZE_ADDRESS__)
-#define TINDRAL_COUNTS_MALLOC_AND_LOCKS 1
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void __libc_free(void*);
-}
-#endif
-
-namespace {
-
-// Counting is per thread and only while a Watch is alive, so test set-up and gtest itself
-// may allocate freely. Plain constant-initialised globals: the allocator runs before main.
-thread_local bool tWatching = false;
-std::atomic<int64_t> gAllocations{0};
-std::atomic<int64_t> gFrees{0};
-std::atomic<int64_t> gLocks{0};
-
-inline void noteAllocation() {
-  if (tWatching) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-inline void noteFree(void* p) {
-  if (tWatching && p != nullptr) gFrees.fetch_add(1, std::memory_order_relaxed);
-}
-
-struct Watch {
-  Watch() {
-    gAllocations = 0;
-    gFrees = 0;
-    gLocks = 0;
-    tWatching = true;
-  }
-  ~Watch() { tWatching = false; }
-  Watch(const Watch&) = delete;
-  Watch& operator=(const Watch&) = delete;
-};
-
-// Straight to the C library's allocator, so one allocation counts once.
-#if defined(TINDRAL_COUNTS_MALLOC_AND_LOCKS)
-inline void* rawAllocate(std::size_t n) { return __libc_malloc(n); }
-inline void* rawAllocateAligned(std::size_t align, std::size_t n) { return __libc_memalign(align, n); }
-inline void rawFree(void* p) { __libc_free(p); }
-#else
-inline void* rawAllocate(std::size_t n) { return std::malloc(n); }
-inline void* rawAllocateAligned(std::size_t align, std::size_t n) { return std::aligned_alloc(align, n); }
-inline void rawFree(void* p) { std::free(p); }
-#endif
-
-void* allocate(std::size_t n) {
-  noteAllocation();
-  void* p = rawAllocate(n == 0 ? 1 : n);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-void* allocateAligned(std::size_t n, std::align_val_t align) {
-  noteAllocation();
-  const std::size_t a = static_cast<std::size_t>(align);
-  void* p = rawAllocateAligned(a, (n + a - 1) / a * a);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-void release(void* p) {
-  noteFree(p);
-  rawFree(p);
-}
-
-}  // namespace
-
-// Every replaceable global allocation and deallocation function.
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocateAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocateAligned(n, a); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  try {
-    return allocateAligned(n, a);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return operator new(n, a, std::nothrow);
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-
-// The C allocator and the lock entry points, interposed for the whole process and forwarded
-// to the C library. The address sanitizer brings its own allocator and lock interceptors,
-// so under it only the operator new counting above runs.
-#if defined(TINDRAL_COUNTS_MALLOC_AND_LOCKS)
-extern "C" {
-void* malloc(std::size_t n) {
-  noteAllocation();
-  return __libc_malloc(n);
-}
-void* calloc(std::size_t count, std::size_t n) {
-  noteAllocation();
-  return __libc_calloc(count, n);
-}
-void* realloc(void* p, std::size_t n) {
-  noteAllocation();
-  return __libc_realloc(p, n);
-}
-void* aligned_alloc(std::size_t align, std::size_t n) {
-  noteAllocation();
-  return __libc_memalign(align, n);
-}
-int posix_memalign(void** out, std::size_t align, std::size_t n) {
-  noteAllocation();
-  if (align < sizeof(void*) || (align & (align - 1)) != 0) return EINVAL;
-  void* p = __libc_memalign(align, n);
-  if (p == nullptr) return ENOMEM;
-  *out = p;
-  return 0;
-}
-void free(void* p) {
-  noteFree(p);
-  __libc_free(p);
-}
-}  // extern "C"
-
-namespace {
-// The real entry points, looked up once on first use (the loader's lookup takes no pthread
-// lock of its own).
-template <typename Fn>
-Fn realFunction(Fn& slot, const char* name) {
-  if (slot == nullptr) slot = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-  return slot;
-}
-using MutexFn = int (*)(pthread_mutex_t*);
-using RwlockFn = int (*)(pthread_rwlock_t*);
-MutexFn gMutexLock = nullptr, gMutexTryLock = nullptr;
-RwlockFn gReadLock = nullptr, gWriteLock = nullptr;
-}  // namespace
-
-extern "C" {
-
-inline void noteLock() {
-  if (tWatching) gLocks.fetch_add(1, std::memory_order_relaxed);
-}
-int pthread_mutex_lock(pthread_mutex_t* m) {
-  noteLock();
-  return realFunction(gMutexLock, "pthread_mutex_lock")(m);
-}
-int pthread_mutex_trylock(pthread_mutex_t* m) {
-  noteLock();
-  return realFunction(gMutexTryLock, "pthread_mutex_trylock")(m);
-}
-int pthread_rwlock_rdlock(pthread_rwlock_t* l) {
-  noteLock();
-  return realFunction(gReadLock, "pthread_rwlock_rdlock")(l);
-}
-int pthread_rwlock_wrlock(pthread_rwlock_t* l) {
-  noteLock();
-  return realFunction(gWriteLock, "pthread_rwlock_wrlock")(l);
-}
-}  // extern "C"
-#endif
+#include "tests/support/counting_allocator.h"
 
 namespace Tindral {
 namespace {
+
+using test::AllocationWatch;
+using test::kCountsMallocAndLocks;
 
 // The watch must see what it is meant to see, or a pass below proves nothing.
 TEST(RealTime, TheCountersSeeAllocationsAndLocks) {
   void* volatile kept = nullptr;
   {
-    Watch w;
+    AllocationWatch w;
     kept = ::operator new(32);
     ::operator delete(kept);
     std::vector<float> v(100);
-    EXPECT_EQ(gAllocations.load(), 2);
-    EXPECT_EQ(gFrees.load(), 1);
+    EXPECT_EQ(w.allocations(), 2);
+    EXPECT_EQ(w.frees(), 1);
   }
-#if defined(TINDRAL_COUNTS_MALLOC_AND_LOCKS)
-  {
-    Watch w;
+  if constexpr (kCountsMallocAndLocks) {
+    AllocationWatch w;
     kept = std::malloc(24);
     std::free(kept);
     pthread_mutex_t m = PTHREAD_MUTEX_INITIALIZER;
     pthread_mutex_lock(&m);
     pthread_mutex_unlock(&m);
-    EXPECT_EQ(gAllocations.load(), 1);
-    EXPECT_EQ(gFrees.load(), 1);
-    EXPECT_EQ(gLocks.load(), 1);
+    EXPECT_EQ(w.allocations(), 1);
+    EXPECT_EQ(w.frees(), 1);
+    EXPECT_EQ(w.locks(), 1);
   }
-#endif
 }
 
 class RealTimeAtRate : public ::testing::TestWithParam<double> {};
@@ -265,11 +84,11 @@ TEST_P(RealTimeAtRate, EveryFactoryPresetPlaysWithoutAllocatingOrLocking) {
     const std::array<double, kParamCount> normalized = factoryPresetValues(preset);
     int64_t allocations = 0, frees = 0, locks = 0;
     {
-      Watch w;
+      AllocationWatch w;
       playThrough(engine, normalized, l.data(), r.data());
-      allocations = gAllocations.load();
-      frees = gFrees.load();
-      locks = gLocks.load();
+      allocations = w.allocations();
+      frees = w.frees();
+      locks = w.locks();
     }
     EXPECT_EQ(allocations, 0) << preset.name;
     EXPECT_EQ(frees, 0) << preset.name;

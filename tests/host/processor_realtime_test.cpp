@@ -1,12 +1,10 @@
-// The processor linked in directly: process allocates nothing (a counting allocator
-// watches it), and a state restored on another thread while process runs is handed over
-// whole to the audio thread.
+// The processor linked in directly: process allocates, frees and locks nothing (a counting
+// allocator watches it), and a state restored on another thread while process runs is
+// handed over whole to the audio thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <thread>
 
@@ -16,27 +14,7 @@
 #include "plugin/processor.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "tests/host/plugin_host.h"
-
-namespace {
-
-// Counts allocations made on a thread while it has counting switched on.
-thread_local bool tCounting = false;
-std::atomic<long> gAllocations{0};
-
-void* countedAllocate(std::size_t size) {
-  if (tCounting) gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return countedAllocate(size); }
-void* operator new[](std::size_t size) { return countedAllocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/counting_allocator.h"
 
 namespace Tindral::test {
 namespace {
@@ -118,18 +96,28 @@ TEST_F(ProcessorTest, ProcessAllocatesNothing) {
   p->setState(streamOf(fullStateBytes(preset(9))));
 
   // The counter sees what it should.
-  tCounting = true;
-  std::string probe(100, 'x');
-  tCounting = false;
-  ASSERT_EQ(gAllocations.exchange(0), 1);
-
-  tCounting = true;
-  for (int32 frames : {512, 1, 7, 64, 4096, 0}) {
-    process(*p, l.data(), r.data(), frames, &changes, &events);
-    process(*p, l.data(), r.data(), frames, nullptr, nullptr);
+  int64_t probeAllocations = 0;
+  {
+    AllocationWatch watch;
+    std::string probe(100, 'x');
+    probeAllocations = watch.allocations();
   }
-  tCounting = false;
-  EXPECT_EQ(gAllocations.load(), 0);
+  ASSERT_EQ(probeAllocations, 1);
+
+  int64_t allocations = 0, frees = 0, locks = 0;
+  {
+    AllocationWatch watch;
+    for (int32 frames : {512, 1, 7, 64, 4096, 0}) {
+      process(*p, l.data(), r.data(), frames, &changes, &events);
+      process(*p, l.data(), r.data(), frames, nullptr, nullptr);
+    }
+    allocations = watch.allocations();
+    frees = watch.frees();
+    locks = watch.locks();
+  }
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(frees, 0);
+  EXPECT_EQ(locks, 0);
   stop(*p);
 }
 
