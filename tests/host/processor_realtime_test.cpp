@@ -72,6 +72,22 @@ class ProcessorTest : public ::testing::Test {
     return s;
   }
 
+  // The largest difference between the running processor's next note and that of a fresh
+  // processor given `values` before it started.
+  double differenceFromFresh(Processor& p, const std::array<double, kParamCount>& values) {
+    IPtr<Processor> reference = makeProcessor();
+    reference->setState(streamOf(fullStateBytes(values)));  // inactive: applied at once
+    start(*reference);
+    const Stereo expected = note(*reference);
+    const Stereo got = note(p);
+    stop(*reference);
+    double worst = 0.0;
+    for (size_t i = 0; i < got.left.size(); ++i) {
+      worst = std::max(worst, static_cast<double>(std::fabs(got.left[i] - expected.left[i])));
+    }
+    return worst;
+  }
+
   HostApplication host_;  // not reference counted: outlives every processor of the test
 };
 
@@ -160,18 +176,8 @@ TEST_F(ProcessorTest, StateRestoredWhileProcessingIsHandedOverWhole) {
   EXPECT_EQ(wrongReports, 0);
 
   for (int32 id = 0; id < kParamCount; ++id) EXPECT_EQ(p->normalizedValue(id), last[static_cast<size_t>(id)]);
-  IPtr<Processor> reference = makeProcessor();
-  reference->setState(streamOf(fullStateBytes(last)));  // inactive: applied at once
-  start(*reference);
-  const Stereo expected = note(*reference);
-  const Stereo got = note(*p);
-  double worst = 0.0;
-  for (size_t i = 0; i < got.left.size(); ++i) {
-    worst = std::max(worst, static_cast<double>(std::fabs(got.left[i] - expected.left[i])));
-  }
-  EXPECT_LT(worst, 1e-5);
+  EXPECT_LT(differenceFromFresh(*p, last), 1e-5);
   stop(*p);
-  stop(*reference);
 }
 
 TEST_F(ProcessorTest, DeactivationAppliesAStateTheAudioThreadNeverTook) {
@@ -181,19 +187,9 @@ TEST_F(ProcessorTest, DeactivationAppliesAStateTheAudioThreadNeverTook) {
   p->setState(streamOf(fullStateBytes(values)));  // no block follows
   p->setProcessing(false);
   p->setActive(false);
-  IPtr<Processor> reference = makeProcessor();
-  reference->setState(streamOf(fullStateBytes(values)));
   start(*p);
-  start(*reference);
-  const Stereo expected = note(*reference);
-  const Stereo got = note(*p);
-  double worst = 0.0;
-  for (size_t i = 0; i < got.left.size(); ++i) {
-    worst = std::max(worst, static_cast<double>(std::fabs(got.left[i] - expected.left[i])));
-  }
-  EXPECT_LT(worst, 1e-5);
+  EXPECT_LT(differenceFromFresh(*p, values), 1e-5);
   stop(*p);
-  stop(*reference);
 }
 
 }  // namespace
