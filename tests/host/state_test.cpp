@@ -1,5 +1,6 @@
-// Component and controller state through the host interfaces, and state recall under the
-// call orders real hosts use: the sound and the controller's values must both come back.
+// Component and controller state through the host interfaces (streams that refuse the
+// bytes included), and state recall under the call orders real hosts use: the sound and
+// the controller's values must both come back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,6 +162,97 @@ TEST_F(State, ControllerStateCarriesThePresetName) {
   }
   EXPECT_EQ(controller->setState(streamOf(nameState("", 0))), kResultOk);
   EXPECT_EQ(controllerName(*instance_), "");
+}
+
+// A host stream with room for `capacity` bytes. A write beyond that stores what fits and
+// answers `whenFull`: kResultFalse from a stream that refuses, kResultOk from one that
+// claims success while it takes nothing.
+class LimitedStream : public IBStream {
+ public:
+  LimitedStream(int32 capacity, tresult whenFull) : capacity_(capacity), whenFull_(whenFull) {}
+
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+  tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override {
+    const int32 room = std::max(capacity_ - static_cast<int32>(bytes_.size()), 0);
+    const int32 n = std::clamp(numBytes, 0, room);
+    const auto* from = static_cast<const uint8_t*>(buffer);
+    bytes_.insert(bytes_.end(), from, from + n);
+    if (numBytesWritten != nullptr) *numBytesWritten = n;
+    return n == numBytes ? kResultOk : whenFull_;
+  }
+  tresult PLUGIN_API read(void*, int32, int32* numBytesRead) override {
+    if (numBytesRead != nullptr) *numBytesRead = 0;
+    return kResultFalse;
+  }
+  tresult PLUGIN_API seek(int64, int32, int64*) override { return kNotImplemented; }
+  tresult PLUGIN_API tell(int64* pos) override {
+    if (pos == nullptr) return kInvalidArgument;
+    *pos = static_cast<int64>(bytes_.size());
+    return kResultOk;
+  }
+
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+    if (FUnknownPrivate::iidEqual(iid, IBStream::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
+      *obj = this;
+      return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  // Owned by the test, which outlives every use.
+  uint32 PLUGIN_API addRef() override { return 1; }
+  uint32 PLUGIN_API release() override { return 1; }
+
+ private:
+  int32 capacity_;
+  tresult whenFull_;
+  std::vector<uint8_t> bytes_;
+};
+
+// Both halves report a state the host's stream did not take whole, so the host keeps no
+// cut state; a stream with room gets the same bytes as a memory stream.
+TEST_F(State, AStreamThatRefusesTheBytesIsReported) {
+  struct Half {
+    const char* name;
+    tresult (*getState)(PluginInstance&, IBStream*);
+  };
+  const Half halves[] = {
+      {"processor", [](PluginInstance& i, IBStream* s) { return i.component()->getState(s); }},
+      {"controller", [](PluginInstance& i, IBStream* s) { return i.controller()->getState(s); }},
+  };
+  for (const Half& half : halves) {
+    SCOPED_TRACE(half.name);
+    auto whole = owned(new MemoryStream());
+    ASSERT_EQ(half.getState(*instance_, whole), kResultOk);
+    const std::vector<uint8_t> expected = bytesOf(*whole);
+    const auto size = static_cast<int32>(expected.size());
+    ASSERT_GT(size, 4);
+
+    struct Case {
+      const char* name;
+      int32 capacity;
+      tresult whenFull;
+      tresult result;
+    };
+    const Case cases[] = {
+        {"refuses every byte", 0, kResultFalse, kResultFalse},
+        {"answers ok but takes nothing", 0, kResultOk, kResultFalse},
+        {"full after the first field", 4, kResultFalse, kResultFalse},
+        {"one byte short", size - 1, kResultFalse, kResultFalse},
+        {"one byte short, answers ok", size - 1, kResultOk, kResultFalse},
+        {"exactly large enough", size, kResultFalse, kResultOk},
+        {"room to spare", size + 100, kResultFalse, kResultOk},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      LimitedStream stream(c.capacity, c.whenFull);
+      EXPECT_EQ(half.getState(*instance_, &stream), c.result);
+      if (c.result == kResultOk) {
+        EXPECT_EQ(stream.bytes(), expected);
+      }
+    }
+  }
 }
 
 // State recall, each order tried with the processor inactive (a project being opened) and
