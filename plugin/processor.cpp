@@ -132,7 +132,8 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
 
   // Render in pieces between note events so that notes start and stop at their offsets.
   const int32 frames = data.numSamples;
-  const int32 eventCount = data.inputEvents != nullptr ? data.inputEvents->getEventCount() : 0;
+  // A damaged negative count must not skip the rendering and leave the host's buffers as they were.
+  const int32 eventCount = data.inputEvents != nullptr ? std::max<int32>(data.inputEvents->getEventCount(), 0) : 0;
   int32 position = 0;
   for (int32 k = 0; k <= eventCount; ++k) {
     const bool last = k == eventCount;

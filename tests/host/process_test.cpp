@@ -2,6 +2,7 @@
 // parameter changes, odd block shapes, silence flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -171,10 +172,22 @@ TEST_F(Process, BlockSizesFromOneToFourThousandSoundAlike) {
   }
 }
 
+// An event list that reports a negative count, as a damaged host might.
+class NegativeCountEvents : public EventList {
+ public:
+  int32 PLUGIN_API getEventCount() override { return -1; }
+};
+
 TEST_F(Process, RunsWithoutEventListOrParameterChanges) {
   std::vector<float> l(512, 1.0f), r(512, 1.0f);
   EXPECT_EQ(instance_->process(l.data(), r.data(), 512, nullptr, nullptr), kResultOk);
   for (int32_t i = 0; i < 512; ++i) ASSERT_EQ(l[i], 0.0f);  // overwritten with silence
+
+  std::fill(l.begin(), l.end(), 1.0f);
+  std::fill(r.begin(), r.end(), 1.0f);
+  NegativeCountEvents damaged;
+  EXPECT_EQ(instance_->process(l.data(), r.data(), 512, nullptr, &damaged), kResultOk);
+  for (int32_t i = 0; i < 512; ++i) ASSERT_EQ(r[i], 0.0f);  // still rendered, not left as it was
 }
 
 TEST_F(Process, NoteOnWithZeroVelocityReleasesLikeNoteOff) {
