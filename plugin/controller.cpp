@@ -111,7 +111,9 @@ void Controller::rescanPresets() {
 
 void Controller::loadPreset(int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= presets.size()) return;
-  const PresetEntry& entry = presets[static_cast<size_t>(index)];
+  // A copy: the edits below call out to the host, which must not be able to pull the list
+  // from under us.
+  const PresetEntry entry = presets[static_cast<size_t>(index)];
 
   std::array<double, kParamCount> values = defaultNormalizedValues();
   if (entry.factoryIndex >= 0) {
