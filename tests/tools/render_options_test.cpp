@@ -97,6 +97,7 @@ TEST(RenderOptions, BadArgumentsNameTheArgument) {
       {{"--note", "-1"}, "--note"},
       {{"--note", "60:1.5"}, "60:1.5"},
       {{"--note", "60:"}, "60:"},
+      {{"--note", "60:0"}, "60:0"},
       {{"--note", "C3"}, "C3"},
       {{"--set", "Volume"}, "Volume"},
       {{"--set", "Nope=1"}, "Nope"},

@@ -102,8 +102,9 @@ std::optional<NoteRequest> readNote(std::string_view text, std::string& error) {
   request.note = static_cast<int32_t>(*note);
   if (colon != std::string_view::npos) {
     const std::optional<double> velocity = readNumber(text.substr(colon + 1));
-    if (!velocity || *velocity < 0.0 || *velocity > 1.0) {
-      error = "velocity must be a number 0..1";
+    // Velocity 0 means a note-off to every MIDI source, so a note needs more than 0.
+    if (!velocity || !(*velocity > 0.0) || *velocity > 1.0) {
+      error = "velocity must be a number above 0, at most 1";
       return std::nullopt;
     }
     request.velocity = static_cast<float>(*velocity);
@@ -223,7 +224,7 @@ std::string usageText() {
          "                        unit (percentages as 0..1: \"Osc A Detune=0.4\" is 40%) or its\n"
          "                        display text (\"Filter Type=Band Pass\"); applied after the\n"
          "                        preset, may repeat\n"
-         "  --note N[:VELOCITY]   note 0..127, velocity 0..1 (default 60:0.85); repeat for a chord\n"
+         "  --note N[:VELOCITY]   note 0..127, velocity above 0, at most 1 (default 60:0.85); repeat for a chord\n"
          "  --hold SECONDS        time the notes are held (default 2)\n"
          "  --tail SECONDS        longest ring-out after the release (default 8)\n"
          "  --midi FILE.mid       play a standard MIDI file (types 0 and 1) instead of --note/--hold\n"
