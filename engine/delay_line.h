@@ -23,6 +23,8 @@ class DelayLine {
   float read(double p) const {
     const int32_t n = length();
     while (p < 0.0) p += n;
+    // A tiny negative p rounds up to exactly n when the length is added: that is sample 0.
+    if (p >= n) p -= n;
     const int32_t i = static_cast<int32_t>(p);
     const int32_t j = i + 1 < n ? i + 1 : 0;
     const float a = buffer_[static_cast<size_t>(i)];

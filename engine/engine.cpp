@@ -14,6 +14,7 @@ namespace {
 // Above this much continuous silence the engine reports itself idle.
 constexpr double kIdleSeconds = 4.0;
 constexpr double kGlideOff = 0.002;  // glide times at or below this are off
+constexpr double kMaxSampleRate = 4.0e6;
 }  // namespace
 
 Engine::Engine() {
@@ -25,7 +26,8 @@ Engine::Engine() {
 void Engine::setSampleRate(double sampleRate) {
   // Every stage divides by the rate; a rate that is not a positive number would fill the
   // voices with NaN and size the effect buffers from garbage, so it is not taken.
-  if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return;
+  // Rates above a few MHz are not audio and would size the delay memory beyond reason.
+  if (!(sampleRate > 0.0) || !(sampleRate <= kMaxSampleRate)) return;
   sampleRate_ = sampleRate;
   effects_.prepare(sampleRate);
 }

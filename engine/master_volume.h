@@ -13,7 +13,10 @@ struct MasterVolume {
   // In place over one block; volumeDb is the Volume parameter. Returns the largest
   // absolute output sample of both channels (for the idle detector).
   float process(float* left, float* right, int32_t frames, double volumeDb) {
-    const double target = std::pow(10.0, volumeDb * 0.05);
+    double target = std::pow(10.0, volumeDb * 0.05);
+    // A volume that is not a finite number holds the gain where it is; the gain is never
+    // reset, so one NaN would otherwise silence the engine for good.
+    if (!std::isfinite(target)) target = gain;
     float peak = 0.0f;
     for (int32_t f = 0; f < frames; ++f) {
       gain = gain + (target - gain) * 0.002;  // one-pole approach per sample

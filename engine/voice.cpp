@@ -113,7 +113,9 @@ ChunkSnapshot chunkSnapshot(const double* p, double sampleRate, int32_t frames) 
       EnvelopeCoefficients::compute(sampleRate, p[ModAttack], p[ModDecay], p[ModSustain], p[ModRelease]);
   c.a = oscillatorSnapshot(p, OscAOn);
   c.b = oscillatorSnapshot(p, OscBOn);
-  c.damping = static_cast<float>(2.0 - 2.0 * std::min(p[FilterResonance], 0.985));
+  // A resonance that is not a number counts as none rather than poisoning the filters.
+  const double resonance = std::isnan(p[FilterResonance]) ? 0.0 : p[FilterResonance];
+  c.damping = static_cast<float>(2.0 - 2.0 * std::min(resonance, 0.985));
   c.filterType = truncValue(p[FilterType]);
   const float drive = static_cast<float>(p[FilterDrive]);
   c.driveOn = drive > 0.001;

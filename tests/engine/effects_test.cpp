@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/delay_line.h"
 #include "engine/effects.h"
 #include "model/params.h"
 #include "tests/engine/stage_test_support.h"
@@ -207,6 +208,18 @@ TEST(Effects, DelayTimeOutsideTheRangeStaysInTheLine) {
     EXPECT_TRUE(std::isfinite(fx.smoothedDelayTime()));
     EXPECT_LT(maxAbs(s.left), 100.0f);
   }
+}
+
+// Adding the length to a position a hair below 0 rounds to the length itself; the read
+// must come from the start of the line, not from one past its end.
+TEST(Effects, DelayLineReadJustBelowZeroWrapsToTheStart) {
+  DelayLine line;
+  line.resize(1000);
+  line.write(0, 0.5f);
+  line.write(999, -0.25f);
+  for (double p : {-1e-14, -1e-300, -0.0}) EXPECT_EQ(line.read(p), 0.5f) << p;
+  EXPECT_EQ(line.read(-1.0), -0.25f);
+  EXPECT_EQ(line.read(-0.5), 0.125f);
 }
 
 TEST(Effects, DelayTimeChangeGlides) {

@@ -2,6 +2,7 @@
 // pedal, glide start, parameter store, block structure, determinism, idle and reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -194,8 +195,24 @@ TEST_F(EngineTest, SetParamIgnoresIdsOutsideTheTableAndStoresValuesUnchanged) {
   for (float x : render(4800)) ASSERT_TRUE(std::isfinite(x) && std::fabs(x) <= 1.0f);
 }
 
+// Values that are not numbers reach the engine only from a caller that skips the value
+// mapping; they must still not leave it broken once sane values return.
+TEST_F(EngineTest, NotANumberVolumeOrResonanceDoesNotBreakTheEngine) {
+  e.setParam(ParamId::Volume, std::nan(""));
+  e.setParam(ParamId::FilterResonance, std::nan(""));
+  e.noteOn(60, 1.0f, -1);
+  for (float x : render(4800)) ASSERT_TRUE(std::isfinite(x));
+  e.setParam(ParamId::Volume, -6.0);
+  float peak = 0.0f;
+  for (float x : render(9600)) {
+    ASSERT_TRUE(std::isfinite(x));
+    peak = std::max(peak, std::fabs(x));
+  }
+  EXPECT_GT(peak, 0.05f);
+}
+
 TEST_F(EngineTest, SampleRatesThatAreNotPositiveNumbersAreNotTaken) {
-  for (double bad : {0.0, -48000.0, std::nan(""), double(INFINITY)}) {
+  for (double bad : {0.0, -48000.0, std::nan(""), double(INFINITY), 1.0e9}) {
     e.setSampleRate(bad);
     EXPECT_EQ(e.sampleRate(), 48000.0);
   }
