@@ -4,12 +4,11 @@
 // The audio is computed stage by stage over the chunk rather than frame by frame. Each
 // unison copy's phases are a scalar recurrence written into a small array; the table
 // reads, interpolation, gains and accumulation then run over the chunk's frames in vector
-// lanes (voice_kernels.h). The envelopes run ahead of the filters, and the filters of two
-// voices share a vector (voice_filter.h). Every frame still adds oscillator B's copies
-// first (copy 0, 1, ...), then A's, then sub and noise, every voice still draws from the
-// generator in pool order, and the voices are still added to the output in pool order, so
-// the samples are bit for bit those of a frame-by-frame loop; only independent work is
-// regrouped.
+// lanes (voice_kernels.h; voice_kernels_avx2.h where the processor has AVX2). The envelopes run ahead of the
+// filters, and the filters of two voices share a vector (voice_filter.h). Every frame still adds oscillator
+// B's copies first (copy 0, 1, ...), then A's, then sub and noise, every voice still draws from the generator
+// in pool order, and the voices are still added to the output in pool order, so the samples are bit for bit
+// those of a frame-by-frame loop; only independent work is regrouped.
 #include "engine/voice.h"
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "engine/unison.h"
 #include "engine/voice_filter.h"
 #include "engine/voice_kernels.h"
+#include "engine/voice_kernels_avx2.h"
 #include "engine/wavetable_bank.h"
 #include "model/params.h"
 
@@ -235,6 +235,14 @@ void updateControl(Voice& v, Rng& rng, const ChunkSnapshot& c, const WavetableBa
   out.velocityGain = c.velocitySensitivity * v.velocity * v.velocity + (1.0f - c.velocitySensitivity);
 }
 
+// advanceCopies in the chosen build: AVX2 for whole groups of four copies, the baseline
+// kernel for the rest.
+void advanceCopiesWith(bool avx2, double* phases, const double* increments, int32_t count,
+                       double (*out)[kChunkFrames], int32_t n) {
+  const int32_t done = avx2 ? voiceKernels::avx2::advanceCopies(phases, increments, count, out, n) : 0;
+  voiceKernels::advanceCopies(phases + done, increments + done, count - done, out + done, n);
+}
+
 // One copy over the chunk for phases of any size (reached only when an increment of a
 // whole cycle per frame or more has let a phase grow): the read's own 64-bit truncation.
 void readCopyWide(const OscillatorRun& run, int32_t copy, const double* phase, const float* m, double depth,
@@ -254,10 +262,46 @@ void readCopyWide(const OscillatorRun& run, int32_t copy, const double* phase, c
   if (add) accumulate(s, g.level, g.left, g.right, sumL, sumR, n);
 }
 
+// Every copy of one oscillator into the sums, in copy order. Runs of copies whose phases
+// stay small go through the copy kernels: the AVX2 kernel, where chosen, for the whole
+// groups of eight frames, the baseline kernel for the rest. Any other copy takes the wide
+// read. raw, when not null, receives copy 0's samples.
+template <bool kModulated, bool kAdd>
+void readOscillator(bool avx2, const OscillatorRun& run, const UnisonTable& unison, float level,
+                    const double (*phases)[kChunkFrames], const bool* small, int32_t count, const float* m,
+                    double depth, float* sumL, float* sumR, float* raw, int32_t n) {
+  using namespace voiceKernels;
+  int32_t i = 0;
+  while (i < count) {
+    float* copyRaw = i == 0 ? raw : nullptr;
+    if (!small[i]) {
+      const CopyGains g{level, unison.gainLeft[i], unison.gainRight[i]};
+      readCopyWide(run, i, phases[i], m, depth, g, kAdd, sumL, sumR, copyRaw, n);
+      ++i;
+      continue;
+    }
+    int32_t end = i + 1;
+    while (end < count && small[end]) ++end;
+    const CopyRun copies{
+        run.rowA + i, run.rowB + i,  phases + i, unison.gainLeft.data() + i, unison.gainRight.data() + i,
+        level,        run.framePart, end - i};
+    const int32_t done =
+        avx2 ? avx2::readCopies<kModulated, kAdd>(copies, m, depth, sumL, sumR, copyRaw, n) : 0;
+    for (int32_t c = i; c < end && done < n; ++c) {
+      const CopyGains g{level, unison.gainLeft[c], unison.gainRight[c]};
+      float* r = c == 0 && raw != nullptr ? raw + done : nullptr;
+      readCopy<kModulated, kAdd>(run.rowA[c], run.rowB[c], run.framePart, phases[c] + done,
+                                 m == nullptr ? nullptr : m + done, depth, g, sumL + done, sumR + done, r,
+                                 n - done);
+    }
+    i = end;
+  }
+}
+
 // The voice's oscillators, sub and noise summed per channel, then driven: the filter's
 // inputs for the chunk's n frames, in sumL and sumR.
-void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceControl& k, float* sumL,
-                        float* sumR, int32_t n) {
+void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceControl& k, bool avx2,
+                        float* sumL, float* sumR, int32_t n) {
   using namespace voiceKernels;
   std::fill(sumL, sumL + n, 0.0f);
   std::fill(sumR, sumR + n, 0.0f);
@@ -270,19 +314,13 @@ void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceC
   // still runs, silently, when it modulates A.
   const int32_t bCopies = c.b.on ? c.b.unison.count : (c.fmActive ? 1 : 0);
   for (int32_t i = 0; i < bCopies; ++i) small[i] = phasesStaySmall(v.phasesB[i], k.b.increment[i], n);
-  advanceCopies(v.phasesB.data(), k.b.increment, bCopies, phases, n);
-  for (int32_t i = 0; i < bCopies; ++i) {
-    const CopyGains g{c.b.level, c.b.unison.gainLeft[i], c.b.unison.gainRight[i]};
-    float* raw = i == 0 ? modulator : nullptr;
-    const float* rowA = k.b.rowA[i];
-    const float* rowB = k.b.rowB[i];
-    if (!small[i]) {
-      readCopyWide(k.b, i, phases[i], nullptr, 0.0, g, c.b.on, sumL, sumR, raw, n);
-    } else if (c.b.on) {
-      readCopy<false, true>(rowA, rowB, k.b.framePart, phases[i], nullptr, 0.0, g, sumL, sumR, raw, n);
-    } else {
-      readCopy<false, false>(rowA, rowB, k.b.framePart, phases[i], nullptr, 0.0, g, sumL, sumR, raw, n);
-    }
+  advanceCopiesWith(avx2, v.phasesB.data(), k.b.increment, bCopies, phases, n);
+  if (c.b.on) {
+    readOscillator<false, true>(avx2, k.b, c.b.unison, c.b.level, phases, small, bCopies, nullptr, 0.0, sumL,
+                                sumR, modulator, n);
+  } else {
+    readOscillator<false, false>(avx2, k.b, c.b.unison, c.b.level, phases, small, bCopies, nullptr, 0.0, sumL,
+                                 sumR, modulator, n);
   }
 
   if (c.a.on) {
@@ -291,18 +329,13 @@ void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceC
     const double bend = c.fmActive ? largestMagnitude(modulator, n) * c.fmDepth : 0.0;
     const int32_t aCopies = c.a.unison.count;
     for (int32_t i = 0; i < aCopies; ++i) small[i] = phasesStaySmall(v.phasesA[i], k.a.increment[i], n, bend);
-    advanceCopies(v.phasesA.data(), k.a.increment, aCopies, phases, n);
-    for (int32_t i = 0; i < aCopies; ++i) {
-      const CopyGains g{c.a.level, c.a.unison.gainLeft[i], c.a.unison.gainRight[i]};
-      const float* rowA = k.a.rowA[i];
-      const float* rowB = k.a.rowB[i];
-      if (!small[i]) {
-        readCopyWide(k.a, i, phases[i], m, c.fmDepth, g, true, sumL, sumR, nullptr, n);
-      } else if (m != nullptr) {
-        readCopy<true, true>(rowA, rowB, k.a.framePart, phases[i], m, c.fmDepth, g, sumL, sumR, nullptr, n);
-      } else {
-        readCopy<false, true>(rowA, rowB, k.a.framePart, phases[i], nullptr, 0.0, g, sumL, sumR, nullptr, n);
-      }
+    advanceCopiesWith(avx2, v.phasesA.data(), k.a.increment, aCopies, phases, n);
+    if (m != nullptr) {
+      readOscillator<true, true>(avx2, k.a, c.a.unison, c.a.level, phases, small, aCopies, m, c.fmDepth, sumL,
+                                 sumR, nullptr, n);
+    } else {
+      readOscillator<false, true>(avx2, k.a, c.a.unison, c.a.level, phases, small, aCopies, nullptr, 0.0,
+                                  sumL, sumR, nullptr, n);
     }
   }
 
@@ -375,8 +408,30 @@ struct VoiceWork {
 
 }  // namespace
 
+namespace voiceKernels {
+namespace {
+// Asked once, at load time (off the audio thread, and without the guard of a local
+// static); here rather than in the AVX2 file, which must not run before the answer is known.
+KernelSet detectKernelSet() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? KernelSet::Avx2 : KernelSet::Baseline;
+}
+const KernelSet kBestKernelSet = detectKernelSet();
+}  // namespace
+
+KernelSet bestKernelSet() {
+  return kBestKernelSet;
+}
+}  // namespace voiceKernels
+
 void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate, float* left,
                       float* right, int32_t frames) {
+  renderVoiceChunk(voices, rng, params, sampleRate, left, right, frames, voiceKernels::bestKernelSet());
+}
+
+void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate, float* left,
+                      float* right, int32_t frames, voiceKernels::KernelSet kernels) {
+  const bool avx2 = kernels == voiceKernels::KernelSet::Avx2;
   std::fill(left, left + frames, 0.0f);
   std::fill(right, right + frames, 0.0f);
   // The snapshot only feeds active voices; an idle engine skips its transcendentals.
@@ -395,7 +450,7 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double 
     w.voice = &v;
     VoiceControl control;
     updateControl(v, rng, c, bank, control);
-    renderFilterInputs(v, rng, c, control, w.inLeft, w.inRight, frames);
+    renderFilterInputs(v, rng, c, control, avx2, w.inLeft, w.inRight, frames);
     envelopeGains(v, c, control.velocityGain, w.gain, frames);
     jobs[count] = {&v.filter[Voice::kLeft1],
                    &v.filter[Voice::kLeft2],

@@ -36,6 +36,10 @@ struct Voice {
   std::array<Svf, 4> filter{};
 };
 
+namespace voiceKernels {
+enum class KernelSet;  // voice_kernels_avx2.h
+}
+
 inline constexpr int32_t kVoiceCount = 16;
 inline constexpr int32_t kChunkFrames = 16;
 
@@ -44,8 +48,11 @@ using VoicePool = std::array<Voice, kVoiceCount>;
 // Zeroes left[0..frames) and right[0..frames), then adds every active voice, in pool
 // order, each completely before the next (this fixes the order of the random draws).
 // frames is 1..16; params are the engine's 69 plain values. Voices whose amp envelope
-// has ended are freed at the end of the chunk. Allocates nothing.
+// has ended are freed at the end of the chunk. Allocates nothing. Runs the fastest
+// kernels the processor has; the second form runs the given ones (all give the same bits).
 void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate, float* left,
                       float* right, int32_t frames);
+void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate, float* left,
+                      float* right, int32_t frames, voiceKernels::KernelSet kernels);
 
 }  // namespace Tindral

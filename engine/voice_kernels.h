@@ -125,6 +125,19 @@ struct CopyGains {
   float right;
 };
 
+// Consecutive copies of one oscillator, every phase of them small: what the AVX2 kernel
+// reads for all of them in one pass.
+struct CopyRun {
+  const float* const* rowA;           // per copy, frame fa of its band level
+  const float* const* rowB;           // per copy, frame fb
+  const double (*phase)[kMaxFrames];  // per copy, its read phases
+  const float* gainLeft;              // per copy
+  const float* gainRight;
+  float level;
+  float framePart;
+  int32_t count;
+};
+
 // One copy over the chunk in one pass: read phase (phase + m * depth, fractional part, when
 // kModulated), index arithmetic, bilinear read, and with kAdd the gains and sums; raw,
 // when not null, receives the samples themselves. Every phase, and every modulated sum,
@@ -151,7 +164,7 @@ inline void readCopy(const float* rowA, const float* rowB, float framePart, cons
     return _mm_add_pd(r, _mm_and_pd(_mm_cmplt_pd(r, zero), one));
   };
   // Samples i and i + 1 of a row for four indices: (row[i0..3]) and (row[i0..3 + 1]).
-  auto gather = [](const float* row, const int32_t* idx, __m128& lo, __m128& hi) {
+  auto gather = [](const float* row, const uint32_t* idx, __m128& lo, __m128& hi) {
     const __m128 empty = _mm_setzero_ps();
     const __m128 r01 = _mm_loadh_pi(_mm_loadl_pi(empty, reinterpret_cast<const __m64*>(row + idx[0])),
                                     reinterpret_cast<const __m64*>(row + idx[1]));
@@ -174,7 +187,7 @@ inline void readCopy(const float* rowA, const float* rowB, float framePart, cons
     const __m128i i23 = _mm_cvttpd_epi32(s23);
     const __m128 part = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(s01, _mm_cvtepi32_pd(i01))),
                                       _mm_cvtpd_ps(_mm_sub_pd(s23, _mm_cvtepi32_pd(i23))));
-    alignas(16) int32_t idx[4];
+    alignas(16) uint32_t idx[4];  // unsigned: no sign extension before each address
     _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_and_si128(_mm_unpacklo_epi64(i01, i23), mask));
     __m128 a0, a1, b0, b1;
     gather(rowA, idx, a0, a1);

@@ -1,0 +1,168 @@
+// AVX2 builds of the copy loops (see voice_kernels_avx2.h). This file alone is compiled
+// with -mavx2, and only reached after the processor was found to have it. It therefore
+// calls no inline function of another header (the linker could keep this file's AVX2 copy
+// of it for the whole program) and nothing is initialised here at load time.
+#include "engine/voice_kernels_avx2.h"
+
+#include <immintrin.h>
+
+namespace Tindral::voiceKernels::avx2 {
+namespace {
+
+// x - trunc(x), moved up by 1 when negative, truncating through int32 as the baseline
+// kernel does (so that even the sign of a zero result agrees).
+[[gnu::always_inline]] inline __m256d fraction(__m256d x) {
+  const __m256d r = _mm256_sub_pd(x, _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x)));
+  return _mm256_add_pd(r,
+                       _mm256_and_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(1.0)));
+}
+
+// Two neighbouring samples row[i], row[i + 1] for indices a and b, in one vector.
+[[gnu::always_inline]] inline __m128 samplePairs(const float* row, uint32_t a, uint32_t b) {
+  const __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(row + a));
+  return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(row + b));
+}
+
+// Samples i and i + 1 of a row for eight indices: lo = row[idx[0..7]], hi = row[idx[0..7] + 1].
+// Plain loads: hardware gathers measured slower here.
+[[gnu::always_inline]] inline void gather(const float* row, const uint32_t* idx, __m256& lo, __m256& hi) {
+  const __m256 r0 = _mm256_insertf128_ps(_mm256_castps128_ps256(samplePairs(row, idx[0], idx[1])),
+                                         samplePairs(row, idx[4], idx[5]), 1);
+  const __m256 r1 = _mm256_insertf128_ps(_mm256_castps128_ps256(samplePairs(row, idx[2], idx[3])),
+                                         samplePairs(row, idx[6], idx[7]), 1);
+  lo = _mm256_shuffle_ps(r0, r1, _MM_SHUFFLE(2, 0, 2, 0));
+  hi = _mm256_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+}  // namespace
+
+// Eight frames at a time, each lane doing the baseline kernel's steps for its frame. The
+// copies are the inner loop, so the sums stay in registers and the modulation is formed
+// once for all of them; each frame still adds copy 0 first, then copy 1, ...
+template <bool kModulated, bool kAdd>
+int32_t readCopies(const CopyRun& run, const float* m, double depth, float* sumL, float* sumR, float* raw,
+                   int32_t n) {
+  const __m256d k2048 = _mm256_set1_pd(2048.0);
+  const __m256d dep = _mm256_set1_pd(depth);
+  const __m256i mask = _mm256_set1_epi32(2047);
+  const __m256 fp = _mm256_set1_ps(run.framePart);
+  const __m256 level = _mm256_set1_ps(run.level);
+  int32_t f = 0;
+  for (; f + 8 <= n; f += 8) {
+    __m256d offset0 = _mm256_setzero_pd(), offset1 = _mm256_setzero_pd();
+    if constexpr (kModulated) {
+      const __m256 mm = _mm256_loadu_ps(m + f);
+      offset0 = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(mm)), dep);
+      offset1 = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(mm, 1)), dep);
+    }
+    __m256 accL = _mm256_loadu_ps(sumL + f);
+    __m256 accR = _mm256_loadu_ps(sumR + f);
+    for (int32_t c = 0; c < run.count; ++c) {
+      __m256d p0 = _mm256_loadu_pd(run.phase[c] + f);
+      __m256d p1 = _mm256_loadu_pd(run.phase[c] + f + 4);
+      if constexpr (kModulated) {
+        p0 = fraction(_mm256_add_pd(p0, offset0));
+        p1 = fraction(_mm256_add_pd(p1, offset1));
+      }
+      const __m256d s0 = _mm256_mul_pd(p0, k2048);
+      const __m256d s1 = _mm256_mul_pd(p1, k2048);
+      const __m128i i0 = _mm256_cvttpd_epi32(s0);
+      const __m128i i1 = _mm256_cvttpd_epi32(s1);
+      const __m128 part0 = _mm256_cvtpd_ps(_mm256_sub_pd(s0, _mm256_cvtepi32_pd(i0)));
+      const __m128 part1 = _mm256_cvtpd_ps(_mm256_sub_pd(s1, _mm256_cvtepi32_pd(i1)));
+      const __m256 part = _mm256_insertf128_ps(_mm256_castps128_ps256(part0), part1, 1);
+      // Unsigned, so that no sign extension precedes each address.
+      alignas(32) uint32_t idx[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
+                         _mm256_and_si256(_mm256_inserti128_si256(_mm256_castsi128_si256(i0), i1, 1), mask));
+      __m256 a0, a1, b0, b1;
+      gather(run.rowA[c], idx, a0, a1);
+      gather(run.rowB[c], idx, b0, b1);
+      const __m256 va = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), part));
+      const __m256 vb = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), part));
+      const __m256 sample = _mm256_add_ps(va, _mm256_mul_ps(_mm256_sub_ps(vb, va), fp));
+      if (c == 0 && raw != nullptr) _mm256_storeu_ps(raw + f, sample);
+      if constexpr (kAdd) {
+        const __m256 value = _mm256_mul_ps(level, sample);
+        accL = _mm256_add_ps(accL, _mm256_mul_ps(value, _mm256_broadcast_ss(run.gainLeft + c)));
+        accR = _mm256_add_ps(accR, _mm256_mul_ps(value, _mm256_broadcast_ss(run.gainRight + c)));
+      }
+    }
+    _mm256_storeu_ps(sumL + f, accL);
+    _mm256_storeu_ps(sumR + f, accR);
+  }
+  return f;
+}
+
+template int32_t readCopies<false, false>(const CopyRun&, const float*, double, float*, float*, float*,
+                                          int32_t);
+template int32_t readCopies<false, true>(const CopyRun&, const float*, double, float*, float*, float*,
+                                         int32_t);
+template int32_t readCopies<true, true>(const CopyRun&, const float*, double, float*, float*, float*,
+                                        int32_t);
+
+namespace {
+
+// advanceCopies for kGroups vectors of four copies, side by side (a fixed count keeps the
+// vectors in registers). The step keeps both candidates (next and next - 1) and picks one:
+// the baseline's "minus 1, or minus 0" with a shorter chain from one frame to the next.
+// Four frames are collected and turned from copy lanes into frame lanes before they are
+// stored.
+template <int32_t kGroups>
+void advanceGroups(double* phases, const double* increments, double (*out)[kMaxFrames], int32_t n) {
+  const __m256d one = _mm256_set1_pd(1.0);
+  __m256d p[kGroups], d[kGroups];
+  for (int32_t j = 0; j < kGroups; ++j) {
+    p[j] = _mm256_loadu_pd(phases + 4 * j);
+    d[j] = _mm256_loadu_pd(increments + 4 * j);
+  }
+  auto step = [&](int32_t j) {
+    const __m256d now = p[j];
+    const __m256d next = _mm256_add_pd(now, d[j]);
+    p[j] = _mm256_blendv_pd(next, _mm256_sub_pd(next, one), _mm256_cmp_pd(next, one, _CMP_GE_OQ));
+    return now;
+  };
+  int32_t f = 0;
+  for (; f + 4 <= n; f += 4) {
+    __m256d r[kGroups][4];
+    for (int32_t k = 0; k < 4; ++k) {
+      for (int32_t j = 0; j < kGroups; ++j) r[j][k] = step(j);
+    }
+    for (int32_t j = 0; j < kGroups; ++j) {
+      const __m256d t0 = _mm256_unpacklo_pd(r[j][0], r[j][1]);
+      const __m256d t1 = _mm256_unpackhi_pd(r[j][0], r[j][1]);
+      const __m256d t2 = _mm256_unpacklo_pd(r[j][2], r[j][3]);
+      const __m256d t3 = _mm256_unpackhi_pd(r[j][2], r[j][3]);
+      _mm256_storeu_pd(out[4 * j + 0] + f, _mm256_permute2f128_pd(t0, t2, 0x20));
+      _mm256_storeu_pd(out[4 * j + 1] + f, _mm256_permute2f128_pd(t1, t3, 0x20));
+      _mm256_storeu_pd(out[4 * j + 2] + f, _mm256_permute2f128_pd(t0, t2, 0x31));
+      _mm256_storeu_pd(out[4 * j + 3] + f, _mm256_permute2f128_pd(t1, t3, 0x31));
+    }
+  }
+  for (; f < n; ++f) {
+    for (int32_t j = 0; j < kGroups; ++j) {
+      alignas(32) double lanes[4];
+      _mm256_store_pd(lanes, step(j));
+      for (int32_t c = 0; c < 4; ++c) out[4 * j + c][f] = lanes[c];
+    }
+  }
+  for (int32_t j = 0; j < kGroups; ++j) _mm256_storeu_pd(phases + 4 * j, p[j]);
+}
+
+}  // namespace
+
+int32_t advanceCopies(double* phases, const double* increments, int32_t count, double (*out)[kMaxFrames],
+                      int32_t n) {
+  static_assert(kMaxCopies == 8);
+  if (count >= 8) {
+    advanceGroups<2>(phases, increments, out, n);
+    return 8;
+  }
+  if (count >= 4) {
+    advanceGroups<1>(phases, increments, out, n);
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace Tindral::voiceKernels::avx2

@@ -1,0 +1,86 @@
+// The voice renderer gives the same bits with the baseline copy kernels and with the AVX2
+// ones, over a table of sounds that reaches every kernel path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/voice_kernels_avx2.h"
+#include "model/params.h"
+
+namespace Tindral {
+namespace {
+
+using voiceKernels::KernelSet;
+using Settings = std::vector<std::pair<int32_t, double>>;
+
+// One sound: unison counts of A and B, FM, filter type, sub shape; noise and drive on
+// where `extras` is set.
+Settings sound(int32_t unisonA, int32_t unisonB, bool bOn, double fm, int32_t filterType, int32_t subShape,
+               bool extras) {
+  using namespace ParamId;
+  Settings s = {{OscAUnison, unisonA},    {OscADetune, 0.5},     {OscAStereo, 0.8},
+                {OscAPosition, 0.37},     {OscBOn, bOn ? 1 : 0}, {OscBUnison, unisonB},
+                {OscBDetune, 0.3},        {OscBPosition, 0.82},  {Fm, fm},
+                {FilterType, filterType}, {FilterCutoff, 2500},  {FilterResonance, 0.6},
+                {SubLevel, 0.5},          {SubShape, subShape}};
+  if (extras) {
+    s.push_back({NoiseLevel, 0.2});
+    s.push_back({FilterDrive, 0.7});
+  }
+  return s;
+}
+
+std::vector<Settings> sounds() {
+  std::vector<Settings> all;
+  for (int32_t u = 1; u <= 8; ++u) {
+    // FM on and off, both sub shapes, every filter type, B on and (with FM) off.
+    all.push_back(sound(u, 9 - u, true, 0.0, u % 4, u % 2, u % 3 != 0));
+    all.push_back(sound(u, u, true, 0.45, (u + 1) % 4, (u + 1) % 2, u % 2 == 0));
+    all.push_back(sound(9 - u, 1, false, 0.8, (u + 2) % 4, u % 2, true));
+  }
+  return all;
+}
+
+TEST(VoiceKernels, Avx2AndBaselineGiveTheSameBits) {
+  if (voiceKernels::bestKernelSet() != KernelSet::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  for (const Settings& settings : sounds()) {
+    Engine e;
+    e.setSampleRate(48000.0);
+    for (auto [id, value] : settings) e.setParam(id, value);
+    for (int32_t i = 0; i < kVoiceCount; ++i) e.noteOn(30 + 5 * i, 0.2f + 0.05f * i, -1);
+    std::vector<double> params(kParamCount);
+    for (int32_t i = 0; i < kParamCount; ++i) params[i] = e.param(i);
+
+    VoicePool baseline, avx2;
+    for (int32_t i = 0; i < kVoiceCount; ++i) baseline[i] = avx2[i] = e.voice(i);
+    // One voice's phases far beyond a cycle, so runs of copies are split by wide reads.
+    for (VoicePool* pool : {&baseline, &avx2}) {
+      (*pool)[3].phasesA[1] = 2.0e6 + 0.125;
+      (*pool)[5].phasesB[4] = 5.0e6 + 0.75;
+    }
+    Rng rngBaseline, rngAvx2;
+    float bl[16], br[16], al[16], ar[16];
+    float peak = 0.0f;
+    for (int32_t chunk = 0; chunk < 120; ++chunk) {
+      const int32_t n = chunk % 5 == 2 ? 1 + chunk % 16 : 16;  // short chunks reach the kernels' tails
+      renderVoiceChunk(baseline, rngBaseline, params.data(), 48000.0, bl, br, n, KernelSet::Baseline);
+      renderVoiceChunk(avx2, rngAvx2, params.data(), 48000.0, al, ar, n, KernelSet::Avx2);
+      ASSERT_EQ(0, std::memcmp(bl, al, n * sizeof(float))) << "chunk " << chunk;
+      ASSERT_EQ(0, std::memcmp(br, ar, n * sizeof(float))) << "chunk " << chunk;
+      for (int32_t f = 0; f < n; ++f) peak = std::max(peak, std::fabs(bl[f]));
+    }
+    EXPECT_GT(peak, 0.01f);  // a silent sound would prove nothing
+    for (int32_t i = 0; i < kVoiceCount; ++i) {
+      EXPECT_EQ(baseline[i].phasesA, avx2[i].phasesA);
+      EXPECT_EQ(baseline[i].phasesB, avx2[i].phasesB);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Tindral
