@@ -1,2 +1,3 @@
+// Entry point of tindral-bench; the benchmarks register themselves from their own files.
 #include <benchmark/benchmark.h>
 BENCHMARK_MAIN();

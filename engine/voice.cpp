@@ -156,7 +156,8 @@ struct OscillatorRun {
   float framePart = 0.0f;  // interpolation weight of frame fb
 };
 
-// Step 8 of the per-voice control values for one oscillator.
+// Frequency, clamped position, per-copy phase increments and band levels of one
+// oscillator for this chunk.
 void prepareOscillator(const OscillatorSnapshot& o, const WavetableBank& bank,
                        const BandLevelChooser& bandLevel, double basePitch, float positionOffset,
                        double sampleRate, int32_t bandBias, OscillatorRun& run) {
