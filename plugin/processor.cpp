@@ -10,18 +10,13 @@
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "engine/flush_denormals.h"
 #include "plugin/plugin_ids.h"
 
 namespace Tindral {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-namespace {
-// Flush-to-zero and denormals-are-zero in the SSE control register: denormal samples in
-// filter and reverb tails would otherwise cost many times the normal arithmetic.
-constexpr unsigned int kFlushDenormals = 0x8040;
-}  // namespace
 
 Processor::Processor() {
   setControllerClass(kControllerUID);
@@ -100,7 +95,9 @@ void Processor::renderRange(float* left, float* right, int32_t from, int32_t to)
 }
 
 tresult PLUGIN_API Processor::process(ProcessData& data) {
-  _mm_setcsr(_mm_getcsr() | kFlushDenormals);
+  // Flush-to-zero and denormals-are-zero stay set on the host's audio thread: denormal
+  // samples in filter and reverb tails would otherwise cost many times the normal arithmetic.
+  _mm_setcsr(_mm_getcsr() | kFlushDenormalsMask);
 
   // A state restored since the last block comes first; this block's changes are newer.
   takePendingState();

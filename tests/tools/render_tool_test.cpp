@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <glib.h>
 #include <smf.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/flush_denormals.h"
 #include "temp_folder.h"
 #include "tools/render/note_render.h"
 #include "tools/render/render_options.h"
@@ -145,6 +147,16 @@ TEST(RenderTool, DefaultRenderWritesOneAudibleNote) {
   EXPECT_GT(frames, size_t{2 * kRate});
   EXPECT_LT(frames, size_t{3 * kRate});
   EXPECT_LT(firstSoundFrame(wav->frames, 0.0005f), size_t{kRate / 100});
+}
+
+// The render runs with denormals flushed, as on a host's audio thread, and hands the
+// caller's floating-point mode back unchanged.
+TEST(RenderTool, RenderLeavesTheCallersFloatingPointModeAsItWas) {
+  const unsigned int before = _mm_getcsr();
+  _mm_setcsr(before & ~kFlushDenormalsMask);
+  EXPECT_FALSE(render({"--hold", "0.1", "--tail", "0.2"}).empty());
+  EXPECT_EQ(_mm_getcsr() & kFlushDenormalsMask, 0u);
+  _mm_setcsr(before);
 }
 
 TEST(RenderTool, Note69WithTheDefaultSoundIsA440HzSineOnBothSides) {

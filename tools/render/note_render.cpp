@@ -10,6 +10,7 @@
 
 #include "app/wav_file.h"
 #include "engine/engine.h"
+#include "engine/flush_denormals.h"
 #include "model/factory_presets.h"
 #include "model/preset_format.h"
 
@@ -143,6 +144,8 @@ RenderResult renderSound(const RenderOptions& options) {
     events = std::move(*midi.events);
   }
 
+  // Rendered with the floating-point mode of a host's audio thread.
+  const ScopedFlushDenormals flushDenormals;
   Engine engine;
   engine.setSampleRate(options.sampleRate);
   applySound(engine, *sound.normalized, options.settings);
