@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <locale>
 #include <sstream>
 #include <vector>
 
@@ -46,6 +47,33 @@ TEST(PresetWrite, LayoutOfAWrittenFile) {
   EXPECT_EQ(lines[2 + 52], "52=0.7777777778");  // Volume default, 10 significant digits
   EXPECT_EQ(lines[2 + 53], "56=0");  // the three performance controls are left out
   EXPECT_EQ(lines.back(), "68=0.6");
+}
+
+// A host may set a global locale with a decimal comma and digit grouping; files and
+// display texts must not follow it.
+struct CommaDecimals : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(PresetWrite, GlobalLocaleChangesNothing) {
+  const Values values = factoryPresetValues(factoryPresets().at(1));
+  const std::string before = writePresetText("Sub", values);
+  const std::string display = formatParamValue(paramSpec(ParamId::FilterCutoff), 1234.5);
+  Values readBefore = defaultNormalizedValues();
+  readPresetText(before, readBefore);
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+  const std::string during = writePresetText("Sub", values);
+  const std::string displayDuring = formatParamValue(paramSpec(ParamId::FilterCutoff), 1234.5);
+  Values read = defaultNormalizedValues();
+  readPresetText(during, read);
+  std::locale::global(previous);
+  EXPECT_EQ(during, before);
+  EXPECT_EQ(displayDuring, display);
+  EXPECT_EQ(display, "1.23 kHz");
+  EXPECT_EQ(read, readBefore);
+  EXPECT_NEAR(read[ParamId::FilterCutoff], values[ParamId::FilterCutoff], 1e-9);
 }
 
 TEST(PresetWrite, LineBreaksInTheNameCannotAddLines) {
