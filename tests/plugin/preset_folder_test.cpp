@@ -129,14 +129,15 @@ TEST_F(PresetListing, UnreadableFolderGivesTheFactoryEntriesOnly) {
   controller_->rescanPresets();
   EXPECT_EQ(controller_->presets.size(), factoryCount);
 
-  fs::remove(presetDir());
+}
+
+TEST_F(PresetListing, FolderWithoutReadPermissionGivesTheFactoryEntriesOnly) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
   writeFile(presetDir() / "Hidden.tdp", "");
-  if (::geteuid() != 0) {  // permissions do not stop root
-    fs::permissions(presetDir(), fs::perms::none);
-    controller_->rescanPresets();
-    EXPECT_EQ(controller_->presets.size(), factoryCount);
-    fs::permissions(presetDir(), fs::perms::owner_all);
-  }
+  fs::permissions(presetDir(), fs::perms::none);
+  controller_->rescanPresets();
+  EXPECT_EQ(controller_->presets.size(), factoryPresets().size());
+  fs::permissions(presetDir(), fs::perms::owner_all);
 }
 
 }  // namespace
