@@ -2,7 +2,6 @@
 #include "model/c_number.h"
 
 #include <climits>
-#include <clocale>
 #include <cstdlib>
 #include <locale.h>
 

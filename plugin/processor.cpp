@@ -4,7 +4,6 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
-#include <new>
 #include <thread>
 
 #include "pluginterfaces/base/ibstream.h"

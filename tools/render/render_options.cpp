@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
-#include <cstring>
 #include <string_view>
 #include <system_error>
 
