@@ -16,3 +16,8 @@ endif()
 if(TINDRAL_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# Drawing and fonts of the view toolkit, and its X11 backend.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(X11UI REQUIRED IMPORTED_TARGET xcb cairo-xcb xkbcommon xkbcommon-x11 xcb-xkb)
