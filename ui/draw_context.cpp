@@ -16,58 +16,56 @@ namespace {
 constexpr double kDegrees = std::numbers::pi / 180.0;
 constexpr CCoord kDefaultFontSize = 12;
 
-// True when s is well-formed UTF-8: no stray continuation bytes, truncated sequences,
-// overlong forms, surrogates or code points above U+10FFFF.
+// Length of the well-formed UTF-8 sequence at s[i], or 0 with `bad` set to the length of
+// its longest start that could still have been valid (at least 1), which is replaced as one
+// character. Rejects stray continuation bytes, truncation, overlong forms, surrogates and
+// code points above U+10FFFF.
+size_t sequenceAt(std::string_view s, size_t i, size_t& bad)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return 1;
+    size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c == 0xE0) { len = 3; lo = 0xA0; }
+    else if (c == 0xED) { len = 3; hi = 0x9F; }
+    else if (c >= 0xE1 && c <= 0xEF) len = 3;
+    else if (c == 0xF0) { len = 4; lo = 0x90; }
+    else if (c == 0xF4) { len = 4; hi = 0x8F; }
+    else if (c >= 0xF1 && c <= 0xF3) len = 4;
+    bad = 1;
+    if (len == 0) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        if (i + k >= s.size()) return 0;
+        const auto ck = static_cast<unsigned char>(s[i + k]);
+        if (k == 1 ? (ck < lo || ck > hi) : (ck < 0x80 || ck > 0xBF)) return 0;
+        bad = k + 1;
+    }
+    return len;
+}
+
 bool isValidUtf8(std::string_view s)
 {
-    size_t i = 0;
-    const size_t n = s.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c == 0xE0) { len = 3; lo = 0xA0; }
-        else if (c == 0xED) { len = 3; hi = 0x9F; }
-        else if (c >= 0xE1 && c <= 0xEF) len = 3;
-        else if (c == 0xF0) { len = 4; lo = 0x90; }
-        else if (c == 0xF4) { len = 4; hi = 0x8F; }
-        else if (c >= 0xF1 && c <= 0xF3) len = 4;
-        else return false;
-        if (i + len > n) return false;
-        const auto c1 = static_cast<unsigned char>(s[i + 1]);
-        if (c1 < lo || c1 > hi) return false;
-        for (size_t k = 2; k < len; ++k) {
-            const auto ck = static_cast<unsigned char>(s[i + k]);
-            if (ck < 0x80 || ck > 0xBF) return false;
-        }
+    size_t bad = 0;
+    for (size_t i = 0; i < s.size();) {
+        const size_t len = sequenceAt(s, i, bad);
+        if (len == 0) return false;
         i += len;
     }
     return true;
 }
 
-// Copies s with every maximal invalid sequence replaced by U+FFFD.
+// Copies s with every ill-formed sequence replaced by U+FFFD.
 std::string replaceInvalidUtf8(std::string_view s)
 {
     std::string out;
     out.reserve(s.size() + 8);
-    size_t i = 0;
-    while (i < s.size()) {
-        // Find the longest valid sequence starting here (1 to 4 bytes).
-        size_t len = 0;
-        for (size_t l = 1; l <= 4 && i + l <= s.size(); ++l) {
-            if (isValidUtf8(s.substr(i, l))) {
-                len = l;
-                break;
-            }
-        }
+    size_t bad = 0;
+    for (size_t i = 0; i < s.size();) {
+        const size_t len = sequenceAt(s, i, bad);
         if (len == 0) {
             out += "\xEF\xBF\xBD";
-            ++i;
+            i += bad;
         } else {
             out.append(s.substr(i, len));
             i += len;
