@@ -21,6 +21,8 @@ public:
 class CControl : public CView {
 public:
     CControl(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1);
+    // A copy starts outside any edit.
+    CControl(const CControl& other);
 
     // Clamped to min..max; NaN is ignored. Marks the view dirty when the value changes.
     virtual void setValue(float value);

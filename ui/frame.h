@@ -83,8 +83,11 @@ public:
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
 
 private:
-    void releaseView(CView* view, bool cancelDrag);
+    // Drops the focus, the drag (with a cancel) and the pointer from view and its children.
+    void releaseView(CView* view);
+    // Sends exit to the view that had the pointer and enter to the one that has it now.
     void updateMouseOver(const CPoint& framePoint, const MouseEvent& from);
+    void closeWindowAndViews();
 
     VSTGUIEditorInterface* editor_;
     std::unique_ptr<PlatformWindow> window_;
@@ -93,9 +96,11 @@ private:
     SharedPointer<CView> mouseDownView_;
     SharedPointer<CView> mouseOverView_;
     MouseButtons heldButtons_;
+    CPoint lastMousePosition_;
     CRect dirtyRect_;
     double scale_ = 1;
     bool windowHasFocus_ = false;
+    bool keyboardFocusAsked_ = false;
     bool closed_ = false;
 };
 

@@ -10,6 +10,8 @@ enum { kCircularMode = 0, kRelativCircularMode = 1, kLinearMode = 2 };
 class CKnob : public CControl {
 public:
     CKnob(const CRect& size, IControlListener* listener, int32_t tag);
+    // A copy is not dragging.
+    CKnob(const CKnob& other);
 
     // Pixels of drag that cover the whole range (200 by default).
     void setKnobRange(float range) { knobRange_ = range > 0 ? range : knobRange_; }

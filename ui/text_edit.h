@@ -11,6 +11,8 @@ namespace Tindral::ui {
 class CTextEdit : public CTextLabel {
 public:
     CTextEdit(const CRect& size, IControlListener* listener, int32_t tag, std::string text = "");
+    // A copy is not editing.
+    CTextEdit(const CTextEdit& other);
 
     // Keeps the caret inside the text and on a character boundary.
     void setText(const std::string& text) override;
