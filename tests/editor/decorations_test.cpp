@@ -1,0 +1,57 @@
+// The backdrop's gradient, dot grid and header band, and a section's lit and unlit dot.
+#include <gtest/gtest.h>
+
+#include "editor/backdrop.h"
+#include "editor/palette.h"
+#include "editor/section.h"
+#include "tests/editor/editor_test_support.h"
+
+namespace Tindral {
+namespace {
+
+using test::TestFrame;
+using ui::CColor;
+using ui::CPoint;
+using ui::CRect;
+
+int brightness(CColor c) { return c.red + c.green + c.blue; }
+
+TEST(Backdrop, GradientDotsAndHeaderBand) {
+  TestFrame t(CRect(0, 0, 300, 200));
+  t.add(new Backdrop(CRect(0, 0, 300, 200)));
+  t.window().renderAll();
+
+  const CColor end = t.at(CPoint(299, 199));
+  EXPECT_NEAR(end.red, palette::kBackgroundLow.red, 2);
+  EXPECT_NEAR(end.blue, palette::kBackgroundLow.blue, 2);
+  // Dots one pixel wide every 14 pixels from (10, 10).
+  for (CPoint dot : {CPoint(10, 66), CPoint(24, 80), CPoint(290, 178)}) {
+    EXPECT_GT(brightness(t.at(dot)), brightness(t.at(CPoint(dot.x + 1, dot.y))) + 6) << dot.x << "," << dot.y;
+    EXPECT_GT(brightness(t.at(dot)), brightness(t.at(CPoint(dot.x, dot.y - 1))) + 6) << dot.x << "," << dot.y;
+  }
+  EXPECT_EQ(brightness(t.at(CPoint(17, 66))), brightness(t.at(CPoint(18, 66))));
+  // The band over the top 52 rows is darker; the line under it is the brightest row.
+  EXPECT_LT(brightness(t.at(CPoint(150, 45))), brightness(t.at(CPoint(150, 60))) - 10);
+  EXPECT_GT(brightness(t.at(CPoint(150, 52))), brightness(t.at(CPoint(150, 53))) + 20);
+  EXPECT_GT(brightness(t.at(CPoint(150, 52))), brightness(t.at(CPoint(150, 51))) + 20);
+}
+
+TEST(Section, DotIsCyanWhenLitAndDimOtherwise) {
+  TestFrame t(CRect(0, 0, 400, 40));
+  t.add(new Section(CRect(10, 5, 190, 31), "LIT", true));
+  auto* unlit = t.add(new Section(CRect(210, 5, 390, 31), "UNLIT", false));
+  t.window().renderAll();
+  const CColor lit = t.at(CPoint(15.5, 14.5));
+  EXPECT_GT(lit.green, 230);
+  EXPECT_LT(lit.red, 120);
+  const CColor dim = t.at(CPoint(215.5, 14.5));
+  EXPECT_NEAR(dim.red, palette::kTextDim.red, 25);
+  EXPECT_LT(dim.green, 200);
+  EXPECT_EQ(unlit->getTitle(), "UNLIT");
+  // Underline and end marks.
+  EXPECT_GT(t.at(CPoint(100, 27)).green, 20);
+  EXPECT_GT(t.at(CPoint(189, 24.5)).green, 80);  // the half inside the view
+}
+
+}  // namespace
+}  // namespace Tindral

@@ -1,0 +1,11 @@
+// tindral-gallery OUTDIR: draws every editor control in its states to PNG files in OUTDIR.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "editor/control_gallery.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return Tindral::runGallery(args, std::cout, std::cerr);
+}
