@@ -142,13 +142,23 @@ X11ChildWindow::~X11ChildWindow()
     if (fdWatch_) loop_->unwatchFd(fdWatch_);
     if (paintTimer_) loop_->stopTimer(paintTimer_);
     if (surface_) {
+        // cairo keeps its per-connection state keyed by the xcb_connection_t pointer; it
+        // must be finished before the disconnect, or a later connection that happens to
+        // get the same address inherits stale screens.
+        cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(surface_));
         cairo_surface_finish(surface_);
         cairo_surface_destroy(surface_);
+        if (device) {
+            cairo_device_finish(device);
+            cairo_device_destroy(device);
+        }
     }
     if (window_ && !windowGone_ && !connection_->hasError()) {
+        xcb_connection_t* c = connection_->get();
         if (focusTaken_) setKeyboardFocus(false);
-        xcb_destroy_window(connection_->get(), window_);
-        xcb_flush(connection_->get());
+        xcb_destroy_window(c, window_);
+        // One round trip: the window is gone for every client once close returns.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
 }
 

@@ -142,8 +142,9 @@ X11TopLevelWindow::~X11TopLevelWindow()
     if (fdWatch_) loop_->unwatchFd(fdWatch_);
     if (drainTimer_) loop_->stopTimer(drainTimer_);
     if (window_ && !gone_ && !connection_->hasError()) {
-        xcb_destroy_window(connection_->get(), window_);
-        xcb_flush(connection_->get());
+        xcb_connection_t* c = connection_->get();
+        xcb_destroy_window(c, window_);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
 }
 
