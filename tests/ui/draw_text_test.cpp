@@ -5,15 +5,6 @@
 
 #include <gtest/gtest.h>
 
-// fontconfig 2.14 loses a few blocks while it parses its configuration (once per process,
-// inside FcInitLoadConfigAndFonts, before any call of ours returns); the leak checker of the
-// sanitizer build must not count that against the tests.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace Tindral::ui {
 namespace {
 
