@@ -53,6 +53,7 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
     if (hostLoop) {
         previousLoop_ = RunLoop::current();
         runLoop_ = std::make_shared<HostRunLoop>(hostLoop);
+        installedLoop_ = true;
         RunLoop::setCurrent(runLoop_);
     } else {
         runLoop_ = RunLoop::current();
@@ -83,7 +84,9 @@ tresult PLUGIN_API VSTGUIEditor::removed()
 void VSTGUIEditor::dropRunLoop()
 {
     if (!runLoop_) return;
-    if (RunLoop::current() == runLoop_) RunLoop::setCurrent(previousLoop_.lock());
+    // Only the loop this view made current is taken back; the program's own loop stays.
+    if (installedLoop_ && RunLoop::current() == runLoop_) RunLoop::setCurrent(previousLoop_.lock());
+    installedLoop_ = false;
     previousLoop_.reset();
     runLoop_.reset();
 }

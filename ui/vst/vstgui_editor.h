@@ -73,6 +73,7 @@ private:
     Steinberg::int32 baseHeight_ = 0;
     std::shared_ptr<RunLoop> runLoop_;
     std::weak_ptr<RunLoop> previousLoop_;
+    bool installedLoop_ = false; // runLoop_ is the host's, made current by attached()
 };
 
 } // namespace Tindral::ui
