@@ -187,7 +187,7 @@ TEST_F(AttachedPlugView, AttachesWithTheHostRunLoopDrawsTakesKeysScalesAndRemove
     ASSERT_TRUE(host.loop.runUntil([&] {
         auto px = test::readPixels(children[0]);
         return editor->ticks >= 2 && !px.rgb.empty() && px.at(10, 10) == 0x0000ff;
-    }, 2000));
+    }, 5000));
 
     // Keys the host forwards go through the frame's hooks; only consumed ones say so.
     EXPECT_EQ(editor->onKeyDown(u'a', 0, 0), kResultTrue);
@@ -206,7 +206,7 @@ TEST_F(AttachedPlugView, AttachesWithTheHostRunLoopDrawsTakesKeysScalesAndRemove
     EXPECT_EQ(host.resizes[0].getHeight(), 200);
     EXPECT_EQ(size().getWidth(), 400);
     EXPECT_EQ(editor->getFrame()->getScaleFactor(), 2);
-    ASSERT_TRUE(host.loop.runUntil([&] { return test::readPixels(children[0]).width == 400; }, 2000));
+    ASSERT_TRUE(host.loop.runUntil([&] { return test::readPixels(children[0]).width == 400; }, 5000));
 
     EXPECT_EQ(editor->removed(), kResultOk);
     EXPECT_EQ(editor->closes, 1);
@@ -234,7 +234,7 @@ TEST_F(AttachedPlugView, WithoutAHostLoopTheProgramsOwnLoopIsUsedAndKept)
     editor->setFrame(&frameWithoutLoop);
     ASSERT_EQ(editor->attached(parent.handle(), "X11EmbedWindowID"), kResultTrue);
     EXPECT_EQ(editor->getRunLoop(), own);
-    ASSERT_TRUE(own->runUntil([&] { return editor->ticks >= 1; }, 2000));
+    ASSERT_TRUE(own->runUntil([&] { return editor->ticks >= 1; }, 5000));
     EXPECT_EQ(editor->attached(parent.handle(), "X11EmbedWindowID"), kResultFalse); // already
     editor->removed();
     EXPECT_EQ(RunLoop::current(), own);

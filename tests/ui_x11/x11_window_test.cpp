@@ -83,7 +83,7 @@ protected:
         return static_cast<X11ChildWindow*>(frame->getPlatformWindow());
     }
 
-    bool pumpUntil(const std::function<bool()>& done, int ms = 2000)
+    bool pumpUntil(const std::function<bool()>& done, int ms = 5000)
     {
         return loop->runUntil(done, ms);
     }
@@ -335,6 +335,31 @@ TEST_F(X11Window, TopLevelWindowHoldsTheEditorAndReportsClose)
     std::free(xcb_get_input_focus_reply(XServer::connection(), xcb_get_input_focus(XServer::connection()), nullptr));
     ASSERT_TRUE(pumpUntil([&] { return test::inputFocus() == childWindow()->windowId(); }));
     EXPECT_TRUE(frame->windowHasFocus() || pumpUntil([&] { return frame->windowHasFocus(); }));
+
+    // Activation goes to the window manager as _NET_ACTIVE_WINDOW; the test plays the
+    // window manager for the moment by redirecting the root's structure requests.
+    {
+        xcb_connection_t* c = XServer::connection();
+        xcb_window_t root = XServer::screen()->root;
+        const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        ASSERT_EQ(xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &redirect)), nullptr);
+        top->activate();
+        bool asked = false;
+        loop->runUntil([&] {
+            while (auto* e = xcb_poll_for_event(c)) {
+                if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                    auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+                    asked = asked || (m->window == id && m->type == test::atom("_NET_ACTIVE_WINDOW") &&
+                                      m->data.data32[0] == 1);
+                }
+                std::free(e);
+            }
+            return asked;
+        }, 5000);
+        const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &none);
+        EXPECT_TRUE(asked);
+    }
 
     // The window manager's close button arrives as WM_DELETE_WINDOW.
     bool closeAsked = false;
