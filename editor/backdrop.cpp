@@ -1,6 +1,8 @@
 // Drawing of the frame-wide background.
 #include "editor/backdrop.h"
 
+#include <cmath>
+
 #include "editor/palette.h"
 #include "ui/draw_context.h"
 #include "ui/gradient.h"
@@ -25,12 +27,19 @@ void Backdrop::draw(ui::CDrawContext* context) {
   auto gradient = ui::CGradient::create(0, 1, palette::kBackground, palette::kBackgroundLow);
   context->fillLinearGradient(path, *gradient, r.getTopLeft(), r.getBottomRight());
 
-  context->setFillColor(kDotColour);
+  // Thousands of dots: one path filled once instead of a fill per dot. The dots never
+  // touch, so the pixels are the same; they are put on whole pixels as a snapped
+  // rectangle fill would put them.
+  auto dots = context->createGraphicsPath();
   for (ui::CCoord y = r.top + kDotStart; y < r.bottom; y += kDotStep) {
+    const ui::CCoord py = std::floor(y + 0.5);
     for (ui::CCoord x = r.left + kDotStart; x < r.right; x += kDotStep) {
-      context->drawRect(ui::CRect(x, y, x + 1, y + 1), ui::kDrawFilled);
+      const ui::CCoord px = std::floor(x + 0.5);
+      dots->addRect(ui::CRect(px, py, px + 1, py + 1));
     }
   }
+  context->setFillColor(kDotColour);
+  context->drawGraphicsPath(dots, ui::CDrawContext::kPathFilled);
 
   context->setFillColor(kHeaderBand);
   context->drawRect(ui::CRect(r.left, r.top, r.right, r.top + kHeaderHeight), ui::kDrawFilled);
