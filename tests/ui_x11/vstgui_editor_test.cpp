@@ -80,6 +80,7 @@ protected:
     }
     void TearDown() override
     {
+        if (!editor) return; // skipped before SetUp made anything
         if (editor->isAttached()) editor->removed();
         editor->release();
         controller->terminate();
