@@ -282,6 +282,9 @@ void CFrame::platformKeyboardEvent(KeyboardEvent& event)
 void CFrame::platformFocusChanged(bool hasFocus)
 {
     windowHasFocus_ = hasFocus;
+    // Keys no longer reach us (the user clicked into the host or another program), so a
+    // text entry that is still editing would wait for input that never comes: end it.
+    if (!hasFocus && focusView_) setFocusView(nullptr);
 }
 
 } // namespace Tindral::ui

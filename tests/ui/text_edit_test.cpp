@@ -128,6 +128,18 @@ TEST_F(TextEditTest, HidingTheFocusedEntryEndsEditing)
     EXPECT_FALSE(window->keyDown('x'));
 }
 
+TEST_F(TextEditTest, TheWindowLosingTheKeyboardEndsEditingAndReportsTheText)
+{
+    focusByClick();
+    window->typeText("!");
+    window->focusChanged(false);
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+    EXPECT_FALSE(edit->isTextEditing());
+    EXPECT_FALSE(edit->getWasReturnPressed());
+    EXPECT_EQ(edit->getText(), "Init!");
+    EXPECT_EQ(recorder.log, (Log{"value 0"}));
+}
+
 TEST_F(TextEditTest, AClickPutsTheCaretAtTheNearestCharacter)
 {
     focusByClick(CPoint(11, 20));
