@@ -62,7 +62,8 @@ ui::CFrame* buildFrame() {
   }
 
   const char* sections[] = {"OSC A", "FILTER", "AMP ENV"};
-  for (int i = 0; i < 3; ++i) frame->addView(new Section(CRect(14 + 330 * i, 92, 320 + 330 * i, 118), sections[i]));
+  for (int i = 0; i < 3; ++i)
+    frame->addView(new Section(CRect(14 + 330 * i, 92, 320 + 330 * i, 118), sections[i]));
   frame->addView(new Divider(CRect(332, 124, 333, 630)));
   frame->addView(new Divider(CRect(662, 124, 663, 630)));
 
@@ -77,10 +78,10 @@ ui::CFrame* buildFrame() {
     knob->setValue(static_cast<float>((k * 37) % 101) / 100.f);
     frame->addView(knob);
     const ui::CCoord m = (std::max(size + 22, 58.0) - size) / 2;
-    frame->addView(label(CRect(x - m, y + size + 1, x + size + m, y + size + 14), std::to_string(k * 7) + " %", 10,
-                         palette::kText));
-    frame->addView(label(CRect(x - m, y + size + 14, x + size + m, y + size + 27), "KNOB " + std::to_string(k), 9,
-                         palette::kTextDim));
+    frame->addView(label(CRect(x - m, y + size + 1, x + size + m, y + size + 14),
+                         std::to_string(k * 7) + " %", 10, palette::kText));
+    frame->addView(label(CRect(x - m, y + size + 14, x + size + m, y + size + 27),
+                         "KNOB " + std::to_string(k), 9, palette::kTextDim));
   }
   return frame;
 }

@@ -58,7 +58,7 @@ void knobs(ui::CFrame& frame, ui::OffscreenWindow&) {
     bool bipolar;
     float value;
   };
-  const Column columns[] = {{"0", false, 0.f},      {"0.5", false, 0.5f},     {"1", false, 1.f},
+  const Column columns[] = {{"0", false, 0.f},        {"0.5", false, 0.5f},        {"1", false, 1.f},
                             {"bipolar 0", true, 0.f}, {"bipolar 0.5", true, 0.5f}, {"bipolar 1", true, 1.f}};
   const ui::CCoord sizes[] = {30, 40, 50, 70};
   ui::CCoord top = 14;
@@ -71,7 +71,8 @@ void knobs(ui::CFrame& frame, ui::OffscreenWindow&) {
     }
     top += size + 16;
   }
-  for (int j = 0; j < 6; ++j) frame.addView(caption(CRect(6 + 96 * j, top, 104 + 96 * j, top + 14), columns[j].title));
+  for (int j = 0; j < 6; ++j)
+    frame.addView(caption(CRect(6 + 96 * j, top, 104 + 96 * j, top + 14), columns[j].title));
 }
 
 void popupPresets(ui::CFrame& frame, ui::OffscreenWindow& window) {
@@ -84,7 +85,8 @@ void popupPresets(ui::CFrame& frame, ui::OffscreenWindow& window) {
   auto group = [&](const std::string& title, int count) {
     items.push_back({title, -1, true, false, {}});
     for (int i = 0; i < count; ++i, ++value) {
-      items.push_back({title.substr(0, 1) + " preset " + std::to_string(i + 1), value, false, value == 3, {}});
+      items.push_back(
+          {title.substr(0, 1) + " preset " + std::to_string(i + 1), value, false, value == 3, {}});
     }
   };
   group("INIT", 1);
@@ -110,14 +112,17 @@ void popupChoice(ui::CFrame& frame, ui::OffscreenWindow& window) {
 
 std::vector<Scene> scenes() {
   return {
-      {"backdrop.png", CRect(0, 0, 1000, 640), [](ui::CFrame& f, ui::OffscreenWindow&) { f.addView(new Backdrop(f.getViewSize())); }},
-      {"logo.png", CRect(0, 0, 260, 52), [](ui::CFrame& f, ui::OffscreenWindow&) { f.addView(new Logo(CRect(10, 4, 250, 48))); }},
+      {"backdrop.png", CRect(0, 0, 1000, 640),
+       [](ui::CFrame& f, ui::OffscreenWindow&) { f.addView(new Backdrop(f.getViewSize())); }},
+      {"logo.png", CRect(0, 0, 260, 52),
+       [](ui::CFrame& f, ui::OffscreenWindow&) { f.addView(new Logo(CRect(10, 4, 250, 48))); }},
       {"section.png", CRect(0, 0, 420, 44),
        [](ui::CFrame& f, ui::OffscreenWindow&) {
          f.addView(new Section(CRect(14, 10, 200, 36), "OSC A", true));
          f.addView(new Section(CRect(220, 10, 406, 36), "NOT LIT", false));
        }},
-      {"divider.png", CRect(0, 0, 60, 120), [](ui::CFrame& f, ui::OffscreenWindow&) { f.addView(new Divider(CRect(30, 10, 31, 110))); }},
+      {"divider.png", CRect(0, 0, 60, 120),
+       [](ui::CFrame& f, ui::OffscreenWindow&) { f.addView(new Divider(CRect(30, 10, 31, 110))); }},
       {"knobs.png", CRect(0, 0, 596, 290), knobs},
       {"toggles.png", CRect(0, 0, 150, 36),
        [](ui::CFrame& f, ui::OffscreenWindow&) {
@@ -155,7 +160,7 @@ std::vector<Scene> scenes() {
          preset->setTextSource([] { return std::string("Zel Dreams"); });
          f.addView(preset);
          f.addView(new MenuButton(CRect(300, 50, 410, 72), nullptr, 1));  // no text source
-         w.mouseMove(CPoint(330, 21));  // hovers the filter button
+         w.mouseMove(CPoint(330, 21));                                    // hovers the filter button
        }},
       {"popup_presets.png", CRect(0, 0, 1000, 640), popupPresets},
       {"popup_choice.png", CRect(0, 0, 1000, 640), popupChoice},

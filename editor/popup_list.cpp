@@ -15,7 +15,9 @@ constexpr ui::CColor kShade{0, 0, 0, 90};
 constexpr ui::CColor kPanelFill{8, 20, 26, 245};
 }  // namespace
 
-PopupList::PopupList(const ui::CRect& size) : CView(size) { setVisible(false); }
+PopupList::PopupList(const ui::CRect& size) : CView(size) {
+  setVisible(false);
+}
 
 void PopupList::showPopup(const ui::CRect& anchor, const std::vector<PopupItem>& items,
                           ui::CCoord columnWidth, PickHandler pick) {
@@ -24,7 +26,8 @@ void PopupList::showPopup(const ui::CRect& anchor, const std::vector<PopupItem>&
 
   // Each header opens a column of its own (except at the very start); a long group carries
   // on in the next column after kMaxRows rows.
-  const bool hasHeaders = std::any_of(items_.begin(), items_.end(), [](const PopupItem& i) { return i.header; });
+  const bool hasHeaders =
+      std::any_of(items_.begin(), items_.end(), [](const PopupItem& i) { return i.header; });
   int32_t column = 1;
   int32_t row = 0;
   int32_t rows = 0;
@@ -33,8 +36,8 @@ void PopupList::showPopup(const ui::CRect& anchor, const std::vector<PopupItem>&
       ++column;
       row = 0;
     }
-    items_[j].rect = ui::CRect((column - 1) * columnWidth, kRowHeight * row, column * columnWidth,
-                               kRowHeight * (row + 1));
+    items_[j].rect =
+        ui::CRect((column - 1) * columnWidth, kRowHeight * row, column * columnWidth, kRowHeight * (row + 1));
     ++row;
     rows = std::max(rows, row);
   }

@@ -29,7 +29,7 @@ void TabButton::draw(ui::CDrawContext* context) {
   path->addLine(ui::CPoint(inner.left, inner.bottom));
   path->closeSubpath();
 
-  context->setFillColor(selected_    ? palette::kCyan.withAlpha(50)
+  context->setFillColor(selected_     ? palette::kCyan.withAlpha(50)
                         : isHovered() ? palette::kCyan.withAlpha(22)
                                       : kIdleFill);
   context->drawGraphicsPath(path, ui::CDrawContext::kPathFilled);

@@ -6,13 +6,13 @@
 namespace Tindral::ui {
 
 class VSTGUIEditorInterface {
-public:
-    virtual ~VSTGUIEditorInterface() = default;
-    // One of the knob modes of ui/knob.h; 0 is the circular mode.
-    virtual int32_t getKnobMode() const { return 0; }
-    // A control with this tag begins or ends a gesture (a drag, a click, a wheel turn).
-    virtual void beginEdit(int32_t tag) { (void)tag; }
-    virtual void endEdit(int32_t tag) { (void)tag; }
+ public:
+  virtual ~VSTGUIEditorInterface() = default;
+  // One of the knob modes of ui/knob.h; 0 is the circular mode.
+  virtual int32_t getKnobMode() const { return 0; }
+  // A control with this tag begins or ends a gesture (a drag, a click, a wheel turn).
+  virtual void beginEdit(int32_t tag) { (void)tag; }
+  virtual void endEdit(int32_t tag) { (void)tag; }
 };
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

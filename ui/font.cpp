@@ -5,9 +5,8 @@
 
 namespace Tindral::ui {
 
-const std::string& CFontDesc::getResolvedFamily() const
-{
-    return FontResolver::instance().resolve(name_);
+const std::string& CFontDesc::getResolvedFamily() const {
+  return FontResolver::instance().resolve(name_);
 }
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

@@ -15,93 +15,93 @@ namespace Tindral::ui {
 enum class PlatformType { kX11EmbedWindowID, kOffscreen };
 
 class CFrame : public CViewContainer, public PlatformWindowListener {
-public:
-    // size normally starts at (0, 0); frame coordinates are those of its children.
-    CFrame(const CRect& size, VSTGUIEditorInterface* editor);
-    ~CFrame() override;
+ public:
+  // size normally starts at (0, 0); frame coordinates are those of its children.
+  CFrame(const CRect& size, VSTGUIEditorInterface* editor);
+  ~CFrame() override;
 
-    VSTGUIEditorInterface* getEditor() const { return editor_; }
-    // Ui/frame.cpp: adopts a window created with this frame as its listener. False when
-    // already open or window is null.
-    bool open(std::unique_ptr<PlatformWindow> window);
-    // Ui/x11/frame_open.cpp: kOffscreen makes an offscreen window; kX11EmbedWindowID a
-    // child window of the X window id given as parent.
-    bool open(void* parent, PlatformType type);
-    PlatformWindow* getPlatformWindow() const { return window_.get(); }
-    bool isOpen() const { return window_ != nullptr; }
-    // Closes the window, removes all views and forgets the frame's own reference: the
-    // frame is gone afterwards unless someone else remembered it. Only the first call acts.
-    void close();
+  VSTGUIEditorInterface* getEditor() const { return editor_; }
+  // Ui/frame.cpp: adopts a window created with this frame as its listener. False when
+  // already open or window is null.
+  bool open(std::unique_ptr<PlatformWindow> window);
+  // Ui/x11/frame_open.cpp: kOffscreen makes an offscreen window; kX11EmbedWindowID a
+  // child window of the X window id given as parent.
+  bool open(void* parent, PlatformType type);
+  PlatformWindow* getPlatformWindow() const { return window_.get(); }
+  bool isOpen() const { return window_ != nullptr; }
+  // Closes the window, removes all views and forgets the frame's own reference: the
+  // frame is gone afterwards unless someone else remembered it. Only the first call acts.
+  void close();
 
-    // Hooks see key events in registration order before the focus view; a hook is
-    // registered once however often it is passed.
-    void registerKeyboardHook(IKeyboardHook* hook);
-    void unregisterKeyboardHook(IKeyboardHook* hook);
+  // Hooks see key events in registration order before the focus view; a hook is
+  // registered once however often it is passed.
+  void registerKeyboardHook(IKeyboardHook* hook);
+  void unregisterKeyboardHook(IKeyboardHook* hook);
 
-    // The old focus view's looseFocus, then the new one's takeFocus; asks the window for
-    // the keyboard focus while there is a focus view and gives it back when there is none.
-    void setFocusView(CView* view);
-    CView* getFocusView() const { return focusView_.get(); }
-    // The view that took the last mouse press and holds the drag (null when none).
-    CView* getMouseDownView() const { return mouseDownView_.get(); }
-    // The view under the pointer that last got an enter event.
-    CView* getMouseOverView() const { return mouseOverView_.get(); }
+  // The old focus view's looseFocus, then the new one's takeFocus; asks the window for
+  // the keyboard focus while there is a focus view and gives it back when there is none.
+  void setFocusView(CView* view);
+  CView* getFocusView() const { return focusView_.get(); }
+  // The view that took the last mouse press and holds the drag (null when none).
+  CView* getMouseDownView() const { return mouseDownView_.get(); }
+  // The view under the pointer that last got an enter event.
+  CView* getMouseOverView() const { return mouseOverView_.get(); }
 
-    // Window pixels = frame coordinates x scale; values that are not positive and finite
-    // are ignored.
-    void setScaleFactor(double scale);
-    double getScaleFactor() const { return scale_; }
+  // Window pixels = frame coordinates x scale; values that are not positive and finite
+  // are ignored.
+  void setScaleFactor(double scale);
+  double getScaleFactor() const { return scale_; }
 
-    // The editor's knob mode, else the circular mode.
-    int32_t getKnobMode() const;
+  // The editor's knob mode, else the circular mode.
+  int32_t getKnobMode() const;
 
-    // Adds a rectangle in frame coordinates to the area to repaint and tells the window.
-    void invalidFrameRect(const CRect& rect);
-    // What has been invalidated since the last paint (frame coordinates).
-    const CRect& getDirtyRect() const { return dirtyRect_; }
+  // Adds a rectangle in frame coordinates to the area to repaint and tells the window.
+  void invalidFrameRect(const CRect& rect);
+  // What has been invalidated since the last paint (frame coordinates).
+  const CRect& getDirtyRect() const { return dirtyRect_; }
 
-    // The view below everything the frame routes to: the topmost shown, mouse-enabled view
-    // under a point in frame coordinates that is not a container (null when none).
-    CView* findMouseTarget(const CPoint& framePoint) const;
+  // The view below everything the frame routes to: the topmost shown, mouse-enabled view
+  // under a point in frame coordinates that is not a container (null when none).
+  CView* findMouseTarget(const CPoint& framePoint) const;
 
-    // Called by views (CView::setVisible, setAlphaValue, removed): a view that stopped
-    // being shown or left the frame gives up the focus, the drag and the pointer.
-    void onViewHidden(CView* view);
-    void onViewRemoved(CView* view);
+  // Called by views (CView::setVisible, setAlphaValue, removed): a view that stopped
+  // being shown or left the frame gives up the focus, the drag and the pointer.
+  void onViewHidden(CView* view);
+  void onViewRemoved(CView* view);
 
-    // PlatformWindowListener, all in frame coordinates.
-    void platformDraw(CDrawContext& context, const CRect& dirtyRect) override;
-    void platformMouseDown(MouseDownEvent& event) override;
-    void platformMouseMove(MouseMoveEvent& event) override;
-    void platformMouseUp(MouseUpEvent& event) override;
-    void platformMouseWheel(MouseWheelEvent& event) override;
-    void platformMouseExited() override;
-    void platformKeyboardEvent(KeyboardEvent& event) override;
-    void platformFocusChanged(bool hasFocus) override;
-    bool windowHasFocus() const { return windowHasFocus_; }
+  // PlatformWindowListener, all in frame coordinates.
+  void platformDraw(CDrawContext& context, const CRect& dirtyRect) override;
+  void platformMouseDown(MouseDownEvent& event) override;
+  void platformMouseMove(MouseMoveEvent& event) override;
+  void platformMouseUp(MouseUpEvent& event) override;
+  void platformMouseWheel(MouseWheelEvent& event) override;
+  void platformMouseExited() override;
+  void platformKeyboardEvent(KeyboardEvent& event) override;
+  void platformFocusChanged(bool hasFocus) override;
+  bool windowHasFocus() const { return windowHasFocus_; }
 
-    void drawRect(CDrawContext* context, const CRect& updateRect) override;
+  void drawRect(CDrawContext* context, const CRect& updateRect) override;
 
-private:
-    // Drops the focus, the drag (with a cancel) and the pointer from view and its children.
-    void releaseView(CView* view);
-    // Sends exit to the view that had the pointer and enter to the one that has it now.
-    void updateMouseOver(const CPoint& framePoint, const MouseEvent& from);
-    void closeWindowAndViews();
+ private:
+  // Drops the focus, the drag (with a cancel) and the pointer from view and its children.
+  void releaseView(CView* view);
+  // Sends exit to the view that had the pointer and enter to the one that has it now.
+  void updateMouseOver(const CPoint& framePoint, const MouseEvent& from);
+  void closeWindowAndViews();
 
-    VSTGUIEditorInterface* editor_;
-    std::unique_ptr<PlatformWindow> window_;
-    std::vector<IKeyboardHook*> hooks_;
-    SharedPointer<CView> focusView_;
-    SharedPointer<CView> mouseDownView_;
-    SharedPointer<CView> mouseOverView_;
-    MouseButtons heldButtons_;
-    CPoint lastMousePosition_;
-    CRect dirtyRect_;
-    double scale_ = 1;
-    bool windowHasFocus_ = false;
-    bool keyboardFocusAsked_ = false;
-    bool closed_ = false;
+  VSTGUIEditorInterface* editor_;
+  std::unique_ptr<PlatformWindow> window_;
+  std::vector<IKeyboardHook*> hooks_;
+  SharedPointer<CView> focusView_;
+  SharedPointer<CView> mouseDownView_;
+  SharedPointer<CView> mouseOverView_;
+  MouseButtons heldButtons_;
+  CPoint lastMousePosition_;
+  CRect dirtyRect_;
+  double scale_ = 1;
+  bool windowHasFocus_ = false;
+  bool keyboardFocusAsked_ = false;
+  bool closed_ = false;
 };
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

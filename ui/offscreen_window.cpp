@@ -7,8 +7,8 @@
 
 #include <cairo.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -17,252 +17,232 @@ namespace Tindral::ui {
 namespace {
 
 // Surface pixels for a length in frame coordinates; a hair of rounding error is forgiven.
-int pixelsFor(CCoord length, double scale)
-{
-    const double p = std::ceil(length * scale - 1e-6);
-    return p > 0 ? static_cast<int>(p) : 0;
+int pixelsFor(CCoord length, double scale) {
+  const double p = std::ceil(length * scale - 1e-6);
+  return p > 0 ? static_cast<int>(p) : 0;
 }
 
 // Decodes one UTF-8 sequence at i; false for an invalid byte (which is then skipped).
-bool decodeUtf8(const std::string& s, size_t& i, char32_t& out)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b = byte(i);
-    size_t n = 0;
-    char32_t c = 0;
-    if (b < 0x80) {
-        out = b;
-        ++i;
-        return true;
-    }
-    if ((b & 0xE0) == 0xC0) {
-        n = 1;
-        c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        n = 2;
-        c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        n = 3;
-        c = b & 0x07;
-    } else {
-        ++i;
-        return false;
-    }
-    if (i + n >= s.size()) {
-        ++i;
-        return false;
-    }
-    for (size_t k = 1; k <= n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return false;
-        }
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr char32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMinimum[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++i;
-        return false;
-    }
-    i += n + 1;
-    out = c;
+bool decodeUtf8(const std::string& s, size_t& i, char32_t& out) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = byte(i);
+  size_t n = 0;
+  char32_t c = 0;
+  if (b < 0x80) {
+    out = b;
+    ++i;
     return true;
+  }
+  if ((b & 0xE0) == 0xC0) {
+    n = 1;
+    c = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 2;
+    c = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    n = 3;
+    c = b & 0x07;
+  } else {
+    ++i;
+    return false;
+  }
+  if (i + n >= s.size()) {
+    ++i;
+    return false;
+  }
+  for (size_t k = 1; k <= n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return false;
+    }
+    c = (c << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr char32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
+  if (c < kMinimum[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++i;
+    return false;
+  }
+  i += n + 1;
+  out = c;
+  return true;
 }
 
-} // namespace
+}  // namespace
 
 OffscreenWindow::OffscreenWindow(PlatformWindowListener& listener, CPoint size, double scale)
-    : listener_(listener), size_(size), scale_(scale > 0 && std::isfinite(scale) ? scale : 1)
-{
-    createSurface();
-    dirty_ = CRect(0, 0, size_.x, size_.y);
+    : listener_(listener), size_(size), scale_(scale > 0 && std::isfinite(scale) ? scale : 1) {
+  createSurface();
+  dirty_ = CRect(0, 0, size_.x, size_.y);
 }
 
-OffscreenWindow::~OffscreenWindow()
-{
-    cairo_surface_destroy(surface_);
+OffscreenWindow::~OffscreenWindow() {
+  cairo_surface_destroy(surface_);
 }
 
-void OffscreenWindow::createSurface()
-{
-    if (surface_) cairo_surface_destroy(surface_);
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsFor(size_.x, scale_), pixelsFor(size_.y, scale_));
+void OffscreenWindow::createSurface() {
+  if (surface_) cairo_surface_destroy(surface_);
+  surface_ =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsFor(size_.x, scale_), pixelsFor(size_.y, scale_));
 }
 
-int OffscreenWindow::pixelWidth() const
-{
-    return cairo_image_surface_get_width(surface_);
+int OffscreenWindow::pixelWidth() const {
+  return cairo_image_surface_get_width(surface_);
 }
 
-int OffscreenWindow::pixelHeight() const
-{
-    return cairo_image_surface_get_height(surface_);
+int OffscreenWindow::pixelHeight() const {
+  return cairo_image_surface_get_height(surface_);
 }
 
-void OffscreenWindow::invalidRect(const CRect& rect)
-{
-    CRect r = rect;
-    r.bound(CRect(0, 0, size_.x, size_.y));
-    dirty_.unite(r);
+void OffscreenWindow::invalidRect(const CRect& rect) {
+  CRect r = rect;
+  r.bound(CRect(0, 0, size_.x, size_.y));
+  dirty_.unite(r);
 }
 
-void OffscreenWindow::setScaleFactor(double scale)
-{
-    if (!(scale > 0) || !std::isfinite(scale) || scale == scale_) return;
-    scale_ = scale;
-    createSurface();
-    dirty_ = CRect(0, 0, size_.x, size_.y);
+void OffscreenWindow::setScaleFactor(double scale) {
+  if (!(scale > 0) || !std::isfinite(scale) || scale == scale_) return;
+  scale_ = scale;
+  createSurface();
+  dirty_ = CRect(0, 0, size_.x, size_.y);
 }
 
-void OffscreenWindow::paint(const CRect& area)
-{
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return;
-    CRect r = area;
-    r.bound(CRect(0, 0, size_.x, size_.y));
-    if (r.isEmpty()) return;
-    // Whole surface pixels, so no half-covered pixel keeps old content at the edge.
-    r.left = std::floor(r.left * scale_) / scale_;
-    r.top = std::floor(r.top * scale_) / scale_;
-    r.right = std::ceil(r.right * scale_) / scale_;
-    r.bottom = std::ceil(r.bottom * scale_) / scale_;
-    cairo_t* cr = cairo_create(surface_);
-    cairo_scale(cr, scale_, scale_);
-    cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight());
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    {
-        CDrawContext context(cr, scale_);
-        listener_.platformDraw(context, r);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_);
-    ++paintCount_;
+void OffscreenWindow::paint(const CRect& area) {
+  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return;
+  CRect r = area;
+  r.bound(CRect(0, 0, size_.x, size_.y));
+  if (r.isEmpty()) return;
+  // Whole surface pixels, so no half-covered pixel keeps old content at the edge.
+  r.left = std::floor(r.left * scale_) / scale_;
+  r.top = std::floor(r.top * scale_) / scale_;
+  r.right = std::ceil(r.right * scale_) / scale_;
+  r.bottom = std::ceil(r.bottom * scale_) / scale_;
+  cairo_t* cr = cairo_create(surface_);
+  cairo_scale(cr, scale_, scale_);
+  cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight());
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  {
+    CDrawContext context(cr, scale_);
+    listener_.platformDraw(context, r);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface_);
+  ++paintCount_;
 }
 
-bool OffscreenWindow::render()
-{
-    if (dirty_.isEmpty()) return false;
-    const CRect area = dirty_;
-    dirty_ = CRect(); // what the paint itself invalidates waits for the next one
-    paint(area);
-    return true;
+bool OffscreenWindow::render() {
+  if (dirty_.isEmpty()) return false;
+  const CRect area = dirty_;
+  dirty_ = CRect();  // what the paint itself invalidates waits for the next one
+  paint(area);
+  return true;
 }
 
-void OffscreenWindow::renderAll()
-{
-    dirty_ = CRect();
-    paint(CRect(0, 0, size_.x, size_.y));
+void OffscreenWindow::renderAll() {
+  dirty_ = CRect();
+  paint(CRect(0, 0, size_.x, size_.y));
 }
 
-bool OffscreenWindow::writePng(const std::string& path) const
-{
-    return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+bool OffscreenWindow::writePng(const std::string& path) const {
+  return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
-CColor OffscreenWindow::pixel(int x, int y) const
-{
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return kTransparentCColor;
-    if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return kTransparentCColor;
-    cairo_surface_flush(surface_);
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
-    uint32_t p;
-    std::memcpy(&p, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
-    const uint32_t a = p >> 24;
-    if (a == 0) return kTransparentCColor;
-    // Cairo stores premultiplied alpha; undo it with rounding.
-    const auto channel = [a](uint32_t v) { return static_cast<uint8_t>(std::min<uint32_t>(255, (v * 255 + a / 2) / a)); };
-    return CColor(channel((p >> 16) & 0xFF), channel((p >> 8) & 0xFF), channel(p & 0xFF), static_cast<uint8_t>(a));
+CColor OffscreenWindow::pixel(int x, int y) const {
+  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return kTransparentCColor;
+  if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return kTransparentCColor;
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  uint32_t p;
+  std::memcpy(&p, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
+  const uint32_t a = p >> 24;
+  if (a == 0) return kTransparentCColor;
+  // Cairo stores premultiplied alpha; undo it with rounding.
+  const auto channel = [a](uint32_t v) {
+    return static_cast<uint8_t>(std::min<uint32_t>(255, (v * 255 + a / 2) / a));
+  };
+  return CColor(channel((p >> 16) & 0xFF), channel((p >> 8) & 0xFF), channel(p & 0xFF),
+                static_cast<uint8_t>(a));
 }
 
-bool OffscreenWindow::mouseDown(CPoint where, MouseButtons buttons, Modifiers mods)
-{
-    MouseDownEvent e(where, buttons, mods);
-    listener_.platformMouseDown(e);
-    return e.consumed;
+bool OffscreenWindow::mouseDown(CPoint where, MouseButtons buttons, Modifiers mods) {
+  MouseDownEvent e(where, buttons, mods);
+  listener_.platformMouseDown(e);
+  return e.consumed;
 }
 
-bool OffscreenWindow::mouseMove(CPoint where, MouseButtons buttons, Modifiers mods)
-{
-    MouseMoveEvent e(where, buttons, mods);
-    listener_.platformMouseMove(e);
-    return e.consumed;
+bool OffscreenWindow::mouseMove(CPoint where, MouseButtons buttons, Modifiers mods) {
+  MouseMoveEvent e(where, buttons, mods);
+  listener_.platformMouseMove(e);
+  return e.consumed;
 }
 
-bool OffscreenWindow::mouseUp(CPoint where, MouseButtons buttons, Modifiers mods)
-{
-    MouseUpEvent e(where, buttons, mods);
-    listener_.platformMouseUp(e);
-    return e.consumed;
+bool OffscreenWindow::mouseUp(CPoint where, MouseButtons buttons, Modifiers mods) {
+  MouseUpEvent e(where, buttons, mods);
+  listener_.platformMouseUp(e);
+  return e.consumed;
 }
 
-bool OffscreenWindow::wheel(CPoint where, double deltaY, Modifiers mods)
-{
-    MouseWheelEvent e(where, {}, mods);
-    e.deltaY = deltaY;
-    listener_.platformMouseWheel(e);
-    return e.consumed;
+bool OffscreenWindow::wheel(CPoint where, double deltaY, Modifiers mods) {
+  MouseWheelEvent e(where, {}, mods);
+  e.deltaY = deltaY;
+  listener_.platformMouseWheel(e);
+  return e.consumed;
 }
 
-void OffscreenWindow::mouseLeave()
-{
-    listener_.platformMouseExited();
+void OffscreenWindow::mouseLeave() {
+  listener_.platformMouseExited();
 }
 
-void OffscreenWindow::focusChanged(bool hasFocus)
-{
-    listener_.platformFocusChanged(hasFocus);
+void OffscreenWindow::focusChanged(bool hasFocus) {
+  listener_.platformFocusChanged(hasFocus);
 }
 
-bool OffscreenWindow::keyDown(char32_t character, VirtualKey virt, Modifiers mods, bool repeat)
-{
-    KeyboardEvent e;
-    e.type = KeyboardEvent::Type::KeyDown;
-    e.character = character;
-    e.virt = virt;
-    e.modifiers = mods;
-    e.isRepeat = repeat;
-    listener_.platformKeyboardEvent(e);
-    return e.consumed;
+bool OffscreenWindow::keyDown(char32_t character, VirtualKey virt, Modifiers mods, bool repeat) {
+  KeyboardEvent e;
+  e.type = KeyboardEvent::Type::KeyDown;
+  e.character = character;
+  e.virt = virt;
+  e.modifiers = mods;
+  e.isRepeat = repeat;
+  listener_.platformKeyboardEvent(e);
+  return e.consumed;
 }
 
-bool OffscreenWindow::keyUp(char32_t character, VirtualKey virt, Modifiers mods)
-{
-    KeyboardEvent e;
-    e.type = KeyboardEvent::Type::KeyUp;
-    e.character = character;
-    e.virt = virt;
-    e.modifiers = mods;
-    listener_.platformKeyboardEvent(e);
-    return e.consumed;
+bool OffscreenWindow::keyUp(char32_t character, VirtualKey virt, Modifiers mods) {
+  KeyboardEvent e;
+  e.type = KeyboardEvent::Type::KeyUp;
+  e.character = character;
+  e.virt = virt;
+  e.modifiers = mods;
+  listener_.platformKeyboardEvent(e);
+  return e.consumed;
 }
 
-bool OffscreenWindow::typeText(const std::string& utf8)
-{
-    bool allConsumed = true;
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        if (!decodeUtf8(utf8, i, c)) continue;
-        const VirtualKey virt = c == U' ' ? VirtualKey::Space : VirtualKey::None;
-        allConsumed = keyDown(c, virt) && allConsumed;
-        keyUp(c, virt);
-    }
-    return allConsumed;
+bool OffscreenWindow::typeText(const std::string& utf8) {
+  bool allConsumed = true;
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c = 0;
+    if (!decodeUtf8(utf8, i, c)) continue;
+    const VirtualKey virt = c == U' ' ? VirtualKey::Space : VirtualKey::None;
+    allConsumed = keyDown(c, virt) && allConsumed;
+    keyUp(c, virt);
+  }
+  return allConsumed;
 }
 
-bool openOffscreen(CFrame& frame, double scale)
-{
-    if (frame.isOpen()) return false;
-    frame.setScaleFactor(scale);
-    const CRect& size = frame.getViewSize();
-    return frame.open(std::make_unique<OffscreenWindow>(frame, CPoint(size.getWidth(), size.getHeight()), frame.getScaleFactor()));
+bool openOffscreen(CFrame& frame, double scale) {
+  if (frame.isOpen()) return false;
+  frame.setScaleFactor(scale);
+  const CRect& size = frame.getViewSize();
+  return frame.open(std::make_unique<OffscreenWindow>(frame, CPoint(size.getWidth(), size.getHeight()),
+                                                      frame.getScaleFactor()));
 }
 
-OffscreenWindow* offscreenWindowOf(CFrame& frame)
-{
-    return dynamic_cast<OffscreenWindow*>(frame.getPlatformWindow());
+OffscreenWindow* offscreenWindowOf(CFrame& frame) {
+  return dynamic_cast<OffscreenWindow*>(frame.getPlatformWindow());
 }
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

@@ -15,60 +15,61 @@ namespace Tindral::ui {
 class CFrame;
 
 class OffscreenWindow : public PlatformWindow {
-public:
-    // size in frame coordinates; the image is size x scale pixels (rounded up).
-    OffscreenWindow(PlatformWindowListener& listener, CPoint size, double scale = 1);
-    ~OffscreenWindow() override;
-    OffscreenWindow(const OffscreenWindow&) = delete;
-    OffscreenWindow& operator=(const OffscreenWindow&) = delete;
+ public:
+  // size in frame coordinates; the image is size x scale pixels (rounded up).
+  OffscreenWindow(PlatformWindowListener& listener, CPoint size, double scale = 1);
+  ~OffscreenWindow() override;
+  OffscreenWindow(const OffscreenWindow&) = delete;
+  OffscreenWindow& operator=(const OffscreenWindow&) = delete;
 
-    void invalidRect(const CRect& rect) override;
-    void setKeyboardFocus(bool take) override { keyboardFocus_ = take; }
-    void setScaleFactor(double scale) override;
-    void* nativeHandle() const override { return surface_; }
+  void invalidRect(const CRect& rect) override;
+  void setKeyboardFocus(bool take) override { keyboardFocus_ = take; }
+  void setScaleFactor(double scale) override;
+  void* nativeHandle() const override { return surface_; }
 
-    // Paints what was invalidated since the last paint; false (and nothing drawn) when
-    // nothing was.
-    bool render();
-    // Paints the whole window.
-    void renderAll();
-    bool writePng(const std::string& path) const;
-    // Unpremultiplied colour of a surface pixel; transparent outside the image.
-    CColor pixel(int x, int y) const;
-    cairo_surface_t* surface() const { return surface_; }
-    int pixelWidth() const;
-    int pixelHeight() const;
-    double getScaleFactor() const { return scale_; }
-    const CRect& getDirtyRect() const { return dirty_; }
-    bool hasKeyboardFocus() const { return keyboardFocus_; }
-    // How many times the frame was asked to paint.
-    int getPaintCount() const { return paintCount_; }
+  // Paints what was invalidated since the last paint; false (and nothing drawn) when
+  // nothing was.
+  bool render();
+  // Paints the whole window.
+  void renderAll();
+  bool writePng(const std::string& path) const;
+  // Unpremultiplied colour of a surface pixel; transparent outside the image.
+  CColor pixel(int x, int y) const;
+  cairo_surface_t* surface() const { return surface_; }
+  int pixelWidth() const;
+  int pixelHeight() const;
+  double getScaleFactor() const { return scale_; }
+  const CRect& getDirtyRect() const { return dirty_; }
+  bool hasKeyboardFocus() const { return keyboardFocus_; }
+  // How many times the frame was asked to paint.
+  int getPaintCount() const { return paintCount_; }
 
-    // Synthetic input in frame coordinates, delivered through the listener exactly as a
-    // real window delivers it. Each returns whether the event was consumed.
-    bool mouseDown(CPoint where, MouseButtons buttons = MouseButton::Left, Modifiers mods = {});
-    bool mouseMove(CPoint where, MouseButtons buttons = {}, Modifiers mods = {});
-    bool mouseUp(CPoint where, MouseButtons buttons = MouseButton::Left, Modifiers mods = {});
-    bool wheel(CPoint where, double deltaY, Modifiers mods = {});
-    void mouseLeave();
-    void focusChanged(bool hasFocus);
-    bool keyDown(char32_t character, VirtualKey virt = VirtualKey::None, Modifiers mods = {}, bool repeat = false);
-    bool keyUp(char32_t character, VirtualKey virt = VirtualKey::None, Modifiers mods = {});
-    // A key down and up for every character; true when every key down was consumed.
-    // Invalid UTF-8 bytes are skipped.
-    bool typeText(const std::string& utf8);
+  // Synthetic input in frame coordinates, delivered through the listener exactly as a
+  // real window delivers it. Each returns whether the event was consumed.
+  bool mouseDown(CPoint where, MouseButtons buttons = MouseButton::Left, Modifiers mods = {});
+  bool mouseMove(CPoint where, MouseButtons buttons = {}, Modifiers mods = {});
+  bool mouseUp(CPoint where, MouseButtons buttons = MouseButton::Left, Modifiers mods = {});
+  bool wheel(CPoint where, double deltaY, Modifiers mods = {});
+  void mouseLeave();
+  void focusChanged(bool hasFocus);
+  bool keyDown(char32_t character, VirtualKey virt = VirtualKey::None, Modifiers mods = {},
+               bool repeat = false);
+  bool keyUp(char32_t character, VirtualKey virt = VirtualKey::None, Modifiers mods = {});
+  // A key down and up for every character; true when every key down was consumed.
+  // Invalid UTF-8 bytes are skipped.
+  bool typeText(const std::string& utf8);
 
-private:
-    void createSurface();
-    void paint(const CRect& area);
+ private:
+  void createSurface();
+  void paint(const CRect& area);
 
-    PlatformWindowListener& listener_;
-    CPoint size_;
-    double scale_;
-    cairo_surface_t* surface_ = nullptr;
-    CRect dirty_;
-    int paintCount_ = 0;
-    bool keyboardFocus_ = false;
+  PlatformWindowListener& listener_;
+  CPoint size_;
+  double scale_;
+  cairo_surface_t* surface_ = nullptr;
+  CRect dirty_;
+  int paintCount_ = 0;
+  bool keyboardFocus_ = false;
 };
 
 // Opens frame on an offscreen window of its size at this scale (for code that does not
@@ -77,4 +78,4 @@ bool openOffscreen(CFrame& frame, double scale = 1);
 // The frame's window when it is an offscreen one, else null.
 OffscreenWindow* offscreenWindowOf(CFrame& frame);
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

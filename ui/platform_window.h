@@ -11,35 +11,35 @@ class CDrawContext;
 // Implemented by CFrame. Everything is in frame coordinates: a backend divides window
 // pixels by the scale factor before calling. All calls come on the UI thread.
 class PlatformWindowListener {
-public:
-    virtual ~PlatformWindowListener() = default;
+ public:
+  virtual ~PlatformWindowListener() = default;
 
-    // The context is scaled and clipped to dirtyRect already.
-    virtual void platformDraw(CDrawContext& context, const CRect& dirtyRect) = 0;
-    virtual void platformMouseDown(MouseDownEvent& event) = 0;
-    virtual void platformMouseMove(MouseMoveEvent& event) = 0;
-    virtual void platformMouseUp(MouseUpEvent& event) = 0;
-    virtual void platformMouseWheel(MouseWheelEvent& event) = 0;
-    // The pointer left the window.
-    virtual void platformMouseExited() = 0;
-    virtual void platformKeyboardEvent(KeyboardEvent& event) = 0;
-    // The window gained or lost the keyboard focus of the window system.
-    virtual void platformFocusChanged(bool hasFocus) = 0;
+  // The context is scaled and clipped to dirtyRect already.
+  virtual void platformDraw(CDrawContext& context, const CRect& dirtyRect) = 0;
+  virtual void platformMouseDown(MouseDownEvent& event) = 0;
+  virtual void platformMouseMove(MouseMoveEvent& event) = 0;
+  virtual void platformMouseUp(MouseUpEvent& event) = 0;
+  virtual void platformMouseWheel(MouseWheelEvent& event) = 0;
+  // The pointer left the window.
+  virtual void platformMouseExited() = 0;
+  virtual void platformKeyboardEvent(KeyboardEvent& event) = 0;
+  // The window gained or lost the keyboard focus of the window system.
+  virtual void platformFocusChanged(bool hasFocus) = 0;
 };
 
 class PlatformWindow {
-public:
-    virtual ~PlatformWindow() = default;
+ public:
+  virtual ~PlatformWindow() = default;
 
-    // Schedules a repaint of this area (frame coordinates); repaints are merged.
-    virtual void invalidRect(const CRect& rect) = 0;
-    // Asks for (true) or gives back (false) the keyboard focus, for typing into a text entry.
-    virtual void setKeyboardFocus(bool take) = 0;
-    // Window pixels = frame coordinates x scale. Resizes the drawing surface and repaints
-    // everything; the current scale again changes nothing.
-    virtual void setScaleFactor(double scale) = 0;
-    // The X window id, or the cairo surface of an offscreen window.
-    virtual void* nativeHandle() const = 0;
+  // Schedules a repaint of this area (frame coordinates); repaints are merged.
+  virtual void invalidRect(const CRect& rect) = 0;
+  // Asks for (true) or gives back (false) the keyboard focus, for typing into a text entry.
+  virtual void setKeyboardFocus(bool take) = 0;
+  // Window pixels = frame coordinates x scale. Resizes the drawing surface and repaints
+  // everything; the current scale again changes nothing.
+  virtual void setScaleFactor(double scale) = 0;
+  // The X window id, or the cairo surface of an offscreen window.
+  virtual void* nativeHandle() const = 0;
 };
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

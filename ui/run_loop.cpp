@@ -9,24 +9,22 @@ namespace Tindral::ui {
 namespace {
 std::mutex currentMutex;
 std::shared_ptr<RunLoop> currentLoop;
-} // namespace
+}  // namespace
 
 RunLoop::~RunLoop() = default;
 
-std::shared_ptr<RunLoop> RunLoop::current()
-{
+std::shared_ptr<RunLoop> RunLoop::current() {
+  std::lock_guard lock(currentMutex);
+  return currentLoop;
+}
+
+void RunLoop::setCurrent(std::shared_ptr<RunLoop> loop) {
+  std::shared_ptr<RunLoop> old;
+  {
     std::lock_guard lock(currentMutex);
-    return currentLoop;
+    old = std::exchange(currentLoop, std::move(loop));
+  }
+  // The old loop (if this was its last owner) is destroyed outside the lock.
 }
 
-void RunLoop::setCurrent(std::shared_ptr<RunLoop> loop)
-{
-    std::shared_ptr<RunLoop> old;
-    {
-        std::lock_guard lock(currentMutex);
-        old = std::exchange(currentLoop, std::move(loop));
-    }
-    // The old loop (if this was its last owner) is destroyed outside the lock.
-}
-
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

@@ -10,24 +10,24 @@ namespace Tindral::ui {
 // Everything runs on the UI thread. Inside a host the implementation forwards to the
 // host's own loop; the standalone program and the tests use PollRunLoop.
 class RunLoop {
-public:
-    using Handle = uint64_t; // never 0, so 0 can mean "none"
+ public:
+  using Handle = uint64_t;  // never 0, so 0 can mean "none"
 
-    virtual ~RunLoop();
+  virtual ~RunLoop();
 
-    // Calls onReadable whenever fd has data (or an error or hang-up) waiting.
-    virtual Handle watchFd(int fd, std::function<void()> onReadable) = 0;
-    // Unknown or already removed handles are ignored; allowed inside any callback.
-    virtual void unwatchFd(Handle) = 0;
-    // Calls onTick every periodMs milliseconds until stopped.
-    virtual Handle startTimer(uint32_t periodMs, std::function<void()> onTick) = 0;
-    // Unknown or already stopped handles are ignored; allowed inside any callback.
-    virtual void stopTimer(Handle) = 0;
+  // Calls onReadable whenever fd has data (or an error or hang-up) waiting.
+  virtual Handle watchFd(int fd, std::function<void()> onReadable) = 0;
+  // Unknown or already removed handles are ignored; allowed inside any callback.
+  virtual void unwatchFd(Handle) = 0;
+  // Calls onTick every periodMs milliseconds until stopped.
+  virtual Handle startTimer(uint32_t periodMs, std::function<void()> onTick) = 0;
+  // Unknown or already stopped handles are ignored; allowed inside any callback.
+  virtual void stopTimer(Handle) = 0;
 
-    // The loop new timers and windows attach to. Process-wide: a host runs all its plug-in
-    // views on one UI thread, and each editor makes its host's loop current when attached.
-    static std::shared_ptr<RunLoop> current();
-    static void setCurrent(std::shared_ptr<RunLoop>);
+  // The loop new timers and windows attach to. Process-wide: a host runs all its plug-in
+  // views on one UI thread, and each editor makes its host's loop current when attached.
+  static std::shared_ptr<RunLoop> current();
+  static void setCurrent(std::shared_ptr<RunLoop>);
 };
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

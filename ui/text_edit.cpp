@@ -12,235 +12,232 @@ namespace Tindral::ui {
 
 namespace {
 
-bool isContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+bool isContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-size_t previousBoundary(const std::string& s, size_t i)
-{
-    if (i == 0) return 0;
-    --i;
-    while (i > 0 && isContinuationByte(s[i])) --i;
-    return i;
+size_t previousBoundary(const std::string& s, size_t i) {
+  if (i == 0) return 0;
+  --i;
+  while (i > 0 && isContinuationByte(s[i])) --i;
+  return i;
 }
 
-size_t nextBoundary(const std::string& s, size_t i)
-{
-    if (i >= s.size()) return s.size();
-    ++i;
-    while (i < s.size() && isContinuationByte(s[i])) ++i;
-    return i;
+size_t nextBoundary(const std::string& s, size_t i) {
+  if (i >= s.size()) return s.size();
+  ++i;
+  while (i < s.size() && isContinuationByte(s[i])) ++i;
+  return i;
 }
 
 // A character one can type: no control characters, no surrogates, inside Unicode.
-bool isTypeable(char32_t c)
-{
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
-    if (c >= 0xD800 && c <= 0xDFFF) return false;
-    return c <= 0x10FFFF;
+bool isTypeable(char32_t c) {
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  return c <= 0x10FFFF;
 }
 
-std::string encodeUtf8(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
+std::string encodeUtf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
 }
 
 // A context for measuring text outside of drawing (a click has no context at hand).
 class MeasuringContext {
-public:
-    MeasuringContext()
-        : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)), cr_(cairo_create(surface_)), context_(cr_)
-    {
-    }
-    ~MeasuringContext()
-    {
-        cairo_destroy(cr_);
-        cairo_surface_destroy(surface_);
-    }
-    CDrawContext& get() { return context_; }
+ public:
+  MeasuringContext()
+      : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)),
+        cr_(cairo_create(surface_)),
+        context_(cr_) {}
+  ~MeasuringContext() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+  CDrawContext& get() { return context_; }
 
-private:
-    cairo_surface_t* surface_;
-    cairo_t* cr_;
-    CDrawContext context_;
+ private:
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
+  CDrawContext context_;
 };
 
-} // namespace
+}  // namespace
 
 CTextEdit::CTextEdit(const CRect& size, IControlListener* listener, int32_t tag, std::string text)
-    : CTextLabel(size, std::move(text))
-{
-    setListener(listener);
-    setTag(tag);
+    : CTextLabel(size, std::move(text)) {
+  setListener(listener);
+  setTag(tag);
 }
 
 CTextEdit::CTextEdit(const CTextEdit& other) : CTextLabel(other) {}
 
-CView* CTextEdit::newCopy() const
-{
-    return new CTextEdit(*this);
+CView* CTextEdit::newCopy() const {
+  return new CTextEdit(*this);
 }
 
-void CTextEdit::setText(const std::string& text)
-{
-    CTextLabel::setText(text);
-    const std::string& t = getText();
-    if (caret_ > t.size()) caret_ = t.size();
-    while (caret_ > 0 && caret_ < t.size() && isContinuationByte(t[caret_])) --caret_;
+void CTextEdit::setText(const std::string& text) {
+  CTextLabel::setText(text);
+  const std::string& t = getText();
+  if (caret_ > t.size()) caret_ = t.size();
+  while (caret_ > 0 && caret_ < t.size() && isContinuationByte(t[caret_])) --caret_;
 }
 
-void CTextEdit::takeFocus()
-{
-    editing_ = true;
-    wasReturnPressed_ = false;
+void CTextEdit::takeFocus() {
+  editing_ = true;
+  wasReturnPressed_ = false;
+  textAtBegin_ = getText();
+  caret_ = getText().size();
+  invalid();
+}
+
+void CTextEdit::looseFocus() {
+  if (!editing_) return;
+  editing_ = false;
+  invalid();
+  if (getText() != textAtBegin_) {
     textAtBegin_ = getText();
-    caret_ = getText().size();
-    invalid();
+    valueChanged();
+  }
 }
 
-void CTextEdit::looseFocus()
-{
-    if (!editing_) return;
-    editing_ = false;
-    invalid();
-    if (getText() != textAtBegin_) {
-        textAtBegin_ = getText();
-        valueChanged();
+CCoord CTextEdit::textStartX(CDrawContext& context) const {
+  const CRect r = getTextRect();
+  context.setFont(getFont());
+  const CCoord width = context.getStringWidth(getText());
+  switch (getHoriAlign()) {
+    case kLeftText:
+      return r.left;
+    case kRightText:
+      return r.right - width;
+    case kCenterText:
+      break;
+  }
+  return r.left + (r.getWidth() - width) / 2;
+}
+
+size_t CTextEdit::caretNear(CCoord x) const {
+  MeasuringContext measuring;
+  CDrawContext& context = measuring.get();
+  const CCoord start = textStartX(context);
+  const std::string& text = getText();
+  size_t best = 0;
+  CCoord bestDistance = std::numeric_limits<CCoord>::max();
+  for (size_t i = 0;; i = nextBoundary(text, i)) {
+    const CCoord distance = std::abs(start + context.getStringWidth(text.substr(0, i)) - x);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
     }
+    if (i >= text.size()) break;
+  }
+  return best;
 }
 
-CCoord CTextEdit::textStartX(CDrawContext& context) const
-{
-    const CRect r = getTextRect();
-    context.setFont(getFont());
-    const CCoord width = context.getStringWidth(getText());
-    switch (getHoriAlign()) {
-    case kLeftText: return r.left;
-    case kRightText: return r.right - width;
-    case kCenterText: break;
-    }
-    return r.left + (r.getWidth() - width) / 2;
+void CTextEdit::insertText(const std::string& utf8) {
+  std::string text = getText();
+  text.insert(caret_, utf8);
+  const size_t caret = caret_ + utf8.size();
+  CTextLabel::setText(text);
+  caret_ = caret;
 }
 
-size_t CTextEdit::caretNear(CCoord x) const
-{
-    MeasuringContext measuring;
-    CDrawContext& context = measuring.get();
-    const CCoord start = textStartX(context);
-    const std::string& text = getText();
-    size_t best = 0;
-    CCoord bestDistance = std::numeric_limits<CCoord>::max();
-    for (size_t i = 0;; i = nextBoundary(text, i)) {
-        const CCoord distance = std::abs(start + context.getStringWidth(text.substr(0, i)) - x);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = i;
-        }
-        if (i >= text.size()) break;
-    }
-    return best;
+void CTextEdit::onMouseDownEvent(MouseDownEvent& event) {
+  if (!event.buttonState.isLeft()) return;
+  event.consumed = true;
+  CFrame* frame = getFrame();
+  if (frame && frame->getFocusView() != this) frame->setFocusView(this);
+  if (!editing_) return;
+  caret_ = caretNear(event.mousePosition.x);
+  invalid();
 }
 
-void CTextEdit::insertText(const std::string& utf8)
-{
-    std::string text = getText();
-    text.insert(caret_, utf8);
-    const size_t caret = caret_ + utf8.size();
-    CTextLabel::setText(text);
-    caret_ = caret;
-}
-
-void CTextEdit::onMouseDownEvent(MouseDownEvent& event)
-{
-    if (!event.buttonState.isLeft()) return;
-    event.consumed = true;
-    CFrame* frame = getFrame();
-    if (frame && frame->getFocusView() != this) frame->setFocusView(this);
-    if (!editing_) return;
-    caret_ = caretNear(event.mousePosition.x);
-    invalid();
-}
-
-void CTextEdit::onKeyboardEvent(KeyboardEvent& event)
-{
-    if (!editing_ || event.type != KeyboardEvent::Type::KeyDown) return;
-    const std::string& text = getText();
-    switch (event.virt) {
+void CTextEdit::onKeyboardEvent(KeyboardEvent& event) {
+  if (!editing_ || event.type != KeyboardEvent::Type::KeyDown) return;
+  const std::string& text = getText();
+  switch (event.virt) {
     case VirtualKey::Back:
-        if (caret_ > 0) {
-            const size_t from = previousBoundary(text, caret_);
-            std::string changed = text;
-            changed.erase(from, caret_ - from);
-            caret_ = from;
-            CTextLabel::setText(changed);
-        }
-        break;
+      if (caret_ > 0) {
+        const size_t from = previousBoundary(text, caret_);
+        std::string changed = text;
+        changed.erase(from, caret_ - from);
+        caret_ = from;
+        CTextLabel::setText(changed);
+      }
+      break;
     case VirtualKey::Delete:
-        if (caret_ < text.size()) {
-            std::string changed = text;
-            changed.erase(caret_, nextBoundary(text, caret_) - caret_);
-            CTextLabel::setText(changed);
-        }
-        break;
-    case VirtualKey::Left: caret_ = previousBoundary(text, caret_); break;
-    case VirtualKey::Right: caret_ = nextBoundary(text, caret_); break;
-    case VirtualKey::Home: caret_ = 0; break;
-    case VirtualKey::End: caret_ = text.size(); break;
+      if (caret_ < text.size()) {
+        std::string changed = text;
+        changed.erase(caret_, nextBoundary(text, caret_) - caret_);
+        CTextLabel::setText(changed);
+      }
+      break;
+    case VirtualKey::Left:
+      caret_ = previousBoundary(text, caret_);
+      break;
+    case VirtualKey::Right:
+      caret_ = nextBoundary(text, caret_);
+      break;
+    case VirtualKey::Home:
+      caret_ = 0;
+      break;
+    case VirtualKey::End:
+      caret_ = text.size();
+      break;
     case VirtualKey::Return:
     case VirtualKey::Enter: {
-        event.consumed = true;
-        wasReturnPressed_ = true;
-        // Reported here; leaving the focus below must not report the same text again.
-        textAtBegin_ = text;
-        SharedPointer<CTextEdit> self(this); // the listener may remove this entry
-        valueChanged();
-        if (CFrame* frame = getFrame(); frame && frame->getFocusView() == this) frame->setFocusView(nullptr);
-        return;
+      event.consumed = true;
+      wasReturnPressed_ = true;
+      // Reported here; leaving the focus below must not report the same text again.
+      textAtBegin_ = text;
+      SharedPointer<CTextEdit> self(this);  // the listener may remove this entry
+      valueChanged();
+      if (CFrame* frame = getFrame(); frame && frame->getFocusView() == this) frame->setFocusView(nullptr);
+      return;
     }
     default: {
-        char32_t c = event.character;
-        if (c == 0 && event.virt == VirtualKey::Space) c = U' ';
-        if (!isTypeable(c) || event.modifiers.has(ModifierKey::Control) || event.modifiers.has(ModifierKey::Alt)) return;
-        insertText(encodeUtf8(c));
-        break;
+      char32_t c = event.character;
+      if (c == 0 && event.virt == VirtualKey::Space) c = U' ';
+      if (!isTypeable(c) || event.modifiers.has(ModifierKey::Control) ||
+          event.modifiers.has(ModifierKey::Alt))
+        return;
+      insertText(encodeUtf8(c));
+      break;
     }
-    }
-    event.consumed = true;
-    invalid();
+  }
+  event.consumed = true;
+  invalid();
 }
 
-void CTextEdit::draw(CDrawContext* context)
-{
-    drawBack(context);
-    drawText(context);
-    if (editing_) {
-        const CCoord x = textStartX(*context) + context->getStringWidth(getText().substr(0, caret_));
-        const CRect r = getTextRect();
-        const CCoord half = getFont()->getSize() / 2 + 1;
-        const CCoord cy = r.top + r.getHeight() / 2;
-        context->setDrawMode(kAliasing);
-        context->setLineWidth(1);
-        context->setFrameColor(getFontColor());
-        context->drawLine(CPoint(std::round(x), std::max(r.top, cy - half)), CPoint(std::round(x), std::min(r.bottom, cy + half)));
-    }
-    setDirty(false);
+void CTextEdit::draw(CDrawContext* context) {
+  drawBack(context);
+  drawText(context);
+  if (editing_) {
+    const CCoord x = textStartX(*context) + context->getStringWidth(getText().substr(0, caret_));
+    const CRect r = getTextRect();
+    const CCoord half = getFont()->getSize() / 2 + 1;
+    const CCoord cy = r.top + r.getHeight() / 2;
+    context->setDrawMode(kAliasing);
+    context->setLineWidth(1);
+    context->setFrameColor(getFontColor());
+    context->drawLine(CPoint(std::round(x), std::max(r.top, cy - half)),
+                      CPoint(std::round(x), std::min(r.bottom, cy + half)));
+  }
+  setDirty(false);
 }
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

@@ -14,7 +14,9 @@ using ui::CColor;
 using ui::CPoint;
 using ui::CRect;
 
-int brightness(CColor c) { return c.red + c.green + c.blue; }
+int brightness(CColor c) {
+  return c.red + c.green + c.blue;
+}
 
 TEST(Backdrop, GradientDotsAndHeaderBand) {
   TestFrame t(CRect(0, 0, 300, 200));

@@ -60,8 +60,12 @@ TEST_F(PopupLayout, EachHeaderStartsAColumnAndALongGroupRunsOnWithoutOne) {
   addGroup(items, "LEAD", 2, 21);  // header at 23
   list->showPopup(CRect(10, 13, 990, 39), items, 132, [](int32_t) {});
   const auto& laid = list->getItems();
-  auto column = [&](size_t i) { return static_cast<int>((laid[i].rect.left - list->getPanelRect().left - 10) / 132); };
-  auto row = [&](size_t i) { return static_cast<int>((laid[i].rect.top - list->getPanelRect().top - 10) / 22); };
+  auto column = [&](size_t i) {
+    return static_cast<int>((laid[i].rect.left - list->getPanelRect().left - 10) / 132);
+  };
+  auto row = [&](size_t i) {
+    return static_cast<int>((laid[i].rect.top - list->getPanelRect().top - 10) / 22);
+  };
   EXPECT_EQ(column(0), 0);
   EXPECT_EQ(column(1), 0);
   EXPECT_EQ(row(1), 1);
@@ -137,7 +141,8 @@ class PopupInput : public ::testing::Test {
 TEST_F(PopupInput, LeftOrRightClickOnAnItemPicksItsValueAndCloses) {
   for (auto button : {ui::MouseButton::Left, ui::MouseButton::Right}) {
     picks.clear();
-    list->showPopup(CRect(100, 100, 250, 122), list->getItems(), 150, [this](int32_t v) { picks.push_back(v); });
+    list->showPopup(CRect(100, 100, 250, 122), list->getItems(), 150,
+                    [this](int32_t v) { picks.push_back(v); });
     EXPECT_TRUE(t.window().mouseDown(centreOf(3), button));
     t.window().mouseUp(centreOf(3), button);
     EXPECT_EQ(picks, std::vector<int32_t>{12});
@@ -147,7 +152,8 @@ TEST_F(PopupInput, LeftOrRightClickOnAnItemPicksItsValueAndCloses) {
 
 TEST_F(PopupInput, ClickOnAHeaderOrOutsideClosesWithoutPicking) {
   for (CPoint where : {centreOf(0), CPoint(900, 600)}) {
-    list->showPopup(CRect(100, 100, 250, 122), list->getItems(), 150, [this](int32_t v) { picks.push_back(v); });
+    list->showPopup(CRect(100, 100, 250, 122), list->getItems(), 150,
+                    [this](int32_t v) { picks.push_back(v); });
     EXPECT_TRUE(t.window().mouseDown(where));
     t.window().mouseUp(where);
     EXPECT_FALSE(list->isVisible());

@@ -17,8 +17,12 @@ using ui::CColor;
 using ui::CPoint;
 using ui::CRect;
 
-bool lit(CColor c) { return c.green > 200 || c.red > 200; }
-bool dark(CColor c) { return std::max({c.red, c.green, c.blue}) < 90; }
+bool lit(CColor c) {
+  return c.green > 200 || c.red > 200;
+}
+bool dark(CColor c) {
+  return std::max({c.red, c.green, c.blue}) < 90;
+}
 
 struct ArcCase {
   const char* name;

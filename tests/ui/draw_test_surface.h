@@ -10,57 +10,55 @@
 namespace Tindral::ui::test {
 
 class DrawSurface {
-public:
-    // Transparent pixels; with scale != 1 the context draws in frame coordinates scaled up.
-    explicit DrawSurface(int width = 64, int height = 64, double scale = 1)
-        : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), cr_(cairo_create(surface_))
-    {
-        cairo_scale(cr_, scale, scale);
-        context_ = std::make_unique<CDrawContext>(cr_, scale);
-    }
-    ~DrawSurface()
-    {
-        context_.reset();
-        cairo_destroy(cr_);
-        cairo_surface_destroy(surface_);
-    }
-    DrawSurface(const DrawSurface&) = delete;
-    DrawSurface& operator=(const DrawSurface&) = delete;
+ public:
+  // Transparent pixels; with scale != 1 the context draws in frame coordinates scaled up.
+  explicit DrawSurface(int width = 64, int height = 64, double scale = 1)
+      : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+        cr_(cairo_create(surface_)) {
+    cairo_scale(cr_, scale, scale);
+    context_ = std::make_unique<CDrawContext>(cr_, scale);
+  }
+  ~DrawSurface() {
+    context_.reset();
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+  DrawSurface(const DrawSurface&) = delete;
+  DrawSurface& operator=(const DrawSurface&) = delete;
 
-    CDrawContext& context() { return *context_; }
-    cairo_t* cairo() { return cr_; }
-    cairo_status_t status() { return cairo_status(cr_); }
+  CDrawContext& context() { return *context_; }
+  cairo_t* cairo() { return cr_; }
+  cairo_status_t status() { return cairo_status(cr_); }
 
-    void fill(const CColor& c)
-    {
-        cairo_save(cr_);
-        cairo_set_source_rgba(cr_, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr_);
-        cairo_restore(cr_);
-    }
+  void fill(const CColor& c) {
+    cairo_save(cr_);
+    cairo_set_source_rgba(cr_, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+  }
 
-    // Unpremultiplied colour of a surface pixel.
-    CColor pixel(int x, int y)
-    {
-        cairo_surface_flush(surface_);
-        const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
-        const uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
-        const uint32_t a = argb >> 24;
-        auto channel = [a](uint32_t v) { return static_cast<uint8_t>(a == 0 ? 0 : (v * 255 + a / 2) / a); };
-        return {channel((argb >> 16) & 0xFF), channel((argb >> 8) & 0xFF), channel(argb & 0xFF),
-                static_cast<uint8_t>(a)};
-    }
-    uint8_t alpha(int x, int y) { return pixel(x, y).alpha; }
-    bool painted(int x, int y) { return alpha(x, y) > 0; }
+  // Unpremultiplied colour of a surface pixel.
+  CColor pixel(int x, int y) {
+    cairo_surface_flush(surface_);
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+    const uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
+    const uint32_t a = argb >> 24;
+    auto channel = [a](uint32_t v) { return static_cast<uint8_t>(a == 0 ? 0 : (v * 255 + a / 2) / a); };
+    return {channel((argb >> 16) & 0xFF), channel((argb >> 8) & 0xFF), channel(argb & 0xFF),
+            static_cast<uint8_t>(a)};
+  }
+  uint8_t alpha(int x, int y) { return pixel(x, y).alpha; }
+  bool painted(int x, int y) { return alpha(x, y) > 0; }
 
-    int width() const { return cairo_image_surface_get_width(surface_); }
-    int height() const { return cairo_image_surface_get_height(surface_); }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
 
-private:
-    cairo_surface_t* surface_;
-    cairo_t* cr_;
-    std::unique_ptr<CDrawContext> context_;
+ private:
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
+  std::unique_ptr<CDrawContext> context_;
 };
 
-} // namespace Tindral::ui::test
+}  // namespace Tindral::ui::test

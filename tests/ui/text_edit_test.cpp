@@ -8,164 +8,147 @@ namespace Tindral::ui::test {
 namespace {
 
 class TextEditTest : public FrameTest {
-protected:
-    TextEditTest()
-    {
-        other = probe(CRect(0, 60, 200, 100), "other");
-        edit = add(new CTextEdit(CRect(10, 10, 190, 36), &recorder, 1004, "Init"));
-        edit->setHoriAlign(kLeftText);
-    }
-    void focusByClick(CPoint where = CPoint(180, 20))
-    {
-        window->mouseDown(where);
-        window->mouseUp(where);
-    }
-    bool press(VirtualKey key, char32_t c = 0) { return window->keyDown(c, key); }
+ protected:
+  TextEditTest() {
+    other = probe(CRect(0, 60, 200, 100), "other");
+    edit = add(new CTextEdit(CRect(10, 10, 190, 36), &recorder, 1004, "Init"));
+    edit->setHoriAlign(kLeftText);
+  }
+  void focusByClick(CPoint where = CPoint(180, 20)) {
+    window->mouseDown(where);
+    window->mouseUp(where);
+  }
+  bool press(VirtualKey key, char32_t c = 0) { return window->keyDown(c, key); }
 
-    ProbeView* other;
-    CTextEdit* edit;
+  ProbeView* other;
+  CTextEdit* edit;
 };
 
-TEST_F(TextEditTest, AClickFocusesItAndStartsEditingAtTheEnd)
-{
-    EXPECT_FALSE(window->keyDown('x')) << "keys do nothing before it has the focus";
-    focusByClick();
-    EXPECT_EQ(frame->getFocusView(), edit);
-    EXPECT_TRUE(edit->isTextEditing());
-    EXPECT_TRUE(window->hasKeyboardFocus());
-    EXPECT_EQ(edit->getCaret(), 4u);
+TEST_F(TextEditTest, AClickFocusesItAndStartsEditingAtTheEnd) {
+  EXPECT_FALSE(window->keyDown('x')) << "keys do nothing before it has the focus";
+  focusByClick();
+  EXPECT_EQ(frame->getFocusView(), edit);
+  EXPECT_TRUE(edit->isTextEditing());
+  EXPECT_TRUE(window->hasKeyboardFocus());
+  EXPECT_EQ(edit->getCaret(), 4u);
 }
 
-TEST_F(TextEditTest, EditingKeysMoveTheCaretOverWholeCharacters)
-{
-    focusByClick();
-    struct Step {
-        const char* typed; // text typed first, or null
-        VirtualKey key;
-        const char* text;
-        size_t caret;
-    };
-    const Step steps[] = {
-        {"! é€😀", VirtualKey::None, "Init! é€😀", 15},
-        {nullptr, VirtualKey::Back, "Init! é€", 11},
-        {nullptr, VirtualKey::Left, "Init! é€", 8},
-        {nullptr, VirtualKey::Left, "Init! é€", 6},
-        {nullptr, VirtualKey::Delete, "Init! €", 6},
-        {nullptr, VirtualKey::Right, "Init! €", 9},
-        {nullptr, VirtualKey::Right, "Init! €", 9},
-        {nullptr, VirtualKey::Delete, "Init! €", 9},
-        {nullptr, VirtualKey::Home, "Init! €", 0},
-        {nullptr, VirtualKey::Back, "Init! €", 0},
-        {"My ", VirtualKey::None, "My Init! €", 3},
-        {nullptr, VirtualKey::End, "My Init! €", 12},
-    };
-    for (const Step& s : steps) {
-        if (s.typed) {
-            EXPECT_TRUE(window->typeText(s.typed));
-        }
-        if (s.key != VirtualKey::None) {
-            EXPECT_TRUE(press(s.key));
-        }
-        EXPECT_EQ(edit->getText(), s.text);
-        EXPECT_EQ(edit->getCaret(), s.caret) << s.text;
+TEST_F(TextEditTest, EditingKeysMoveTheCaretOverWholeCharacters) {
+  focusByClick();
+  struct Step {
+    const char* typed;  // text typed first, or null
+    VirtualKey key;
+    const char* text;
+    size_t caret;
+  };
+  const Step steps[] = {
+      {"! é€😀", VirtualKey::None, "Init! é€😀", 15}, {nullptr, VirtualKey::Back, "Init! é€", 11},
+      {nullptr, VirtualKey::Left, "Init! é€", 8},   {nullptr, VirtualKey::Left, "Init! é€", 6},
+      {nullptr, VirtualKey::Delete, "Init! €", 6},  {nullptr, VirtualKey::Right, "Init! €", 9},
+      {nullptr, VirtualKey::Right, "Init! €", 9},   {nullptr, VirtualKey::Delete, "Init! €", 9},
+      {nullptr, VirtualKey::Home, "Init! €", 0},    {nullptr, VirtualKey::Back, "Init! €", 0},
+      {"My ", VirtualKey::None, "My Init! €", 3},   {nullptr, VirtualKey::End, "My Init! €", 12},
+  };
+  for (const Step& s : steps) {
+    if (s.typed) {
+      EXPECT_TRUE(window->typeText(s.typed));
     }
-    EXPECT_TRUE(recorder.log.empty()) << "nothing is reported while typing";
-}
-
-TEST_F(TextEditTest, ControlAndAltCharactersAndOtherKeysAreNotTyped)
-{
-    focusByClick();
-    Modifiers control{ModifierKey::Control};
-    Modifiers alt{ModifierKey::Alt};
-    EXPECT_FALSE(window->keyDown('a', VirtualKey::None, control));
-    EXPECT_FALSE(window->keyDown('s', VirtualKey::None, alt));
-    EXPECT_FALSE(press(VirtualKey::Escape));
-    EXPECT_FALSE(press(VirtualKey::Tab, '\t'));
-    EXPECT_FALSE(window->keyUp('a'));
-    EXPECT_EQ(edit->getText(), "Init");
-}
-
-TEST_F(TextEditTest, ReturnSetsTheFlagReportsOnceAndDropsTheFocus)
-{
-    for (VirtualKey key : {VirtualKey::Return, VirtualKey::Enter}) {
-        recorder.log.clear();
-        focusByClick();
-        window->typeText("x");
-        EXPECT_TRUE(press(key));
-        EXPECT_TRUE(edit->getWasReturnPressed());
-        EXPECT_EQ(recorder.log, (Log{"value 0"})) << "one report, not another on losing the focus";
-        EXPECT_EQ(frame->getFocusView(), nullptr);
-        EXPECT_FALSE(edit->isTextEditing());
-        EXPECT_FALSE(window->hasKeyboardFocus());
-        edit->setWasReturnPressed(false);
+    if (s.key != VirtualKey::None) {
+      EXPECT_TRUE(press(s.key));
     }
-    EXPECT_EQ(edit->getText(), "Initxx");
+    EXPECT_EQ(edit->getText(), s.text);
+    EXPECT_EQ(edit->getCaret(), s.caret) << s.text;
+  }
+  EXPECT_TRUE(recorder.log.empty()) << "nothing is reported while typing";
 }
 
-TEST_F(TextEditTest, LeavingReportsOnlyChangedText)
-{
-    focusByClick();
-    window->mouseDown(CPoint(50, 80)); // elsewhere
-    window->mouseUp(CPoint(50, 80));
-    EXPECT_FALSE(edit->isTextEditing());
-    EXPECT_TRUE(recorder.log.empty());
-
-    focusByClick();
-    window->typeText("!");
-    window->mouseDown(CPoint(50, 80));
-    window->mouseUp(CPoint(50, 80));
-    EXPECT_EQ(recorder.log, (Log{"value 0"}));
-    EXPECT_FALSE(edit->getWasReturnPressed());
+TEST_F(TextEditTest, ControlAndAltCharactersAndOtherKeysAreNotTyped) {
+  focusByClick();
+  Modifiers control{ModifierKey::Control};
+  Modifiers alt{ModifierKey::Alt};
+  EXPECT_FALSE(window->keyDown('a', VirtualKey::None, control));
+  EXPECT_FALSE(window->keyDown('s', VirtualKey::None, alt));
+  EXPECT_FALSE(press(VirtualKey::Escape));
+  EXPECT_FALSE(press(VirtualKey::Tab, '\t'));
+  EXPECT_FALSE(window->keyUp('a'));
+  EXPECT_EQ(edit->getText(), "Init");
 }
 
-TEST_F(TextEditTest, HidingTheFocusedEntryEndsEditing)
-{
+TEST_F(TextEditTest, ReturnSetsTheFlagReportsOnceAndDropsTheFocus) {
+  for (VirtualKey key : {VirtualKey::Return, VirtualKey::Enter}) {
+    recorder.log.clear();
     focusByClick();
-    edit->setVisible(false);
+    window->typeText("x");
+    EXPECT_TRUE(press(key));
+    EXPECT_TRUE(edit->getWasReturnPressed());
+    EXPECT_EQ(recorder.log, (Log{"value 0"})) << "one report, not another on losing the focus";
     EXPECT_EQ(frame->getFocusView(), nullptr);
     EXPECT_FALSE(edit->isTextEditing());
     EXPECT_FALSE(window->hasKeyboardFocus());
-    EXPECT_FALSE(window->keyDown('x'));
+    edit->setWasReturnPressed(false);
+  }
+  EXPECT_EQ(edit->getText(), "Initxx");
 }
 
-TEST_F(TextEditTest, TheWindowLosingTheKeyboardEndsEditingAndReportsTheText)
-{
-    focusByClick();
-    window->typeText("!");
-    window->focusChanged(false);
-    EXPECT_EQ(frame->getFocusView(), nullptr);
-    EXPECT_FALSE(edit->isTextEditing());
-    EXPECT_FALSE(edit->getWasReturnPressed());
-    EXPECT_EQ(edit->getText(), "Init!");
-    EXPECT_EQ(recorder.log, (Log{"value 0"}));
+TEST_F(TextEditTest, LeavingReportsOnlyChangedText) {
+  focusByClick();
+  window->mouseDown(CPoint(50, 80));  // elsewhere
+  window->mouseUp(CPoint(50, 80));
+  EXPECT_FALSE(edit->isTextEditing());
+  EXPECT_TRUE(recorder.log.empty());
+
+  focusByClick();
+  window->typeText("!");
+  window->mouseDown(CPoint(50, 80));
+  window->mouseUp(CPoint(50, 80));
+  EXPECT_EQ(recorder.log, (Log{"value 0"}));
+  EXPECT_FALSE(edit->getWasReturnPressed());
 }
 
-TEST_F(TextEditTest, AClickPutsTheCaretAtTheNearestCharacter)
-{
-    focusByClick(CPoint(11, 20));
-    EXPECT_EQ(edit->getCaret(), 0u);
-    focusByClick(CPoint(189, 20));
-    EXPECT_EQ(edit->getCaret(), 4u);
-    edit->setText("éé");
-    EXPECT_EQ(edit->getCaret(), 4u);
-    edit->setText("é");
-    EXPECT_EQ(edit->getCaret(), 2u) << "the caret stays inside a shorter text";
+TEST_F(TextEditTest, HidingTheFocusedEntryEndsEditing) {
+  focusByClick();
+  edit->setVisible(false);
+  EXPECT_EQ(frame->getFocusView(), nullptr);
+  EXPECT_FALSE(edit->isTextEditing());
+  EXPECT_FALSE(window->hasKeyboardFocus());
+  EXPECT_FALSE(window->keyDown('x'));
 }
 
-TEST_F(TextEditTest, TheCaretIsDrawnWhileEditing)
-{
-    edit->setText("");
-    edit->setFontColor(CColor(0, 255, 0));
-    const auto greenInRow = [&] {
-        window->render();
-        for (int x = 10; x < 190; ++x)
-            if (window->pixel(x, 23) == CColor(0, 255, 0)) return true;
-        return false;
-    };
-    EXPECT_FALSE(greenInRow());
-    focusByClick();
-    EXPECT_TRUE(greenInRow());
+TEST_F(TextEditTest, TheWindowLosingTheKeyboardEndsEditingAndReportsTheText) {
+  focusByClick();
+  window->typeText("!");
+  window->focusChanged(false);
+  EXPECT_EQ(frame->getFocusView(), nullptr);
+  EXPECT_FALSE(edit->isTextEditing());
+  EXPECT_FALSE(edit->getWasReturnPressed());
+  EXPECT_EQ(edit->getText(), "Init!");
+  EXPECT_EQ(recorder.log, (Log{"value 0"}));
 }
 
-} // namespace
-} // namespace Tindral::ui::test
+TEST_F(TextEditTest, AClickPutsTheCaretAtTheNearestCharacter) {
+  focusByClick(CPoint(11, 20));
+  EXPECT_EQ(edit->getCaret(), 0u);
+  focusByClick(CPoint(189, 20));
+  EXPECT_EQ(edit->getCaret(), 4u);
+  edit->setText("éé");
+  EXPECT_EQ(edit->getCaret(), 4u);
+  edit->setText("é");
+  EXPECT_EQ(edit->getCaret(), 2u) << "the caret stays inside a shorter text";
+}
+
+TEST_F(TextEditTest, TheCaretIsDrawnWhileEditing) {
+  edit->setText("");
+  edit->setFontColor(CColor(0, 255, 0));
+  const auto greenInRow = [&] {
+    window->render();
+    for (int x = 10; x < 190; ++x)
+      if (window->pixel(x, 23) == CColor(0, 255, 0)) return true;
+    return false;
+  };
+  EXPECT_FALSE(greenInRow());
+  focusByClick();
+  EXPECT_TRUE(greenInRow());
+}
+
+}  // namespace
+}  // namespace Tindral::ui::test

@@ -14,13 +14,13 @@ namespace Tindral::ui::test {
 // stopped when the test program ends. A test that needs X calls
 // `if (!XServer::ensure()) GTEST_SKIP() << XServer::whyUnavailable();`
 class XServer {
-public:
-    static bool ensure();
-    static const std::string& whyUnavailable();
-    static void stop();
-    // A connection of the test itself (the foreign side: the host, the window manager).
-    static xcb_connection_t* connection();
-    static xcb_screen_t* screen();
+ public:
+  static bool ensure();
+  static const std::string& whyUnavailable();
+  static void stop();
+  // A connection of the test itself (the foreign side: the host, the window manager).
+  static xcb_connection_t* connection();
+  static xcb_screen_t* screen();
 };
 
 // Runs a program (looked up in PATH) with these arguments, output discarded. Returns its
@@ -30,21 +30,21 @@ bool haveCommand(const char* name);
 
 // A mapped top-level window of the test's own connection, destroyed with the object.
 struct ForeignWindow {
-    ForeignWindow(int width, int height, uint32_t background = 0x202020);
-    ~ForeignWindow();
-    ForeignWindow(const ForeignWindow&) = delete;
-    ForeignWindow& operator=(const ForeignWindow&) = delete;
-    void* handle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
-    std::vector<xcb_window_t> children() const;
-    xcb_window_t id = 0;
+  ForeignWindow(int width, int height, uint32_t background = 0x202020);
+  ~ForeignWindow();
+  ForeignWindow(const ForeignWindow&) = delete;
+  ForeignWindow& operator=(const ForeignWindow&) = delete;
+  void* handle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
+  std::vector<xcb_window_t> children() const;
+  xcb_window_t id = 0;
 };
 
 // The window's pixels as 0xRRGGBB (empty when it cannot be read, e.g. unmapped).
 struct Pixels {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;
-    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-    bool writePng(const std::string& path) const;
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;
+  uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+  bool writePng(const std::string& path) const;
 };
 Pixels readPixels(xcb_window_t window);
 
@@ -57,4 +57,4 @@ std::string propertyString(xcb_window_t window, const char* name);
 xcb_atom_t atom(const char* name);
 xcb_window_t inputFocus();
 
-} // namespace Tindral::ui::test
+}  // namespace Tindral::ui::test

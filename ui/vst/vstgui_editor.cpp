@@ -16,128 +16,117 @@ using namespace Steinberg;
 namespace {
 constexpr const char* kX11EmbedWindowID = "X11EmbedWindowID";
 
-bool isX11Embed(FIDString type) { return type && std::strcmp(type, kX11EmbedWindowID) == 0; }
-} // namespace
+bool isX11Embed(FIDString type) {
+  return type && std::strcmp(type, kX11EmbedWindowID) == 0;
+}
+}  // namespace
 
-VSTGUIEditor::VSTGUIEditor(Vst::EditController* controller, ViewRect* size)
-    : EditorView(controller, size)
-{
+VSTGUIEditor::VSTGUIEditor(Vst::EditController* controller, ViewRect* size) : EditorView(controller, size) {}
+
+VSTGUIEditor::~VSTGUIEditor() {
+  dropRunLoop();
 }
 
-VSTGUIEditor::~VSTGUIEditor() { dropRunLoop(); }
-
-void VSTGUIEditor::beginEdit(int32_t tag)
-{
-    if (controller && tag >= 0 && controller->getParameterObject(static_cast<Vst::ParamID>(tag)))
-        controller->beginEdit(static_cast<Vst::ParamID>(tag));
+void VSTGUIEditor::beginEdit(int32_t tag) {
+  if (controller && tag >= 0 && controller->getParameterObject(static_cast<Vst::ParamID>(tag)))
+    controller->beginEdit(static_cast<Vst::ParamID>(tag));
 }
 
-void VSTGUIEditor::endEdit(int32_t tag)
-{
-    if (controller && tag >= 0 && controller->getParameterObject(static_cast<Vst::ParamID>(tag)))
-        controller->endEdit(static_cast<Vst::ParamID>(tag));
+void VSTGUIEditor::endEdit(int32_t tag) {
+  if (controller && tag >= 0 && controller->getParameterObject(static_cast<Vst::ParamID>(tag)))
+    controller->endEdit(static_cast<Vst::ParamID>(tag));
 }
 
-tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type)
-{
-    return isX11Embed(type) ? kResultTrue : kResultFalse;
+tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type) {
+  return isX11Embed(type) ? kResultTrue : kResultFalse;
 }
 
-tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
-{
-    if (!isX11Embed(type) || !parent || isAttached() || frame) return kResultFalse;
+tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
+  if (!isX11Embed(type) || !parent || isAttached() || frame) return kResultFalse;
 
-    // The host's loop is the only one that runs inside a host. A caller without one (the
-    // standalone program attaching with its own loop already current) keeps its loop.
-    FUnknownPtr<Linux::IRunLoop> hostLoop(plugFrame);
-    if (hostLoop) {
-        previousLoop_ = RunLoop::current();
-        runLoop_ = std::make_shared<HostRunLoop>(hostLoop);
-        installedLoop_ = true;
-        RunLoop::setCurrent(runLoop_);
-    } else {
-        runLoop_ = RunLoop::current();
-        if (!runLoop_) return kResultFalse;
-    }
+  // The host's loop is the only one that runs inside a host. A caller without one (the
+  // standalone program attaching with its own loop already current) keeps its loop.
+  FUnknownPtr<Linux::IRunLoop> hostLoop(plugFrame);
+  if (hostLoop) {
+    previousLoop_ = RunLoop::current();
+    runLoop_ = std::make_shared<HostRunLoop>(hostLoop);
+    installedLoop_ = true;
+    RunLoop::setCurrent(runLoop_);
+  } else {
+    runLoop_ = RunLoop::current();
+    if (!runLoop_) return kResultFalse;
+  }
 
-    if (!open(parent, PlatformType::kX11EmbedWindowID)) {
-        if (frame) close();
-        dropRunLoop();
-        return kResultFalse;
-    }
-    if (frame && scale_ != 1) frame->setScaleFactor(scale_);
-    return EditorView::attached(parent, type);
-}
-
-tresult PLUGIN_API VSTGUIEditor::removed()
-{
+  if (!open(parent, PlatformType::kX11EmbedWindowID)) {
     if (frame) close();
-    if (frame) {
-        // A subclass that left its frame behind still must not leave a window behind.
-        frame->close();
-        frame = nullptr;
-    }
     dropRunLoop();
-    return EditorView::removed();
+    return kResultFalse;
+  }
+  if (frame && scale_ != 1) frame->setScaleFactor(scale_);
+  return EditorView::attached(parent, type);
 }
 
-void VSTGUIEditor::dropRunLoop()
-{
-    if (!runLoop_) return;
-    // Only the loop this view made current is taken back; the program's own loop stays.
-    if (installedLoop_ && RunLoop::current() == runLoop_) RunLoop::setCurrent(previousLoop_.lock());
-    installedLoop_ = false;
-    previousLoop_.reset();
-    runLoop_.reset();
+tresult PLUGIN_API VSTGUIEditor::removed() {
+  if (frame) close();
+  if (frame) {
+    // A subclass that left its frame behind still must not leave a window behind.
+    frame->close();
+    frame = nullptr;
+  }
+  dropRunLoop();
+  return EditorView::removed();
 }
 
-tresult VSTGUIEditor::keyEvent(char16 key, int16 keyCode, int16 modifiers, bool down)
-{
-    if (!frame) return kResultFalse;
-    KeyboardEvent event;
-    if (!keyboardEventFromHost(key, keyCode, modifiers,
-                               down ? KeyboardEvent::Type::KeyDown : KeyboardEvent::Type::KeyUp, event))
-        return kResultFalse;
-    frame->platformKeyboardEvent(event);
-    return event.consumed ? kResultTrue : kResultFalse;
+void VSTGUIEditor::dropRunLoop() {
+  if (!runLoop_) return;
+  // Only the loop this view made current is taken back; the program's own loop stays.
+  if (installedLoop_ && RunLoop::current() == runLoop_) RunLoop::setCurrent(previousLoop_.lock());
+  installedLoop_ = false;
+  previousLoop_.reset();
+  runLoop_.reset();
 }
 
-tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
-{
-    return keyEvent(key, keyCode, modifiers, true);
+tresult VSTGUIEditor::keyEvent(char16 key, int16 keyCode, int16 modifiers, bool down) {
+  if (!frame) return kResultFalse;
+  KeyboardEvent event;
+  if (!keyboardEventFromHost(key, keyCode, modifiers,
+                             down ? KeyboardEvent::Type::KeyDown : KeyboardEvent::Type::KeyUp, event))
+    return kResultFalse;
+  frame->platformKeyboardEvent(event);
+  return event.consumed ? kResultTrue : kResultFalse;
 }
 
-tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifiers)
-{
-    return keyEvent(key, keyCode, modifiers, false);
+tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
+  return keyEvent(key, keyCode, modifiers, true);
 }
 
-tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize)
-{
-    if (!newSize) return kInvalidArgument;
-    // The editor has one size (times the scale factor); any other is refused.
-    return newSize->getWidth() == rect.getWidth() && newSize->getHeight() == rect.getHeight()
-               ? kResultTrue
-               : kResultFalse;
+tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifiers) {
+  return keyEvent(key, keyCode, modifiers, false);
 }
 
-tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor)
-{
-    if (!std::isfinite(factor) || factor <= 0) return kInvalidArgument;
-    double scale = factor;
-    if (scale == scale_) return kResultTrue;
-    // The rectangle holds the scaled size; the unscaled one is taken once, at scale 1, so
-    // that rounding never accumulates over several changes.
-    if (scale_ == 1) {
-        baseWidth_ = rect.getWidth();
-        baseHeight_ = rect.getHeight();
-    }
-    scale_ = scale;
-    rect.right = rect.left + static_cast<int32>(std::lround(baseWidth_ * scale));
-    rect.bottom = rect.top + static_cast<int32>(std::lround(baseHeight_ * scale));
-    if (frame) frame->setScaleFactor(scale);
-    if (plugFrame && isAttached()) plugFrame->resizeView(this, &rect);
-    return kResultTrue;
+tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize) {
+  if (!newSize) return kInvalidArgument;
+  // The editor has one size (times the scale factor); any other is refused.
+  return newSize->getWidth() == rect.getWidth() && newSize->getHeight() == rect.getHeight() ? kResultTrue
+                                                                                            : kResultFalse;
 }
 
-} // namespace Tindral::ui
+tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor) {
+  if (!std::isfinite(factor) || factor <= 0) return kInvalidArgument;
+  double scale = factor;
+  if (scale == scale_) return kResultTrue;
+  // The rectangle holds the scaled size; the unscaled one is taken once, at scale 1, so
+  // that rounding never accumulates over several changes.
+  if (scale_ == 1) {
+    baseWidth_ = rect.getWidth();
+    baseHeight_ = rect.getHeight();
+  }
+  scale_ = scale;
+  rect.right = rect.left + static_cast<int32>(std::lround(baseWidth_ * scale));
+  rect.bottom = rect.top + static_cast<int32>(std::lround(baseHeight_ * scale));
+  if (frame) frame->setScaleFactor(scale);
+  if (plugFrame && isAttached()) plugFrame->resizeView(this, &rect);
+  return kResultTrue;
+}
+
+}  // namespace Tindral::ui

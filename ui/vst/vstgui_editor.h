@@ -20,60 +20,59 @@ class HostRunLoop;
 class VSTGUIEditor : public Steinberg::Vst::EditorView,
                      public VSTGUIEditorInterface,
                      public Steinberg::IPlugViewContentScaleSupport {
-public:
-    explicit VSTGUIEditor(Steinberg::Vst::EditController* controller,
-                          Steinberg::ViewRect* size = nullptr);
-    ~VSTGUIEditor() override;
+ public:
+  explicit VSTGUIEditor(Steinberg::Vst::EditController* controller, Steinberg::ViewRect* size = nullptr);
+  ~VSTGUIEditor() override;
 
-    // Creates `frame` and opens it on parent; false when it did not open.
-    virtual bool open(void* parent, const PlatformType& platformType) = 0;
-    // Closes and releases `frame`, setting it to null.
-    virtual void close() = 0;
+  // Creates `frame` and opens it on parent; false when it did not open.
+  virtual bool open(void* parent, const PlatformType& platformType) = 0;
+  // Closes and releases `frame`, setting it to null.
+  virtual void close() = 0;
 
-    CFrame* getFrame() const { return frame; }
-    double getContentScaleFactor() const { return scale_; }
-    // The loop this view's timers and window run on while attached (null when removed).
-    const std::shared_ptr<RunLoop>& getRunLoop() const { return runLoop_; }
+  CFrame* getFrame() const { return frame; }
+  double getContentScaleFactor() const { return scale_; }
+  // The loop this view's timers and window run on while attached (null when removed).
+  const std::shared_ptr<RunLoop>& getRunLoop() const { return runLoop_; }
 
-    // VSTGUIEditorInterface: edit brackets reach the controller only for its parameters;
-    // the editor's own controls (tags outside the parameter list) stay inside.
-    void beginEdit(int32_t tag) override;
-    void endEdit(int32_t tag) override;
+  // VSTGUIEditorInterface: edit brackets reach the controller only for its parameters;
+  // the editor's own controls (tags outside the parameter list) stay inside.
+  void beginEdit(int32_t tag) override;
+  void endEdit(int32_t tag) override;
 
-    // IPlugView
-    Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
-    Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
-    Steinberg::tresult PLUGIN_API removed() override;
-    Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
-                                            Steinberg::int16 modifiers) override;
-    Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
+  // IPlugView
+  Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
+  Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
+  Steinberg::tresult PLUGIN_API removed() override;
+  Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
                                           Steinberg::int16 modifiers) override;
-    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
-    Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
+  Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
+                                        Steinberg::int16 modifiers) override;
+  Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+  Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
 
-    // IPlugViewContentScaleSupport
-    Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
+  // IPlugViewContentScaleSupport
+  Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
 
-    OBJ_METHODS(VSTGUIEditor, EditorView)
-    DEFINE_INTERFACES
-        DEF_INTERFACE(Steinberg::IPlugViewContentScaleSupport)
-    END_DEFINE_INTERFACES(EditorView)
-    REFCOUNT_METHODS(EditorView)
+  OBJ_METHODS(VSTGUIEditor, EditorView)
+  DEFINE_INTERFACES
+  DEF_INTERFACE(Steinberg::IPlugViewContentScaleSupport)
+  END_DEFINE_INTERFACES(EditorView)
+  REFCOUNT_METHODS(EditorView)
 
-protected:
-    CFrame* frame = nullptr;
+ protected:
+  CFrame* frame = nullptr;
 
-private:
-    Steinberg::tresult keyEvent(Steinberg::char16 key, Steinberg::int16 keyCode,
-                                Steinberg::int16 modifiers, bool down);
-    void dropRunLoop();
+ private:
+  Steinberg::tresult keyEvent(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers,
+                              bool down);
+  void dropRunLoop();
 
-    double scale_ = 1;
-    Steinberg::int32 baseWidth_ = 0;
-    Steinberg::int32 baseHeight_ = 0;
-    std::shared_ptr<RunLoop> runLoop_;
-    std::weak_ptr<RunLoop> previousLoop_;
-    bool installedLoop_ = false; // runLoop_ is the host's, made current by attached()
+  double scale_ = 1;
+  Steinberg::int32 baseWidth_ = 0;
+  Steinberg::int32 baseHeight_ = 0;
+  std::shared_ptr<RunLoop> runLoop_;
+  std::weak_ptr<RunLoop> previousLoop_;
+  bool installedLoop_ = false;  // runLoop_ is the host's, made current by attached()
 };
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

@@ -7,21 +7,20 @@
 
 namespace Tindral::ui {
 
-bool CFrame::open(void* parent, PlatformType type)
-{
-    if (isOpen()) return false;
-    switch (type) {
-    case PlatformType::kOffscreen: return openOffscreen(*this, getScaleFactor());
+bool CFrame::open(void* parent, PlatformType type) {
+  if (isOpen()) return false;
+  switch (type) {
+    case PlatformType::kOffscreen:
+      return openOffscreen(*this, getScaleFactor());
     case PlatformType::kX11EmbedWindowID: {
-        // The host hands over an X window id in a pointer-sized value.
-        auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent));
-        const CRect& r = getViewSize();
-        auto window = X11ChildWindow::create(*this, id, CPoint(r.getWidth(), r.getHeight()),
-                                             getScaleFactor());
-        return window && open(std::move(window));
+      // The host hands over an X window id in a pointer-sized value.
+      auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent));
+      const CRect& r = getViewSize();
+      auto window = X11ChildWindow::create(*this, id, CPoint(r.getWidth(), r.getHeight()), getScaleFactor());
+      return window && open(std::move(window));
     }
-    }
-    return false;
+  }
+  return false;
 }
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

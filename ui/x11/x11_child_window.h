@@ -17,66 +17,66 @@ namespace Tindral::ui {
 // when asked (a text entry starts editing) and gives it back afterwards. Events and
 // repaints run on RunLoop::current() as it was at creation. UI thread only.
 class X11ChildWindow : public PlatformWindow {
-public:
-    // size in frame coordinates; the window is size x scale pixels. Null when there is no
-    // X server, no current run loop, or parent is not a window.
-    static std::unique_ptr<X11ChildWindow> create(PlatformWindowListener& listener,
-                                                  uint32_t parent, CPoint size, double scale = 1);
-    ~X11ChildWindow() override;
-    X11ChildWindow(const X11ChildWindow&) = delete;
-    X11ChildWindow& operator=(const X11ChildWindow&) = delete;
+ public:
+  // size in frame coordinates; the window is size x scale pixels. Null when there is no
+  // X server, no current run loop, or parent is not a window.
+  static std::unique_ptr<X11ChildWindow> create(PlatformWindowListener& listener, uint32_t parent,
+                                                CPoint size, double scale = 1);
+  ~X11ChildWindow() override;
+  X11ChildWindow(const X11ChildWindow&) = delete;
+  X11ChildWindow& operator=(const X11ChildWindow&) = delete;
 
-    void invalidRect(const CRect& rect) override;
-    void setKeyboardFocus(bool take) override;
-    void setScaleFactor(double scale) override;
-    // The X window id (not a pointer).
-    void* nativeHandle() const override;
+  void invalidRect(const CRect& rect) override;
+  void setKeyboardFocus(bool take) override;
+  void setScaleFactor(double scale) override;
+  // The X window id (not a pointer).
+  void* nativeHandle() const override;
 
-    uint32_t windowId() const { return window_; }
-    uint32_t parentId() const { return parent_; }
-    double getScaleFactor() const { return scale_; }
-    int pixelWidth() const { return pixelWidth_; }
-    int pixelHeight() const { return pixelHeight_; }
-    bool keyboardFocusTaken() const { return focusTaken_; }
-    bool detectableAutoRepeat() const { return keyboard_.detectableAutoRepeat(); }
-    // How many times the frame was asked to paint.
-    int paintCount() const { return paintCount_; }
+  uint32_t windowId() const { return window_; }
+  uint32_t parentId() const { return parent_; }
+  double getScaleFactor() const { return scale_; }
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
+  bool keyboardFocusTaken() const { return focusTaken_; }
+  bool detectableAutoRepeat() const { return keyboard_.detectableAutoRepeat(); }
+  // How many times the frame was asked to paint.
+  int paintCount() const { return paintCount_; }
 
-    // Handles every event waiting on the connection, then paints what is dirty. The run
-    // loop calls this; tests may too.
-    void processEvents();
+  // Handles every event waiting on the connection, then paints what is dirty. The run
+  // loop calls this; tests may too.
+  void processEvents();
 
-private:
-    X11ChildWindow(PlatformWindowListener& listener, std::unique_ptr<X11Connection> connection,
-                   std::shared_ptr<RunLoop> loop, CPoint size, double scale);
-    bool createWindow(uint32_t parent);
-    void dispatch(const xcb_generic_event_t* event);
-    void paintDirty();
-    void updatePixelSize();
-    void connectionLost();
+ private:
+  X11ChildWindow(PlatformWindowListener& listener, std::unique_ptr<X11Connection> connection,
+                 std::shared_ptr<RunLoop> loop, CPoint size, double scale);
+  bool createWindow(uint32_t parent);
+  void dispatch(const xcb_generic_event_t* event);
+  void paintDirty();
+  void updatePixelSize();
+  void connectionLost();
 
-    PlatformWindowListener& listener_;
-    std::unique_ptr<X11Connection> connection_;
-    std::shared_ptr<RunLoop> loop_;
-    RunLoop::Handle fdWatch_ = 0;
-    RunLoop::Handle paintTimer_ = 0;
-    X11Keyboard keyboard_;
-    CPoint size_;
-    double scale_;
-    int pixelWidth_ = 0;
-    int pixelHeight_ = 0;
-    uint32_t parent_ = 0;
-    uint32_t window_ = 0;
-    xcb_visualtype_t* visual_ = nullptr;
-    cairo_surface_t* surface_ = nullptr;
-    CRect dirty_;
-    int paintCount_ = 0;
-    bool windowGone_ = false; // destroyed by the server with its parent
-    bool focusTaken_ = false;
-    uint32_t focusBefore_ = 0; // who had the input focus when we took it
-    uint32_t buttonsDown_ = 0; // X buttons 1-3 held, as a bit mask
-    bool exitPending_ = false; // the pointer left during a drag
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  PlatformWindowListener& listener_;
+  std::unique_ptr<X11Connection> connection_;
+  std::shared_ptr<RunLoop> loop_;
+  RunLoop::Handle fdWatch_ = 0;
+  RunLoop::Handle paintTimer_ = 0;
+  X11Keyboard keyboard_;
+  CPoint size_;
+  double scale_;
+  int pixelWidth_ = 0;
+  int pixelHeight_ = 0;
+  uint32_t parent_ = 0;
+  uint32_t window_ = 0;
+  xcb_visualtype_t* visual_ = nullptr;
+  cairo_surface_t* surface_ = nullptr;
+  CRect dirty_;
+  int paintCount_ = 0;
+  bool windowGone_ = false;  // destroyed by the server with its parent
+  bool focusTaken_ = false;
+  uint32_t focusBefore_ = 0;  // who had the input focus when we took it
+  uint32_t buttonsDown_ = 0;  // X buttons 1-3 held, as a bit mask
+  bool exitPending_ = false;  // the pointer left during a drag
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

@@ -21,38 +21,38 @@ VirtualKey virtualKeyFromKeysym(uint32_t keysym);
 Modifiers modifiersFromXState(uint16_t state);
 
 class X11Keyboard {
-public:
-    X11Keyboard() = default;
-    ~X11Keyboard();
-    X11Keyboard(const X11Keyboard&) = delete;
-    X11Keyboard& operator=(const X11Keyboard&) = delete;
+ public:
+  X11Keyboard() = default;
+  ~X11Keyboard();
+  X11Keyboard(const X11Keyboard&) = delete;
+  X11Keyboard& operator=(const X11Keyboard&) = delete;
 
-    // Loads the core keyboard's keymap, selects the XKB events that keep the state in step,
-    // and asks the server for detectable auto-repeat (press, press, ..., release).
-    // False when the server has no XKB: keys then produce no events.
-    bool init(xcb_connection_t* connection);
-    bool ready() const { return state_ != nullptr; }
+  // Loads the core keyboard's keymap, selects the XKB events that keep the state in step,
+  // and asks the server for detectable auto-repeat (press, press, ..., release).
+  // False when the server has no XKB: keys then produce no events.
+  bool init(xcb_connection_t* connection);
+  bool ready() const { return state_ != nullptr; }
 
-    // True when the event was one of the XKB extension's and has been handled.
-    bool handleXkbEvent(const xcb_generic_event_t* event);
+  // True when the event was one of the XKB extension's and has been handled.
+  bool handleXkbEvent(const xcb_generic_event_t* event);
 
-    // A key press or release as the frame sees it. Returns false for keys that mean nothing
-    // to the toolkit (modifier keys alone, keys without character or virtual key).
-    bool translate(uint8_t keycode, bool press, uint16_t state, KeyboardEvent& out);
+  // A key press or release as the frame sees it. Returns false for keys that mean nothing
+  // to the toolkit (modifier keys alone, keys without character or virtual key).
+  bool translate(uint8_t keycode, bool press, uint16_t state, KeyboardEvent& out);
 
-    bool detectableAutoRepeat() const { return detectableRepeat_; }
+  bool detectableAutoRepeat() const { return detectableRepeat_; }
 
-private:
-    void reloadKeymap();
+ private:
+  void reloadKeymap();
 
-    xcb_connection_t* connection_ = nullptr;
-    xkb_context* context_ = nullptr;
-    xkb_keymap* keymap_ = nullptr;
-    xkb_state* state_ = nullptr;
-    int32_t deviceId_ = -1;
-    uint8_t xkbEventBase_ = 0;
-    bool detectableRepeat_ = false;
-    std::set<uint8_t> down_; // keycodes pressed and not yet released, for isRepeat
+  xcb_connection_t* connection_ = nullptr;
+  xkb_context* context_ = nullptr;
+  xkb_keymap* keymap_ = nullptr;
+  xkb_state* state_ = nullptr;
+  int32_t deviceId_ = -1;
+  uint8_t xkbEventBase_ = 0;
+  bool detectableRepeat_ = false;
+  std::set<uint8_t> down_;  // keycodes pressed and not yet released, for isRepeat
 };
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

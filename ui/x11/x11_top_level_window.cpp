@@ -3,9 +3,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -20,213 +20,199 @@ constexpr uint32_t kHintProgramMinSize = 1u << 4;
 constexpr uint32_t kHintProgramMaxSize = 1u << 5;
 constexpr uint32_t kHintProgramSize = 1u << 3;
 
-void setProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop, xcb_atom_t type,
-                 uint8_t format, uint32_t count, const void* data)
-{
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, prop, type, format, count, data);
+void setProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, uint8_t format,
+                 uint32_t count, const void* data) {
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, prop, type, format, count, data);
 }
 
-} // namespace
+}  // namespace
 
-X11Icon iconFromSurface(cairo_surface_t* image)
-{
-    X11Icon icon;
-    if (!image || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32) return icon;
-    cairo_surface_flush(image);
-    int w = cairo_image_surface_get_width(image);
-    int h = cairo_image_surface_get_height(image);
-    int stride = cairo_image_surface_get_stride(image);
-    const unsigned char* data = cairo_image_surface_get_data(image);
-    if (!data || w <= 0 || h <= 0) return icon;
-    icon.width = static_cast<uint32_t>(w);
-    icon.height = static_cast<uint32_t>(h);
-    icon.argb.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = row[x];
-            uint32_t a = p >> 24;
-            auto un = [a](uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255u + a / 2) / a); };
-            uint32_t r = un((p >> 16) & 0xff), g = un((p >> 8) & 0xff), b = un(p & 0xff);
-            icon.argb.push_back((a << 24) | (r << 16) | (g << 8) | b);
-        }
+X11Icon iconFromSurface(cairo_surface_t* image) {
+  X11Icon icon;
+  if (!image || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32) return icon;
+  cairo_surface_flush(image);
+  int w = cairo_image_surface_get_width(image);
+  int h = cairo_image_surface_get_height(image);
+  int stride = cairo_image_surface_get_stride(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  if (!data || w <= 0 || h <= 0) return icon;
+  icon.width = static_cast<uint32_t>(w);
+  icon.height = static_cast<uint32_t>(h);
+  icon.argb.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = row[x];
+      uint32_t a = p >> 24;
+      auto un = [a](uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255u + a / 2) / a); };
+      uint32_t r = un((p >> 16) & 0xff), g = un((p >> 8) & 0xff), b = un(p & 0xff);
+      icon.argb.push_back((a << 24) | (r << 16) | (g << 8) | b);
     }
-    return icon;
+  }
+  return icon;
 }
 
 std::unique_ptr<X11TopLevelWindow> X11TopLevelWindow::create(CPoint size, const std::string& title,
-                                                             const std::vector<X11Icon>& icons)
-{
-    if (size.x < 1 || size.y < 1) return nullptr;
-    auto loop = RunLoop::current();
-    if (!loop) return nullptr;
-    auto connection = X11Connection::open();
-    if (!connection) return nullptr;
-    std::unique_ptr<X11TopLevelWindow> w(new X11TopLevelWindow(std::move(connection), std::move(loop)));
-    if (!w->createWindow(size, title, icons)) return nullptr;
-    return w;
+                                                             const std::vector<X11Icon>& icons) {
+  if (size.x < 1 || size.y < 1) return nullptr;
+  auto loop = RunLoop::current();
+  if (!loop) return nullptr;
+  auto connection = X11Connection::open();
+  if (!connection) return nullptr;
+  std::unique_ptr<X11TopLevelWindow> w(new X11TopLevelWindow(std::move(connection), std::move(loop)));
+  if (!w->createWindow(size, title, icons)) return nullptr;
+  return w;
 }
 
-X11TopLevelWindow::X11TopLevelWindow(std::unique_ptr<X11Connection> connection,
-                                     std::shared_ptr<RunLoop> loop)
-    : connection_(std::move(connection)), loop_(std::move(loop))
-{
-}
+X11TopLevelWindow::X11TopLevelWindow(std::unique_ptr<X11Connection> connection, std::shared_ptr<RunLoop> loop)
+    : connection_(std::move(connection)), loop_(std::move(loop)) {}
 
 bool X11TopLevelWindow::createWindow(CPoint size, const std::string& title,
-                                     const std::vector<X11Icon>& icons)
-{
+                                     const std::vector<X11Icon>& icons) {
+  xcb_connection_t* c = connection_->get();
+  xcb_screen_t* screen = connection_->defaultScreen();
+  if (!screen) return false;
+  root_ = screen->root;
+  const auto w = static_cast<uint16_t>(std::lround(size.x));
+  const auto h = static_cast<uint16_t>(std::lround(size.y));
+
+  window_ = xcb_generate_id(c);
+  const uint32_t values[] = {screen->black_pixel,
+                             XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE};
+  auto cookie = xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, w, h, 0,
+                                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+  if (auto* error = xcb_request_check(c, cookie)) {
+    std::free(error);
+    window_ = 0;
+    return false;
+  }
+
+  // Title: the legacy property (Latin-1 by definition, so only usable as a fallback) and
+  // the UTF-8 one that window managers show.
+  xcb_atom_t utf8 = connection_->atom("UTF8_STRING");
+  auto len = static_cast<uint32_t>(title.size());
+  setProperty(c, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, len, title.data());
+  setProperty(c, window_, connection_->atom("_NET_WM_NAME"), utf8, 8, len, title.data());
+  static const char kClass[] = "tindral\0TindralApp";  // WM_CLASS: instance, class
+  setProperty(c, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof(kClass), kClass);
+
+  // Fixed size: minimum = maximum = the editor's size.
+  uint32_t hints[18] = {};
+  hints[0] = kHintProgramSize | kHintProgramMinSize | kHintProgramMaxSize;
+  hints[3] = w;
+  hints[4] = h;
+  hints[5] = hints[7] = w;
+  hints[6] = hints[8] = h;
+  setProperty(c, window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+
+  wmProtocols_ = connection_->atom("WM_PROTOCOLS");
+  wmDeleteWindow_ = connection_->atom("WM_DELETE_WINDOW");
+  netActiveWindow_ = connection_->atom("_NET_ACTIVE_WINDOW");
+  setProperty(c, window_, wmProtocols_, XCB_ATOM_ATOM, 32, 1, &wmDeleteWindow_);
+
+  std::vector<uint32_t> iconData;
+  for (const X11Icon& icon : icons) {
+    if (icon.argb.size() != static_cast<size_t>(icon.width) * icon.height || icon.width == 0) continue;
+    iconData.push_back(icon.width);
+    iconData.push_back(icon.height);
+    iconData.insert(iconData.end(), icon.argb.begin(), icon.argb.end());
+  }
+  if (!iconData.empty())
+    setProperty(c, window_, connection_->atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32,
+                static_cast<uint32_t>(iconData.size()), iconData.data());
+  xcb_flush(c);
+
+  fdWatch_ = loop_->watchFd(connection_->fd(), [this] { processEvents(); });
+  drainTimer_ = loop_->startTimer(kDrainIntervalMs, [this] { processEvents(); });
+  return fdWatch_ != 0 && drainTimer_ != 0;
+}
+
+X11TopLevelWindow::~X11TopLevelWindow() {
+  *alive_ = false;
+  if (fdWatch_) loop_->unwatchFd(fdWatch_);
+  if (drainTimer_) loop_->stopTimer(drainTimer_);
+  if (window_ && !gone_ && !connection_->hasError()) {
     xcb_connection_t* c = connection_->get();
-    xcb_screen_t* screen = connection_->defaultScreen();
-    if (!screen) return false;
-    root_ = screen->root;
-    const auto w = static_cast<uint16_t>(std::lround(size.x));
-    const auto h = static_cast<uint16_t>(std::lround(size.y));
-
-    window_ = xcb_generate_id(c);
-    const uint32_t values[] = {screen->black_pixel,
-                               XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE};
-    auto cookie = xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0,
-                                            w, h, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                                            screen->root_visual,
-                                            XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-    if (auto* error = xcb_request_check(c, cookie)) {
-        std::free(error);
-        window_ = 0;
-        return false;
-    }
-
-    // Title: the legacy property (Latin-1 by definition, so only usable as a fallback) and
-    // the UTF-8 one that window managers show.
-    xcb_atom_t utf8 = connection_->atom("UTF8_STRING");
-    auto len = static_cast<uint32_t>(title.size());
-    setProperty(c, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, len, title.data());
-    setProperty(c, window_, connection_->atom("_NET_WM_NAME"), utf8, 8, len, title.data());
-    static const char kClass[] = "tindral\0TindralApp"; // WM_CLASS: instance, class
-    setProperty(c, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof(kClass), kClass);
-
-    // Fixed size: minimum = maximum = the editor's size.
-    uint32_t hints[18] = {};
-    hints[0] = kHintProgramSize | kHintProgramMinSize | kHintProgramMaxSize;
-    hints[3] = w;
-    hints[4] = h;
-    hints[5] = hints[7] = w;
-    hints[6] = hints[8] = h;
-    setProperty(c, window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-
-    wmProtocols_ = connection_->atom("WM_PROTOCOLS");
-    wmDeleteWindow_ = connection_->atom("WM_DELETE_WINDOW");
-    netActiveWindow_ = connection_->atom("_NET_ACTIVE_WINDOW");
-    setProperty(c, window_, wmProtocols_, XCB_ATOM_ATOM, 32, 1, &wmDeleteWindow_);
-
-    std::vector<uint32_t> iconData;
-    for (const X11Icon& icon : icons) {
-        if (icon.argb.size() != static_cast<size_t>(icon.width) * icon.height || icon.width == 0) continue;
-        iconData.push_back(icon.width);
-        iconData.push_back(icon.height);
-        iconData.insert(iconData.end(), icon.argb.begin(), icon.argb.end());
-    }
-    if (!iconData.empty())
-        setProperty(c, window_, connection_->atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32,
-                    static_cast<uint32_t>(iconData.size()), iconData.data());
-    xcb_flush(c);
-
-    fdWatch_ = loop_->watchFd(connection_->fd(), [this] { processEvents(); });
-    drainTimer_ = loop_->startTimer(kDrainIntervalMs, [this] { processEvents(); });
-    return fdWatch_ != 0 && drainTimer_ != 0;
+    xcb_destroy_window(c, window_);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  }
 }
 
-X11TopLevelWindow::~X11TopLevelWindow()
-{
-    *alive_ = false;
-    if (fdWatch_) loop_->unwatchFd(fdWatch_);
-    if (drainTimer_) loop_->stopTimer(drainTimer_);
-    if (window_ && !gone_ && !connection_->hasError()) {
-        xcb_connection_t* c = connection_->get();
-        xcb_destroy_window(c, window_);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+void X11TopLevelWindow::show() {
+  if (gone_) return;
+  xcb_map_window(connection_->get(), window_);
+  xcb_flush(connection_->get());
+}
+
+void X11TopLevelWindow::activate() {
+  if (gone_) return;
+  xcb_connection_t* c = connection_->get();
+  xcb_map_window(c, window_);
+  const uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  // EWMH: source indication 1 (an application), timestamp 0, no currently active window.
+  xcb_client_message_event_t msg{};
+  msg.response_type = XCB_CLIENT_MESSAGE;
+  msg.format = 32;
+  msg.window = window_;
+  msg.type = netActiveWindow_;
+  msg.data.data32[0] = 1;
+  xcb_send_event(c, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&msg));
+  xcb_flush(c);
+}
+
+void X11TopLevelWindow::focusFirstChild() {
+  if (gone_) return;
+  xcb_connection_t* c = connection_->get();
+  auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window_), nullptr);
+  if (!tree) return;
+  if (xcb_query_tree_children_length(tree) > 0) {
+    xcb_window_t child = xcb_query_tree_children(tree)[0];
+    // Checked, so an unmapped child's refusal ends here instead of in the event queue.
+    auto cookie = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, child, XCB_CURRENT_TIME);
+    std::free(xcb_request_check(c, cookie));
+  }
+  std::free(tree);
+  xcb_flush(c);
+}
+
+void X11TopLevelWindow::processEvents() {
+  if (connection_->hasError()) {
+    if (fdWatch_) loop_->unwatchFd(std::exchange(fdWatch_, 0));
+    if (drainTimer_) loop_->stopTimer(std::exchange(drainTimer_, 0));
+    gone_ = true;
+    return;
+  }
+  std::shared_ptr<bool> alive = alive_;
+  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_->get())) {
+    switch (event->response_type & 0x7f) {
+      case XCB_CLIENT_MESSAGE: {
+        auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (e->type == wmProtocols_ && e->data.data32[0] == wmDeleteWindow_ && onClose_) onClose_();
+        break;
+      }
+      case XCB_FOCUS_IN: {
+        // Focus that lands on this window itself (not on the child inside it) goes on
+        // to the editor, so that typing reaches it.
+        auto* e = reinterpret_cast<xcb_focus_in_event_t*>(event);
+        bool onSelf = e->detail == XCB_NOTIFY_DETAIL_ANCESTOR || e->detail == XCB_NOTIFY_DETAIL_NONLINEAR ||
+                      e->detail == XCB_NOTIFY_DETAIL_INFERIOR;
+        if (onSelf && e->mode != XCB_NOTIFY_MODE_GRAB) focusFirstChild();
+        break;
+      }
+      case XCB_DESTROY_NOTIFY: {
+        auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+        if (e->window == window_) gone_ = true;
+        break;
+      }
+      default:
+        break;
     }
+    std::free(event);
+    if (!*alive) return;
+  }
 }
 
-void X11TopLevelWindow::show()
-{
-    if (gone_) return;
-    xcb_map_window(connection_->get(), window_);
-    xcb_flush(connection_->get());
-}
-
-void X11TopLevelWindow::activate()
-{
-    if (gone_) return;
-    xcb_connection_t* c = connection_->get();
-    xcb_map_window(c, window_);
-    const uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    // EWMH: source indication 1 (an application), timestamp 0, no currently active window.
-    xcb_client_message_event_t msg{};
-    msg.response_type = XCB_CLIENT_MESSAGE;
-    msg.format = 32;
-    msg.window = window_;
-    msg.type = netActiveWindow_;
-    msg.data.data32[0] = 1;
-    xcb_send_event(c, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&msg));
-    xcb_flush(c);
-}
-
-void X11TopLevelWindow::focusFirstChild()
-{
-    if (gone_) return;
-    xcb_connection_t* c = connection_->get();
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window_), nullptr);
-    if (!tree) return;
-    if (xcb_query_tree_children_length(tree) > 0) {
-        xcb_window_t child = xcb_query_tree_children(tree)[0];
-        // Checked, so an unmapped child's refusal ends here instead of in the event queue.
-        auto cookie = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, child, XCB_CURRENT_TIME);
-        std::free(xcb_request_check(c, cookie));
-    }
-    std::free(tree);
-    xcb_flush(c);
-}
-
-void X11TopLevelWindow::processEvents()
-{
-    if (connection_->hasError()) {
-        if (fdWatch_) loop_->unwatchFd(std::exchange(fdWatch_, 0));
-        if (drainTimer_) loop_->stopTimer(std::exchange(drainTimer_, 0));
-        gone_ = true;
-        return;
-    }
-    std::shared_ptr<bool> alive = alive_;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_->get())) {
-        switch (event->response_type & 0x7f) {
-        case XCB_CLIENT_MESSAGE: {
-            auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
-            if (e->type == wmProtocols_ && e->data.data32[0] == wmDeleteWindow_ && onClose_) onClose_();
-            break;
-        }
-        case XCB_FOCUS_IN: {
-            // Focus that lands on this window itself (not on the child inside it) goes on
-            // to the editor, so that typing reaches it.
-            auto* e = reinterpret_cast<xcb_focus_in_event_t*>(event);
-            bool onSelf = e->detail == XCB_NOTIFY_DETAIL_ANCESTOR ||
-                          e->detail == XCB_NOTIFY_DETAIL_NONLINEAR ||
-                          e->detail == XCB_NOTIFY_DETAIL_INFERIOR;
-            if (onSelf && e->mode != XCB_NOTIFY_MODE_GRAB) focusFirstChild();
-            break;
-        }
-        case XCB_DESTROY_NOTIFY: {
-            auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
-            if (e->window == window_) gone_ = true;
-            break;
-        }
-        default: break;
-        }
-        std::free(event);
-        if (!*alive) return;
-    }
-}
-
-} // namespace Tindral::ui
+}  // namespace Tindral::ui

@@ -18,9 +18,9 @@ namespace Tindral::ui {
 
 // One image of the window icon: width x height pixels, each 0xAARRGGBB, not premultiplied.
 struct X11Icon {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint32_t> argb;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint32_t> argb;
 };
 
 // The icon image of a cairo ARGB32 image surface (cairo stores premultiplied colour).
@@ -28,46 +28,46 @@ X11Icon iconFromSurface(cairo_surface_t* image);
 
 // UI thread only; events run on RunLoop::current() as it was at creation.
 class X11TopLevelWindow {
-public:
-    // size in pixels. Null when there is no X server or no current run loop.
-    static std::unique_ptr<X11TopLevelWindow> create(CPoint size, const std::string& titleUtf8,
-                                                     const std::vector<X11Icon>& icons = {});
-    ~X11TopLevelWindow();
-    X11TopLevelWindow(const X11TopLevelWindow&) = delete;
-    X11TopLevelWindow& operator=(const X11TopLevelWindow&) = delete;
+ public:
+  // size in pixels. Null when there is no X server or no current run loop.
+  static std::unique_ptr<X11TopLevelWindow> create(CPoint size, const std::string& titleUtf8,
+                                                   const std::vector<X11Icon>& icons = {});
+  ~X11TopLevelWindow();
+  X11TopLevelWindow(const X11TopLevelWindow&) = delete;
+  X11TopLevelWindow& operator=(const X11TopLevelWindow&) = delete;
 
-    uint32_t windowId() const { return window_; }
-    // The window id as a plug-in view's attached() and CFrame::open take it.
-    void* parentHandle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window_)); }
+  uint32_t windowId() const { return window_; }
+  // The window id as a plug-in view's attached() and CFrame::open take it.
+  void* parentHandle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window_)); }
 
-    void show();
-    // Raises the window and asks the window manager to activate it (a second start of the
-    // program brings the first one forward this way).
-    void activate();
-    // Called when the user asks to close the window (the window manager's close button).
-    void setCloseCallback(std::function<void()> onClose) { onClose_ = std::move(onClose); }
-    // Gives the keyboard focus to the first child window (the editor's), if there is one.
-    void focusFirstChild();
+  void show();
+  // Raises the window and asks the window manager to activate it (a second start of the
+  // program brings the first one forward this way).
+  void activate();
+  // Called when the user asks to close the window (the window manager's close button).
+  void setCloseCallback(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+  // Gives the keyboard focus to the first child window (the editor's), if there is one.
+  void focusFirstChild();
 
-    // Handles every event waiting on the connection. The run loop calls this.
-    void processEvents();
+  // Handles every event waiting on the connection. The run loop calls this.
+  void processEvents();
 
-private:
-    X11TopLevelWindow(std::unique_ptr<X11Connection> connection, std::shared_ptr<RunLoop> loop);
-    bool createWindow(CPoint size, const std::string& title, const std::vector<X11Icon>& icons);
+ private:
+  X11TopLevelWindow(std::unique_ptr<X11Connection> connection, std::shared_ptr<RunLoop> loop);
+  bool createWindow(CPoint size, const std::string& title, const std::vector<X11Icon>& icons);
 
-    std::unique_ptr<X11Connection> connection_;
-    std::shared_ptr<RunLoop> loop_;
-    RunLoop::Handle fdWatch_ = 0;
-    RunLoop::Handle drainTimer_ = 0;
-    uint32_t window_ = 0;
-    uint32_t root_ = 0;
-    uint32_t wmProtocols_ = 0;
-    uint32_t wmDeleteWindow_ = 0;
-    uint32_t netActiveWindow_ = 0;
-    bool gone_ = false;
-    std::function<void()> onClose_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::unique_ptr<X11Connection> connection_;
+  std::shared_ptr<RunLoop> loop_;
+  RunLoop::Handle fdWatch_ = 0;
+  RunLoop::Handle drainTimer_ = 0;
+  uint32_t window_ = 0;
+  uint32_t root_ = 0;
+  uint32_t wmProtocols_ = 0;
+  uint32_t wmDeleteWindow_ = 0;
+  uint32_t netActiveWindow_ = 0;
+  bool gone_ = false;
+  std::function<void()> onClose_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-} // namespace Tindral::ui
+}  // namespace Tindral::ui
