@@ -347,22 +347,43 @@ void X11ChildWindow::paintDirty() {
   dirty_ = CRect();
   area.makeIntegral();
 
-  cairo_t* cr = cairo_create(surface_);
+  // The window's pixels that the area covers, whole pixels at any scale.
+  const int x0 = std::max(0, static_cast<int>(std::floor(area.left * scale_)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(area.top * scale_)));
+  const int x1 = std::min(pixelWidth_, static_cast<int>(std::ceil(area.right * scale_)));
+  const int y1 = std::min(pixelHeight_, static_cast<int>(std::ceil(area.bottom * scale_)));
+  if (x1 <= x0 || y1 <= y0) return;
+
+  // Drawn on our side with cairo's image backend, exactly as the offscreen window draws,
+  // then copied to the window in one go: the window never shows a half-painted state,
+  // and it shows the very pixels the offscreen tests check (the X server's own renderer
+  // rounds edges differently).
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return;
+  }
+  cairo_surface_set_device_offset(image, -x0, -y0);
+  cairo_t* cr = cairo_create(image);
   cairo_scale(cr, scale_, scale_);
   cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
   cairo_clip(cr);
-  // Drawn into a group first and copied in one go, so the window never shows a half
-  // painted state.
-  cairo_push_group(cr);
   {
     CDrawContext context(cr, scale_);
     ++paintCount_;
     listener_.platformDraw(context, area);
   }
-  cairo_pop_group_to_source(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
   cairo_destroy(cr);
+  cairo_surface_flush(image);
+  cairo_surface_set_device_offset(image, 0, 0);
+
+  cairo_t* window = cairo_create(surface_);
+  cairo_set_operator(window, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(window, image, x0, y0);
+  cairo_rectangle(window, x0, y0, x1 - x0, y1 - y0);
+  cairo_fill(window);
+  cairo_destroy(window);
+  cairo_surface_destroy(image);
   cairo_surface_flush(surface_);
   xcb_flush(connection_->get());
 }
