@@ -28,14 +28,19 @@ void Backdrop::draw(ui::CDrawContext* context) {
   context->fillLinearGradient(path, *gradient, r.getTopLeft(), r.getBottomRight());
 
   // Thousands of dots: one path filled once instead of a fill per dot. The dots never
-  // touch, so the pixels are the same; they are put on whole pixels as a snapped
-  // rectangle fill would put them.
+  // touch, so the pixels are the same as long as each corner is put on the device pixel
+  // grid as a snapped rectangle fill puts it (which matters at fractional scales and
+  // offsets).
+  const double scale = context->getScaleFactor();
+  const ui::CPoint offset = context->getOffset();
+  auto snap = [scale](ui::CCoord v, ui::CCoord origin) {
+    return (std::floor(v * scale + origin * scale + 0.5) - origin * scale) / scale;
+  };
   auto dots = context->createGraphicsPath();
   for (ui::CCoord y = r.top + kDotStart; y < r.bottom; y += kDotStep) {
-    const ui::CCoord py = std::floor(y + 0.5);
+    const ui::CCoord top = snap(y, offset.y), bottom = snap(y + 1, offset.y);
     for (ui::CCoord x = r.left + kDotStart; x < r.right; x += kDotStep) {
-      const ui::CCoord px = std::floor(x + 0.5);
-      dots->addRect(ui::CRect(px, py, px + 1, py + 1));
+      dots->addRect(ui::CRect(snap(x, offset.x), top, snap(x + 1, offset.x), bottom));
     }
   }
   context->setFillColor(kDotColour);

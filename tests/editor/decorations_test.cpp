@@ -38,6 +38,23 @@ TEST(Backdrop, GradientDotsAndHeaderBand) {
   EXPECT_GT(brightness(t.at(CPoint(150, 52))), brightness(t.at(CPoint(150, 51))) + 20);
 }
 
+// Hosts may ask for fractional content scales; each dot must still cover whole device
+// pixels, as a snapped rectangle fill puts it, rather than smear over a pixel's edge.
+TEST(Backdrop, DotsCoverWholeDevicePixelsAtFractionalScale) {
+  TestFrame t(CRect(0, 0, 100, 100), 1.5);
+  t.add(new Backdrop(CRect(0, 0, 100, 100)));
+  t.window().renderAll();
+  // The dot at (24, 66) spans device pixels 36..37 by 99..100 (24 * 1.5 = 36, 25 * 1.5 = 37.5
+  // snaps to 38; 66 * 1.5 = 99, 67 * 1.5 = 100.5 snaps to 101).
+  const int full = brightness(t.window().pixel(36, 99));
+  const int background = brightness(t.window().pixel(39, 99));
+  ASSERT_GT(full, background + 20);
+  for (auto [x, y] : {std::pair{37, 99}, {36, 100}, {37, 100}}) {
+    EXPECT_NEAR(brightness(t.window().pixel(x, y)), full, 3) << x << "," << y;
+  }
+  EXPECT_NEAR(brightness(t.window().pixel(38, 101)), background, 3);
+}
+
 TEST(Section, DotIsCyanWhenLitAndDimOtherwise) {
   TestFrame t(CRect(0, 0, 400, 40));
   t.add(new Section(CRect(10, 5, 190, 31), "LIT", true));
