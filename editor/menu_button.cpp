@@ -50,10 +50,11 @@ void MenuButton::draw(ui::CDrawContext* context) {
 }
 
 void MenuButton::onMouseDownEvent(ui::MouseDownEvent& event) {
-  if (!event.buttonState.isLeft() || !clickHandler_) return;
+  if (!event.buttonState.isLeft()) return;
+  event.consumed = true;
+  if (!clickHandler_) return;
   // The handler may replace itself (a list reopened with new items); call a copy.
   const ClickHandler handler = clickHandler_;
-  event.consumed = true;
   handler(this);
 }
 

@@ -26,7 +26,7 @@ class MenuButton : public ui::CControl {
 
   ui::CView* newCopy() const override { return new MenuButton(*this); }
   void draw(ui::CDrawContext* context) override;
-  // Without a click handler a click is left unconsumed: the button ignores it.
+  // A left click is always taken; without a click handler it does nothing.
   void onMouseDownEvent(ui::MouseDownEvent& event) override;
   void onMouseEnterEvent(ui::MouseEnterEvent& event) override;
   void onMouseExitEvent(ui::MouseExitEvent& event) override;

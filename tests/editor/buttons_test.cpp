@@ -138,8 +138,11 @@ TEST(MenuButton, ClickCallsTheHandlerWithTheButton) {
 TEST(MenuButton, WithoutHandlerIgnoresClicksAndWithoutSourceShowsNoText) {
   TestFrame t(CRect(0, 0, 240, 40));
   auto* bare = t.add(new MenuButton(CRect(10, 10, 232, 32), nullptr, 1));
-  EXPECT_FALSE(t.window().mouseDown(CPoint(50, 20)));
+  // The click is taken, like any left click on the button, and does nothing.
+  EXPECT_TRUE(t.window().mouseDown(CPoint(50, 20)));
   t.window().mouseUp(CPoint(50, 20));
+  EXPECT_FALSE(t.window().mouseDown(CPoint(50, 20), ui::MouseButton::Right));
+  t.window().mouseUp(CPoint(50, 20), ui::MouseButton::Right);
   EXPECT_EQ(bare->getText(), "");
 
   // The text area of a button without text is as plain as its empty corner.
