@@ -21,10 +21,10 @@ class CFrame : public CViewContainer, public PlatformWindowListener {
   ~CFrame() override;
 
   VSTGUIEditorInterface* getEditor() const { return editor_; }
-  // Ui/frame.cpp: adopts a window created with this frame as its listener. False when
+  // ui/frame.cpp: adopts a window created with this frame as its listener. False when
   // already open or window is null.
   bool open(std::unique_ptr<PlatformWindow> window);
-  // Ui/x11/frame_open.cpp: kOffscreen makes an offscreen window; kX11EmbedWindowID a
+  // ui/x11/frame_open.cpp: kOffscreen makes an offscreen window; kX11EmbedWindowID a
   // child window of the X window id given as parent.
   bool open(void* parent, PlatformType type);
   PlatformWindow* getPlatformWindow() const { return window_.get(); }
