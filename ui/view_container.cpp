@@ -34,13 +34,18 @@ bool CViewContainer::addView(CView* view) {
 bool CViewContainer::removeView(CView* view, bool withForget) {
   auto it = std::find(children_.begin(), children_.end(), view);
   if (it == children_.end()) return false;
+  // The removal below can run handlers (a focused entry reporting its text) that remove
+  // this very view again; this reference keeps it alive until we are done with it.
+  SharedPointer<CView> keep(view);
   view->invalid();
   // Detach first: the frame may still send the view a cancel or take its focus, which
   // needs it in the tree.
   if (view->isAttached()) view->removed(this);
   // The removal above can run code that changes the children, so look the view up again.
+  // When a handler took it out meanwhile, that removal already dropped our reference.
   it = std::find(children_.begin(), children_.end(), view);
-  if (it != children_.end()) children_.erase(it);
+  if (it == children_.end()) return true;
+  children_.erase(it);
   view->setParentView(nullptr);
   if (withForget) view->forget();
   return true;
@@ -145,7 +150,11 @@ bool CViewContainer::attached(CView* parent) {
 
 bool CViewContainer::removed(CView* parent) {
   if (!isAttached()) return false;
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->removed(this);
+  // A child's removal can run handlers that take children out of this container (and
+  // release them): go over a list of our own that keeps every child alive meanwhile.
+  const std::vector<SharedPointer<CView>> children(children_.begin(), children_.end());
+  for (const auto& child : children)
+    if (child->getParentView() == this) child->removed(this);
   return CView::removed(parent);
 }
 

@@ -150,5 +150,48 @@ TEST_F(TextEditTest, TheCaretIsDrawnWhileEditing) {
   EXPECT_TRUE(greenInRow());
 }
 
+// Takes the entry out of its container as soon as it reports (an entry that edits a name
+// in place and goes away once done).
+struct RemovingListener : IControlListener {
+  void valueChanged(CControl* c) override {
+    ++reports;
+    c->getParentView()->removeView(c);
+  }
+  int reports = 0;
+};
+
+class CountedEdit : public CTextEdit {
+ public:
+  CountedEdit(const CRect& r, IControlListener* l, int& destroyed)
+      : CTextEdit(r, l, 5), destroyed_(destroyed) {}
+  ~CountedEdit() override { ++destroyed_; }
+
+ private:
+  int& destroyed_;
+};
+
+// Removing the entry (or its page) ends the editing, whose report removes the entry again.
+TEST_F(TextEditTest, AnEntryWhoseReportRemovesItCanBeRemovedWhileEditing) {
+  for (const bool wholePage : {false, true}) {
+    RemovingListener listener;
+    int destroyed = 0;
+    auto* page = add(new CViewContainer(CRect(0, 0, 200, 60)));
+    auto* entry = add(new CountedEdit(CRect(10, 10, 190, 36), &listener, destroyed), page);
+    frame->setFocusView(entry);
+    window->typeText("x");
+    if (wholePage)
+      frame->removeView(page);
+    else
+      page->removeView(entry);
+    EXPECT_EQ(listener.reports, 1) << wholePage;
+    EXPECT_EQ(destroyed, 1) << wholePage;
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+    if (!wholePage) {
+      EXPECT_EQ(page->getNbViews(), 0u);
+      frame->removeView(page);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Tindral::ui::test
