@@ -168,7 +168,10 @@ void CFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
   setDirty(false);
 }
 
+// Each platform entry below holds a reference of its own: a handler may close the frame,
+// which drops the frame's own reference, while the routing after the handler still uses it.
 void CFrame::platformMouseDown(MouseDownEvent& event) {
+  const SharedPointer<CFrame> self(this);
   lastMousePosition_ = event.mousePosition;
   SharedPointer<CView> target = mouseDownView_;
   const bool dragging = target != nullptr;
@@ -193,6 +196,7 @@ void CFrame::platformMouseDown(MouseDownEvent& event) {
 }
 
 void CFrame::platformMouseMove(MouseMoveEvent& event) {
+  const SharedPointer<CFrame> self(this);
   lastMousePosition_ = event.mousePosition;
   if (SharedPointer<CView> target = mouseDownView_) {
     auto e = eventFor<MouseMoveEvent>(*target, event);
@@ -209,6 +213,7 @@ void CFrame::platformMouseMove(MouseMoveEvent& event) {
 }
 
 void CFrame::platformMouseUp(MouseUpEvent& event) {
+  const SharedPointer<CFrame> self(this);
   lastMousePosition_ = event.mousePosition;
   // An up without a button is taken as the release of all of them.
   if (event.buttonState.empty())
@@ -226,6 +231,7 @@ void CFrame::platformMouseUp(MouseUpEvent& event) {
 }
 
 void CFrame::platformMouseWheel(MouseWheelEvent& event) {
+  const SharedPointer<CFrame> self(this);
   lastMousePosition_ = event.mousePosition;
   SharedPointer<CView> target = findMouseTarget(event.mousePosition);
   if (!target) return;
@@ -237,6 +243,7 @@ void CFrame::platformMouseWheel(MouseWheelEvent& event) {
 }
 
 void CFrame::platformMouseExited() {
+  const SharedPointer<CFrame> self(this);
   if (SharedPointer<CView> over = mouseOverView_) {
     mouseOverView_ = nullptr;
     auto e = eventFor<MouseExitEvent>(*over, MouseEvent(lastMousePosition_, heldButtons_));
@@ -245,6 +252,7 @@ void CFrame::platformMouseExited() {
 }
 
 void CFrame::platformKeyboardEvent(KeyboardEvent& event) {
+  const SharedPointer<CFrame> self(this);
   // A copy: hooks may unregister themselves (or others) while handling the event.
   const std::vector<IKeyboardHook*> hooks = hooks_;
   for (IKeyboardHook* hook : hooks) {
@@ -256,6 +264,7 @@ void CFrame::platformKeyboardEvent(KeyboardEvent& event) {
 }
 
 void CFrame::platformFocusChanged(bool hasFocus) {
+  const SharedPointer<CFrame> self(this);
   windowHasFocus_ = hasFocus;
   // Keys no longer reach us (the user clicked into the host or another program), so a
   // text entry that is still editing would wait for input that never comes: end it.

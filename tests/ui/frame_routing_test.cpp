@@ -3,6 +3,8 @@
 #include "view_test_support.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace Tindral::ui::test {
 namespace {
@@ -220,6 +222,72 @@ TEST_F(Routing, APressElsewhereAndHidingOrRemovingTheFocusViewDropTheFocus) {
   page->removeView(b);
   EXPECT_EQ(frame->getFocusView(), nullptr);
   EXPECT_FALSE(window->keyDown('q'));
+}
+
+// Closes its frame from one of its handlers (a window's own close button, say).
+class ClosingView : public ProbeView {
+ public:
+  using ProbeView::ProbeView;
+  std::string closeOn;
+  void onMouseDownEvent(MouseDownEvent& e) override {
+    ProbeView::onMouseDownEvent(e);
+    closeIf("down");
+  }
+  void onMouseUpEvent(MouseUpEvent& e) override {
+    ProbeView::onMouseUpEvent(e);
+    closeIf("up");
+  }
+  void onMouseExitEvent(MouseExitEvent& e) override {
+    ProbeView::onMouseExitEvent(e);
+    closeIf("exit");
+  }
+
+ private:
+  void closeIf(const char* kind) {
+    if (closeOn == kind) getFrame()->close();
+  }
+};
+
+struct CountedFrame : CFrame {
+  CountedFrame(int& destroyed) : CFrame(CRect(0, 0, 100, 100), nullptr), destroyed_(destroyed) {}
+  ~CountedFrame() override { ++destroyed_; }
+  int& destroyed_;
+};
+
+// Closes the frame without consuming the key, so routing goes on after it.
+struct ClosingHook : IKeyboardHook {
+  void onKeyboardEvent(KeyboardEvent&, CFrame* frame) override { frame->close(); }
+};
+
+TEST(FrameClosedByAHandler, RoutingStopsQuietlyAndEverythingIsReleased) {
+  const CPoint in(10, 10), out(80, 80);
+  const std::vector<std::pair<std::string, std::function<void(OffscreenWindow&)>>> cases{
+      {"down", [&](OffscreenWindow& w) { w.mouseDown(in); }},
+      {"up",
+       [&](OffscreenWindow& w) {
+         w.mouseDown(in);
+         w.mouseUp(in);
+       }},
+      {"exit",
+       [&](OffscreenWindow& w) {
+         w.mouseMove(in);
+         w.mouseMove(out);
+       }},
+      {"key", [&](OffscreenWindow& w) { w.keyDown('k'); }},
+  };
+  for (const auto& [kind, act] : cases) {
+    int framesGone = 0, viewsGone = 0;
+    ClosingHook hook;
+    auto* frame = new CountedFrame(framesGone);  // its own reference is the only one
+    openOffscreen(*frame);
+    auto* view = new ClosingView(CRect(0, 0, 50, 50), nullptr, "v", &viewsGone);
+    view->closeOn = kind;
+    frame->addView(view);
+    if (kind == "key") frame->registerKeyboardHook(&hook);
+    act(*offscreenWindowOf(*frame));
+    EXPECT_EQ(viewsGone, 1) << kind;
+    EXPECT_EQ(framesGone, 1) << kind;
+  }
 }
 
 }  // namespace

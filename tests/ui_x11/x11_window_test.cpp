@@ -197,6 +197,33 @@ TEST_F(X11Window, ClicksAndWheelReachControls) {
   EXPECT_NEAR(knob->getValue(), 0.5f, 1e-6);
 }
 
+// Closes its frame when the button goes up, as a close button does.
+class CloseButton : public CView {
+ public:
+  using CView::CView;
+  void onMouseDownEvent(MouseDownEvent& e) override { e.consumed = true; }
+  void onMouseUpEvent(MouseUpEvent& e) override {
+    e.consumed = true;
+    getFrame()->close();
+  }
+};
+
+TEST_F(X11Window, AReleaseThatClosesTheFrameTakesTheWindowAwayQuietly) {
+  if (!test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  test::ForeignWindow parent(300, 200);
+  makeFrame();
+  frame->addView(new CloseButton(CRect(150, 20, 190, 60)));
+  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID));
+  std::string id = std::to_string(childWindow()->windowId());
+  ASSERT_TRUE(pumpUntil([&] { return drawn(); }));
+  ASSERT_EQ(test::runCommand({"xdotool", "mousemove", "--window", id, "170", "40", "click", "1"}), 0);
+  // The frame was the only owner of itself: it and its window are gone.
+  ASSERT_TRUE(pumpUntil([&] { return loop->watchCount() == 0; }));
+  frame = nullptr;
+  EXPECT_TRUE(parent.children().empty());
+  EXPECT_EQ(loop->timerCount(), 0u);
+}
+
 TEST_F(X11Window, TypingReachesAFocusedTextEntryAndFocusIsGivenBack) {
   if (!test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   test::ForeignWindow parent(300, 200);

@@ -281,7 +281,9 @@ void X11ChildWindow::dispatch(const xcb_generic_event_t* event) {
       if (b == MouseButton::None) break;  // wheel buttons release too; nothing to do
       buttonsDown_ &= ~(1u << e->detail);
       MouseUpEvent up(CPoint(e->event_x / s, e->event_y / s), b, modifiersFromXState(e->state));
+      std::shared_ptr<bool> alive = alive_;
       listener_.platformMouseUp(up);
+      if (!*alive) break;  // the release closed the frame and with it this window
       if (buttonsDown_ == 0 && exitPending_) {
         exitPending_ = false;
         listener_.platformMouseExited();
