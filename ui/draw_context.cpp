@@ -171,6 +171,8 @@ CRect CDrawContext::getClipRect() const {
 }
 
 void CDrawContext::translate(const CPoint& offset) {
+  // A non-finite offset would leave cairo's matrix singular and blank the rest of the frame.
+  if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return;
   cairo_translate(cr_, offset.x, offset.y);
   state_.offset += offset;
 }
@@ -215,11 +217,14 @@ double halfPixel(cairo_t* cr) {
   return scale > 0 ? 0.5 / scale : 0.5;
 }
 
-// The arc of the ellipse inscribed in r; nothing for a degenerate ellipse or angle, which
-// would otherwise put cairo into an error state (a singular matrix) or loop for long.
+// The arc of the ellipse inscribed in r; nothing for a degenerate or infinite ellipse or
+// angle, which would otherwise put cairo into an error state (a singular matrix) or loop
+// for long (an infinite radius never ends).
 void appendArc(cairo_t* cr, const CRect& r, double startDegrees, double endDegrees, bool clockwise) {
   const double w = r.getWidth(), h = r.getHeight();
-  if (!(w > 0 && h > 0) || !std::isfinite(startDegrees) || !std::isfinite(endDegrees)) return;
+  if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(startDegrees) ||
+      !std::isfinite(endDegrees))
+    return;
   const double a0 = startDegrees * kDegrees, a1 = endDegrees * kDegrees;
   const CPoint c = r.getCenter();
   auto arc = clockwise ? cairo_arc : cairo_arc_negative;
@@ -242,6 +247,8 @@ void appendEllipse(cairo_t* cr, const CRect& r) {
 }
 
 void appendRoundRect(cairo_t* cr, const CRect& r, CCoord radius) {
+  // The corners are arcs: an infinite rectangle (and so radius) is drawn as nothing.
+  if (!std::isfinite(r.getWidth()) || !std::isfinite(r.getHeight()) || !std::isfinite(radius)) return;
   cairo_new_sub_path(cr);
   cairo_arc(cr, r.right - radius, r.top + radius, radius, -90 * kDegrees, 0);
   cairo_arc(cr, r.right - radius, r.bottom - radius, radius, 0, 90 * kDegrees);

@@ -78,7 +78,8 @@ struct CRect {
 
   // Left and top edges belong to the rectangle, right and bottom do not.
   bool pointInside(const CPoint& p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-  bool isEmpty() const { return right <= left || bottom <= top; }
+  // A rectangle with a NaN edge is empty too, so it is never drawn or repainted.
+  bool isEmpty() const { return !(left < right && top < bottom); }
   bool rectOverlap(const CRect& o) const {
     return !isEmpty() && !o.isEmpty() && left < o.right && o.left < right && top < o.bottom && o.top < bottom;
   }

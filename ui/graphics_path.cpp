@@ -39,18 +39,27 @@ struct Bounds {
 
 // The arc's end points and every axis extreme (multiple of 90 degrees) it sweeps over.
 void addArcBounds(Bounds& b, const CGraphicsPath::Element& e) {
+  // Such an arc is drawn as nothing (and would never end the loop below).
+  if (!std::isfinite(e.startAngle) || !std::isfinite(e.endAngle)) return;
   double from = e.startAngle;
   double to = e.endAngle;
   if (!e.clockwise) std::swap(from, to);
   // The sweep runs upwards from `from`; a sweep of a full turn or more touches all four.
-  while (to < from) to += 360;
+  double sweep = to - from;
+  if (sweep < 0) {
+    sweep = std::fmod(sweep, 360.0);
+    if (sweep < 0) sweep += 360;
+  }
   b.add(pointOnEllipse(e.rect, e.startAngle));
   b.add(pointOnEllipse(e.rect, e.endAngle));
-  if (to - from >= 360) {
+  if (sweep >= 360) {
     b.add(e.rect);
     return;
   }
-  for (double q = std::ceil(from / 90) * 90; q <= to; q += 90) b.add(pointOnEllipse(e.rect, q));
+  // Within one turn the extremes are the same points, and angles of any size take only
+  // a few steps.
+  from = std::fmod(from, 360.0);
+  for (double q = std::ceil(from / 90) * 90; q <= from + sweep; q += 90) b.add(pointOnEllipse(e.rect, q));
 }
 
 }  // namespace

@@ -294,6 +294,18 @@ TEST(DrawContextTest, DegenerateShapesAndFontsLeaveTheContextUsable) {
   ctx.drawGraphicsPath(path, CDrawContext::kPathStroked);
   ctx.drawGraphicsPath(nullptr);
   ctx.drawEllipse({3, 3, 3, 9});
+  // Infinite sizes (a layout that divided by zero): a singular matrix, or for a circle or
+  // corner of infinite radius an arc that never ends.
+  const CCoord inf = INFINITY;
+  path = ctx.createGraphicsPath();
+  path->addArc({-inf, 10, inf, 30}, 0, 90, true);
+  path->addRoundRect({0, 0, inf, inf}, inf);
+  path->addEllipse({0, 0, inf, inf});
+  ctx.drawGraphicsPath(path, CDrawContext::kPathFilled);
+  ctx.saveGlobalState();
+  ctx.translate({-inf, 0});  // a container at an infinite origin
+  ctx.translate({0, std::nan("")});
+  ctx.restoreGlobalState();
   ctx.setLineWidth(-2);
   ctx.drawLine({0, 0}, {5, 5});
   ctx.setLineWidth(1);

@@ -190,6 +190,20 @@ TEST(DrawPathTest, BoundingBoxFollowsTheArcNotItsWholeEllipse) {
   q.beginSubpath({0, 60});
   q.addRoundRect({40, 40, 70, 55}, 3);
   EXPECT_EQ(q.getBoundingBox(), CRect(0, 40, 70, 60));
+
+  // Angles of any size take a moment; infinite ones draw nothing and add nothing.
+  CGraphicsPath far;
+  far.addArc({10, 10, 50, 50}, 720 + 135, 720 + 405, true);
+  EXPECT_EQ(far.getBoundingBox(), p.getBoundingBox());
+  far.addArc({0, 0, 60, 60}, 1e20, 0, true);
+  b = far.getBoundingBox();
+  EXPECT_GE(b.left, 0);
+  EXPECT_LE(b.right, 60);
+  CGraphicsPath endless;
+  endless.beginSubpath({5, 5});
+  endless.addArc({0, 0, 60, 60}, 0, -INFINITY, true);
+  endless.addArc({0, 0, 60, 60}, INFINITY, 90, false);
+  EXPECT_EQ(endless.getBoundingBox(), CRect(5, 5, 5, 5));
 }
 
 }  // namespace

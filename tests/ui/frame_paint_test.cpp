@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace Tindral::ui::test {
@@ -93,6 +94,24 @@ TEST_F(Painting, ARemovedViewIsPaintedOver) {
   frame->removeView(right);
   EXPECT_TRUE(window->render());
   EXPECT_EQ(window->pixel(125, 25), kBackground);
+}
+
+// A rectangle computed from a NaN or an infinity must not reach cairo: one bad call leaves
+// it in an error state that blanks everything drawn after it, in every later paint too.
+TEST_F(Painting, APageWithANonFiniteRectangleLeavesTheRestOfTheFramePainting) {
+  ProbeView* after = probe(CRect(160, 0, 190, 50), "after");
+  window->renderAll();
+  for (const CCoord edge : {std::nan(""), -double(INFINITY)}) {
+    page->setViewSize(CRect(edge, 56, 200, 100));
+    for (ProbeView* v : {after, left}) {
+      v->color = v->color == kRed ? kGreen : kRed;
+      v->invalid();
+      window->render();
+      const CPoint c = v->getViewSize().getCenter();
+      EXPECT_EQ(window->pixel(static_cast<int>(c.x), static_cast<int>(c.y)), v->color) << edge;
+    }
+    EXPECT_FALSE(std::isnan(frame->getDirtyRect().left)) << edge;
+  }
 }
 
 TEST(FrameScale, AFrameAtScaleTwoIsDrawnAtDoubleSize) {
