@@ -2,14 +2,12 @@
 // synthetic input through the same listener calls a real window makes.
 #include "ui/offscreen_window.h"
 
-#include "ui/draw_context.h"
 #include "ui/frame.h"
+#include "ui/image_paint.h"
 
 #include <cairo.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace Tindral::ui {
@@ -111,24 +109,7 @@ void OffscreenWindow::paint(const CRect& area) {
   CRect r = area;
   r.bound(CRect(0, 0, size_.x, size_.y));
   if (r.isEmpty()) return;
-  // Whole surface pixels, so no half-covered pixel keeps old content at the edge.
-  r.left = std::floor(r.left * scale_) / scale_;
-  r.top = std::floor(r.top * scale_) / scale_;
-  r.right = std::ceil(r.right * scale_) / scale_;
-  r.bottom = std::ceil(r.bottom * scale_) / scale_;
-  cairo_t* cr = cairo_create(surface_);
-  cairo_scale(cr, scale_, scale_);
-  cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight());
-  cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  {
-    CDrawContext context(cr, scale_);
-    listener_.platformDraw(context, r);
-  }
-  cairo_destroy(cr);
-  cairo_surface_flush(surface_);
+  paintImageArea(surface_, listener_, toWholePixels(r, scale_), scale_);
   ++paintCount_;
 }
 
@@ -150,21 +131,7 @@ bool OffscreenWindow::writePng(const std::string& path) const {
 }
 
 CColor OffscreenWindow::pixel(int x, int y) const {
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return kTransparentCColor;
-  if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return kTransparentCColor;
-  cairo_surface_flush(surface_);
-  const unsigned char* data = cairo_image_surface_get_data(surface_);
-  const int stride = cairo_image_surface_get_stride(surface_);
-  uint32_t p;
-  std::memcpy(&p, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
-  const uint32_t a = p >> 24;
-  if (a == 0) return kTransparentCColor;
-  // Cairo stores premultiplied alpha; undo it with rounding.
-  const auto channel = [a](uint32_t v) {
-    return static_cast<uint8_t>(std::min<uint32_t>(255, (v * 255 + a / 2) / a));
-  };
-  return CColor(channel((p >> 16) & 0xFF), channel((p >> 8) & 0xFF), channel(p & 0xFF),
-                static_cast<uint8_t>(a));
+  return imagePixel(surface_, x, y);
 }
 
 bool OffscreenWindow::mouseDown(CPoint where, MouseButtons buttons, Modifiers mods) {

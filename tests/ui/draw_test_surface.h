@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/draw_context.h"
+#include "ui/image_paint.h"
 
 #include <cairo.h>
 
@@ -39,16 +40,7 @@ class DrawSurface {
   }
 
   // Unpremultiplied colour of a surface pixel.
-  CColor pixel(int x, int y) {
-    cairo_surface_flush(surface_);
-    const unsigned char* row =
-        cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
-    const uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
-    const uint32_t a = argb >> 24;
-    auto channel = [a](uint32_t v) { return static_cast<uint8_t>(a == 0 ? 0 : (v * 255 + a / 2) / a); };
-    return {channel((argb >> 16) & 0xFF), channel((argb >> 8) & 0xFF), channel(argb & 0xFF),
-            static_cast<uint8_t>(a)};
-  }
+  CColor pixel(int x, int y) { return imagePixel(surface_, x, y); }
   uint8_t alpha(int x, int y) { return pixel(x, y).alpha; }
   bool painted(int x, int y) { return alpha(x, y) > 0; }
 

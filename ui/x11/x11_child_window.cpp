@@ -1,7 +1,7 @@
 // X11ChildWindow: window creation, XEMBED info, event translation, painting, focus.
 #include "ui/x11/x11_child_window.h"
 
-#include "ui/draw_context.h"
+#include "ui/image_paint.h"
 
 #include <cairo-xcb.h>
 #include <cairo.h>
@@ -347,36 +347,29 @@ void X11ChildWindow::paintDirty() {
   if (dirty_.isEmpty() || windowGone_ || !surface_) return;
   CRect area = dirty_;
   dirty_ = CRect();
-  area.makeIntegral();
+  area.bound(CRect(0, 0, size_.x, size_.y));
+  if (area.isEmpty()) return;
+  area = toWholePixels(area, scale_);
 
-  // The window's pixels that the area covers, whole pixels at any scale.
-  const int x0 = std::max(0, static_cast<int>(std::floor(area.left * scale_)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(area.top * scale_)));
-  const int x1 = std::min(pixelWidth_, static_cast<int>(std::ceil(area.right * scale_)));
-  const int y1 = std::min(pixelHeight_, static_cast<int>(std::ceil(area.bottom * scale_)));
+  // The window's pixels that the area covers.
+  const int x0 = std::max(0, static_cast<int>(std::lround(area.left * scale_)));
+  const int y0 = std::max(0, static_cast<int>(std::lround(area.top * scale_)));
+  const int x1 = std::min(pixelWidth_, static_cast<int>(std::lround(area.right * scale_)));
+  const int y1 = std::min(pixelHeight_, static_cast<int>(std::lround(area.bottom * scale_)));
   if (x1 <= x0 || y1 <= y0) return;
 
-  // Drawn on our side with cairo's image backend, exactly as the offscreen window draws,
-  // then copied to the window in one go: the window never shows a half-painted state,
-  // and it shows the very pixels the offscreen tests check (the X server's own renderer
-  // rounds edges differently).
+  // Drawn on our side into an image exactly as the offscreen window draws, then copied to
+  // the window in one go: the window never shows a half-painted state, and it shows the
+  // very pixels the offscreen tests check (the X server's own renderer rounds edges
+  // differently).
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(image);
     return;
   }
   cairo_surface_set_device_offset(image, -x0, -y0);
-  cairo_t* cr = cairo_create(image);
-  cairo_scale(cr, scale_, scale_);
-  cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
-  cairo_clip(cr);
-  {
-    CDrawContext context(cr, scale_);
-    ++paintCount_;
-    listener_.platformDraw(context, area);
-  }
-  cairo_destroy(cr);
-  cairo_surface_flush(image);
+  ++paintCount_;
+  paintImageArea(image, listener_, area, scale_);
   cairo_surface_set_device_offset(image, 0, 0);
 
   cairo_t* window = cairo_create(surface_);

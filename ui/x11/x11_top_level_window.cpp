@@ -1,6 +1,8 @@
 // X11TopLevelWindow: size hints, title, icon, close protocol, activation, focus hand-over.
 #include "ui/x11/x11_top_level_window.h"
 
+#include "ui/image_paint.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -33,20 +35,15 @@ X11Icon iconFromSurface(cairo_surface_t* image) {
   cairo_surface_flush(image);
   int w = cairo_image_surface_get_width(image);
   int h = cairo_image_surface_get_height(image);
-  int stride = cairo_image_surface_get_stride(image);
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  if (!data || w <= 0 || h <= 0) return icon;
+  if (!cairo_image_surface_get_data(image) || w <= 0 || h <= 0) return icon;
   icon.width = static_cast<uint32_t>(w);
   icon.height = static_cast<uint32_t>(h);
   icon.argb.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
     for (int x = 0; x < w; ++x) {
-      uint32_t p = row[x];
-      uint32_t a = p >> 24;
-      auto un = [a](uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255u + a / 2) / a); };
-      uint32_t r = un((p >> 16) & 0xff), g = un((p >> 8) & 0xff), b = un(p & 0xff);
-      icon.argb.push_back((a << 24) | (r << 16) | (g << 8) | b);
+      const CColor c = imagePixel(image, x, y);
+      icon.argb.push_back((uint32_t{c.alpha} << 24) | (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) |
+                          c.blue);
     }
   }
   return icon;
