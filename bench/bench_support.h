@@ -21,11 +21,14 @@ using ParamSetting = std::pair<int32_t, double>;
 // Every voice-side cost on: both oscillators at 8 copies, FM, sub, noise, 24 dB low-pass
 // with drive (plain values).
 inline constexpr ParamSetting kFullVoiceParams[] = {
-    {ParamId::OscAOn, 1},          {ParamId::OscAUnison, 8},      {ParamId::OscAPosition, 0.4},
-    {ParamId::OscADetune, 0.4},    {ParamId::OscBOn, 1},          {ParamId::OscBUnison, 8},
-    {ParamId::OscBPosition, 0.6},  {ParamId::Fm, 0.4},            {ParamId::SubLevel, 0.4},
-    {ParamId::SubShape, 1},        {ParamId::NoiseLevel, 0.1},    {ParamId::FilterType, 1},
-    {ParamId::FilterDrive, 0.5},   {ParamId::FilterCutoff, 3000}, {ParamId::FilterEnvAmount, 0.3}};
+    {ParamId::OscAOn, 1},           {ParamId::OscAUnison, 8},
+    {ParamId::OscAPosition, 0.4},   {ParamId::OscADetune, 0.4},
+    {ParamId::OscBOn, 1},           {ParamId::OscBUnison, 8},
+    {ParamId::OscBPosition, 0.6},   {ParamId::Fm, 0.4},
+    {ParamId::SubLevel, 0.4},       {ParamId::SubShape, 1},
+    {ParamId::NoiseLevel, 0.1},     {ParamId::FilterType, 1},
+    {ParamId::FilterDrive, 0.5},    {ParamId::FilterCutoff, 3000},
+    {ParamId::FilterEnvAmount, 0.3}};
 
 inline void setParams(Engine& e, std::span<const ParamSetting> settings) {
   for (auto [id, value] : settings) e.setParam(id, value);

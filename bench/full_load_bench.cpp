@@ -25,8 +25,10 @@ using test::plainDefaults;
 void fillSignal(std::vector<float>& l, std::vector<float>& r) {
   for (size_t n = 0; n < l.size(); ++n) {
     const double t = double(n) / kRate;
-    l[n] = static_cast<float>(0.6 * std::sin(6.283185307179586 * 110.0 * t) + 0.3 * std::sin(6.283185307179586 * 2700.0 * t));
-    r[n] = static_cast<float>(0.6 * std::sin(6.283185307179586 * 165.0 * t) + 0.3 * std::sin(6.283185307179586 * 5100.0 * t));
+    l[n] = static_cast<float>(0.6 * std::sin(6.283185307179586 * 110.0 * t) +
+                              0.3 * std::sin(6.283185307179586 * 2700.0 * t));
+    r[n] = static_cast<float>(0.6 * std::sin(6.283185307179586 * 165.0 * t) +
+                              0.3 * std::sin(6.283185307179586 * 5100.0 * t));
   }
 }
 
@@ -82,10 +84,9 @@ void BM_EngineFullLoad(benchmark::State& state) {
   Engine e;
   e.setSampleRate(kRate);
   setParams(e, kFullVoiceParams);
-  const ParamSetting heatAndEffects[] = {
-      {HeatMix, 1.0},   {HeatLowDrive, 8}, {HeatMidDrive, 10},     {HeatHighDrive, 6},
-      {ChorusMix, 0.4}, {DelayMix, 0.3},   {DelayFeedback, 0.5},   {ReverbMix, 0.4},
-      {ReverbSize, 0.8}};
+  const ParamSetting heatAndEffects[] = {{HeatMix, 1.0},       {HeatLowDrive, 8}, {HeatMidDrive, 10},
+                                         {HeatHighDrive, 6},   {ChorusMix, 0.4},  {DelayMix, 0.3},
+                                         {DelayFeedback, 0.5}, {ReverbMix, 0.4},  {ReverbSize, 0.8}};
   setParams(e, heatAndEffects);
   holdAllVoices(e);
   renderLoop(state, e);

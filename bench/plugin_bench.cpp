@@ -49,7 +49,8 @@ Creation runHelper() {
   waitpid(pid, &status, 0);
   long long first = 0;
   long long warmNs = 0;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::sscanf(text.c_str(), "%lld %lld", &first, &warmNs) == 2) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+      std::sscanf(text.c_str(), "%lld %lld", &first, &warmNs) == 2) {
     result = {first * 1e-9, warmNs * 1e-9, true};
   }
   return result;
@@ -68,11 +69,15 @@ void timeCreations(benchmark::State& state, double Creation::*seconds) {
 }
 
 // Iteration time: the first creation in a fresh process (target: under 150 ms).
-void BM_PluginCreate(benchmark::State& state) { timeCreations(state, &Creation::firstSeconds); }
+void BM_PluginCreate(benchmark::State& state) {
+  timeCreations(state, &Creation::firstSeconds);
+}
 BENCHMARK(BM_PluginCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Iteration time: one more creation once the module is loaded and the bank built.
-void BM_PluginCreateWarm(benchmark::State& state) { timeCreations(state, &Creation::warmSeconds); }
+void BM_PluginCreateWarm(benchmark::State& state) {
+  timeCreations(state, &Creation::warmSeconds);
+}
 BENCHMARK(BM_PluginCreateWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -18,7 +18,9 @@ constexpr double kMaxDelaySeconds = 1.5;
 
 }  // namespace
 
-Effects::Effects() { prepare(44100.0); }
+Effects::Effects() {
+  prepare(44100.0);
+}
 
 void Effects::prepare(double sampleRate) {
   sampleRate_ = sampleRate;

@@ -15,8 +15,8 @@ struct EnvelopeCoefficients {
   float releaseFactor = 0.0f;
 
   // Times in seconds, sustain 0..1; computed once per chunk.
-  static EnvelopeCoefficients compute(double sampleRate, double attack, double decay,
-                                      double sustain, double release) {
+  static EnvelopeCoefficients compute(double sampleRate, double attack, double decay, double sustain,
+                                      double release) {
     EnvelopeCoefficients c;
     c.attackIncrement = static_cast<float>(1.0 / std::max(sampleRate * attack, 1.0));
     c.decayFactor = static_cast<float>(std::exp(-5.0 / std::max(sampleRate * decay, 1.0)));

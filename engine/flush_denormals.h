@@ -15,8 +15,12 @@ inline constexpr unsigned int kFlushDenormalsMask = 0x8040;  // FTZ | DAZ in MXC
 class ScopedFlushDenormals {
  public:
 #if defined(__SSE__)
-  ScopedFlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushDenormalsMask); }
-  ~ScopedFlushDenormals() { _mm_setcsr(saved_); }
+  ScopedFlushDenormals() : saved_(_mm_getcsr()) {
+    _mm_setcsr(saved_ | kFlushDenormalsMask);
+  }
+  ~ScopedFlushDenormals() {
+    _mm_setcsr(saved_);
+  }
 #endif
   ScopedFlushDenormals(const ScopedFlushDenormals&) = delete;
   ScopedFlushDenormals& operator=(const ScopedFlushDenormals&) = delete;

@@ -21,7 +21,9 @@ inline double lnCosh(double u) {
 }
 
 // Tube drives negative half-waves 35 % less.
-inline double tubeSlope(double drive, double x) { return x > 0.0 ? drive : 0.65 * drive; }
+inline double tubeSlope(double drive, double x) {
+  return x > 0.0 ? drive : 0.65 * drive;
+}
 
 // f: the curve itself. curve is already 0..3 here.
 inline double curveValue(int32_t curve, double d, double x) {
@@ -79,7 +81,8 @@ void shapeRun(double d, const float* in, float* out, int32_t n, double& x1State,
   for (int32_t i = 1; i <= n; ++i) f[i] = curveIntegral(kCurve, d, x[i]);
   for (int32_t i = 0; i < n; ++i) y[i] = (f[i + 1] - f[i]) / (x[i + 1] - x[i]);
   for (int32_t i = 0; i < n; ++i) {
-    if (!(std::fabs(x[i + 1] - x[i]) > kMidpointThreshold)) y[i] = curveValue(kCurve, d, (x[i + 1] + x[i]) / 2.0);
+    if (!(std::fabs(x[i + 1] - x[i]) > kMidpointThreshold))
+      y[i] = curveValue(kCurve, d, (x[i + 1] + x[i]) / 2.0);
   }
   for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(y[i]);
   x1State = x[n];
@@ -88,10 +91,18 @@ void shapeRun(double d, const float* in, float* out, int32_t n, double& x1State,
 
 void shape(int32_t curve, double d, const float* in, float* out, int32_t n, double& x1, double& f1) {
   switch (curve) {
-    case 1: shapeRun<1>(d, in, out, n, x1, f1); break;
-    case 2: shapeRun<2>(d, in, out, n, x1, f1); break;
-    case 3: shapeRun<3>(d, in, out, n, x1, f1); break;
-    default: shapeRun<0>(d, in, out, n, x1, f1); break;
+    case 1:
+      shapeRun<1>(d, in, out, n, x1, f1);
+      break;
+    case 2:
+      shapeRun<2>(d, in, out, n, x1, f1);
+      break;
+    case 3:
+      shapeRun<3>(d, in, out, n, x1, f1);
+      break;
+    default:
+      shapeRun<0>(d, in, out, n, x1, f1);
+      break;
   }
 }
 
@@ -123,9 +134,13 @@ struct LaneSections {
 };
 
 // Holds v in lo..hi; a value that is not a number goes to lo.
-inline double hold(double v, double lo, double hi) { return v > lo ? (v < hi ? v : hi) : lo; }
+inline double hold(double v, double lo, double hi) {
+  return v > lo ? (v < hi ? v : hi) : lo;
+}
 
-inline int32_t curveIndex(double v) { return v >= 3.0 ? 3 : (v >= 1.0 ? static_cast<int32_t>(v) : 0); }
+inline int32_t curveIndex(double v) {
+  return v >= 3.0 ? 3 : (v >= 1.0 ? static_cast<int32_t>(v) : 0);
+}
 
 SvfCoefficients splitCoefficients(double hz, double sampleRate) {
   const float g = static_cast<float>(std::tan(hz * 3.14159265358979 * (1.0 / sampleRate)));
@@ -201,10 +216,14 @@ void Heat::processChunk(float* left, float* right, int32_t n, const Settings& s)
     // (lanes 0, 1) and the rest's high-passes (lanes 2, 3) at the first split; stages 3 and 4
     // the mid band's low-passes and the high band's high-passes at the second split.
     LaneSections st[4] = {
-        {{l.low1.ic1, r.low1.ic1, l.rest1.ic1, r.rest1.ic1}, {l.low1.ic2, r.low1.ic2, l.rest1.ic2, r.rest1.ic2}},
-        {{l.low2.ic1, r.low2.ic1, l.rest2.ic1, r.rest2.ic1}, {l.low2.ic2, r.low2.ic2, l.rest2.ic2, r.rest2.ic2}},
-        {{l.mid1.ic1, r.mid1.ic1, l.high1.ic1, r.high1.ic1}, {l.mid1.ic2, r.mid1.ic2, l.high1.ic2, r.high1.ic2}},
-        {{l.mid2.ic1, r.mid2.ic1, l.high2.ic1, r.high2.ic1}, {l.mid2.ic2, r.mid2.ic2, l.high2.ic2, r.high2.ic2}},
+        {{l.low1.ic1, r.low1.ic1, l.rest1.ic1, r.rest1.ic1},
+         {l.low1.ic2, r.low1.ic2, l.rest1.ic2, r.rest1.ic2}},
+        {{l.low2.ic1, r.low2.ic1, l.rest2.ic1, r.rest2.ic1},
+         {l.low2.ic2, r.low2.ic2, l.rest2.ic2, r.rest2.ic2}},
+        {{l.mid1.ic1, r.mid1.ic1, l.high1.ic1, r.high1.ic1},
+         {l.mid1.ic2, r.mid1.ic2, l.high1.ic2, r.high1.ic2}},
+        {{l.mid2.ic1, r.mid2.ic1, l.high2.ic1, r.high2.ic1},
+         {l.mid2.ic2, r.mid2.ic2, l.high2.ic2, r.high2.ic2}},
     };
     const LaneCoefficients c1 = LaneCoefficients::from(s.split1);
     const LaneCoefficients c2 = LaneCoefficients::from(s.split2);
@@ -239,7 +258,8 @@ void Heat::processChunk(float* left, float* right, int32_t n, const Settings& s)
   const float dry = 1.0f - mix;
   for (int32_t c = 0; c < 2; ++c) {
     Channel& ch = channels_[c];
-    for (int32_t b = 0; b < kBands; ++b) shape(s.curve[b], s.drive[b], bands[c][b], shaped[b], n, ch.x1[b], ch.f1[b]);
+    for (int32_t b = 0; b < kBands; ++b)
+      shape(s.curve[b], s.drive[b], bands[c][b], shaped[b], n, ch.x1[b], ch.f1[b]);
     float* out = io[c];
     for (int32_t i = 0; i < n; ++i) {
       float sum = 0.0f;

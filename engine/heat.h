@@ -36,10 +36,10 @@ class Heat {
  private:
   // The eight crossover sections of one channel and its three band shapers.
   struct Channel {
-    Svf low1, low2;    // low-pass twice at the low/mid split: the low band
-    Svf rest1, rest2;  // high-pass twice at the low/mid split: mid and high together
-    Svf mid1, mid2;    // low-pass twice at the mid/high split, on the rest
-    Svf high1, high2;  // high-pass twice at the mid/high split, on the rest
+    Svf low1, low2;                   // low-pass twice at the low/mid split: the low band
+    Svf rest1, rest2;                 // high-pass twice at the low/mid split: mid and high together
+    Svf mid1, mid2;                   // low-pass twice at the mid/high split, on the rest
+    Svf high1, high2;                 // high-pass twice at the mid/high split, on the rest
     std::array<double, kBands> x1{};  // previous shaper input
     std::array<double, kBands> f1{};  // antiderivative at x1, for the band's curve and drive
   };

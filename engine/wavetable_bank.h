@@ -16,8 +16,7 @@ class WavetableBank {
   static constexpr int32_t kFrames = 32;
   static constexpr int32_t kRowLength = 2048;
   static constexpr int32_t kRowStride = kRowLength + 1;  // plus a guard sample equal to sample 0
-  static constexpr int64_t kTotalFloats =
-      int64_t(kTables) * kLevels * kFrames * kRowStride;  // 5,769,984
+  static constexpr int64_t kTotalFloats = int64_t(kTables) * kLevels * kFrames * kRowStride;  // 5,769,984
 
   // The process-wide bank; the first call builds it, concurrent first calls wait for it.
   static const WavetableBank& instance();

@@ -1,9 +1,9 @@
 // C-locale number reading shared by the parameter text rules and the preset reader.
 #include "model/c_number.h"
 
+#include <locale.h>
 #include <climits>
 #include <cstdlib>
-#include <locale.h>
 
 namespace Tindral {
 
@@ -32,7 +32,9 @@ double cStrtod(const char* text, const char** end) {
   return value;
 }
 
-double cAtof(const char* text) { return cStrtod(text, nullptr); }
+double cAtof(const char* text) {
+  return cStrtod(text, nullptr);
+}
 
 long cAtol(std::string_view text) {
   size_t i = 0;

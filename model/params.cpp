@@ -14,7 +14,7 @@ namespace Tindral {
 namespace {
 
 constexpr const char* kOnOff[] = {"Off", "On"};
-constexpr const char* kWavetables[] = {"Basic Shapes", "Harmonic Sweep", "Pulse Width", "Zel Vowels",
+constexpr const char* kWavetables[] = {"Basic Shapes", "Harmonic Sweep", "Pulse Width",    "Zel Vowels",
                                        "Growl",        "Digital",        "Supersaw Stack", "Vespra"};
 constexpr const char* kSubShapes[] = {"Sine", "Square"};
 constexpr const char* kFilterTypes[] = {"Low Pass 12", "Low Pass 24", "Band Pass", "High Pass"};
@@ -28,10 +28,19 @@ constexpr ParamSpec value(int32_t id, const char* name, const char* shortName, c
 }
 
 template <size_t N>
-constexpr ParamSpec choice(int32_t id, const char* name, const char* shortName, const char* const (&labels)[N],
-                           double defaultValue, bool performance = false) {
-  return {id,      name,   shortName, "", ParamKind::Choice, 0.0, static_cast<double>(N - 1), defaultValue,
-          labels, static_cast<int32_t>(N), performance};
+constexpr ParamSpec choice(int32_t id, const char* name, const char* shortName,
+                           const char* const (&labels)[N], double defaultValue, bool performance = false) {
+  return {id,
+          name,
+          shortName,
+          "",
+          ParamKind::Choice,
+          0.0,
+          static_cast<double>(N - 1),
+          defaultValue,
+          labels,
+          static_cast<int32_t>(N),
+          performance};
 }
 
 constexpr ParamKind kLin = ParamKind::Linear;

@@ -40,6 +40,7 @@ extern const ParamSpec kParamSpecs[kParamCount];
 
 // Ids by name, for code that addresses one parameter. Ids never change.
 namespace ParamId {
+// clang-format off
 enum : int32_t {
   OscAOn = 0, OscAWavetable, OscAPosition, OscALevel, OscAOctave, OscASemitone, OscAFine,
   OscAUnison, OscADetune, OscAStereo,
@@ -58,10 +59,13 @@ enum : int32_t {
   HeatMidCurve = 63, HeatMidDrive, HeatMidLevel,
   HeatHighCurve = 66, HeatHighDrive, HeatHighLevel,
 };
+// clang-format on
 }  // namespace ParamId
 
 // The row of an id; the caller guarantees 0 <= id < kParamCount.
-inline const ParamSpec& paramSpec(int32_t id) { return kParamSpecs[id]; }
+inline const ParamSpec& paramSpec(int32_t id) {
+  return kParamSpecs[id];
+}
 
 // Host-facing step count: max - min (truncated) for Integer and Choice rows, else 0.
 int32_t paramStepCount(const ParamSpec& spec);

@@ -9,9 +9,9 @@
 #include "model/factory_presets.h"
 #include "model/params.h"
 #include "model/preset_format.h"
-#include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "plugin/component_state.h"
 #include "plugin/zel_parameter.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 namespace Tindral {
 
@@ -96,10 +96,17 @@ tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16
                                                            ParamID& id) {
   if (busIndex != 0) return kResultFalse;
   switch (midiControllerNumber) {
-    case Vst::kCtrlModWheel: id = ParamId::ModWheel; return kResultOk;
-    case Vst::kCtrlSustainOnOff: id = ParamId::SustainPedal; return kResultOk;
-    case Vst::kPitchBend: id = ParamId::PitchBend; return kResultOk;
-    default: return kResultFalse;
+    case Vst::kCtrlModWheel:
+      id = ParamId::ModWheel;
+      return kResultOk;
+    case Vst::kCtrlSustainOnOff:
+      id = ParamId::SustainPedal;
+      return kResultOk;
+    case Vst::kPitchBend:
+      id = ParamId::PitchBend;
+      return kResultOk;
+    default:
+      return kResultFalse;
   }
 }
 

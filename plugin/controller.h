@@ -35,9 +35,10 @@ class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::V
                                             Steinberg::Vst::UnitInfo& info) override;
 
   // --- IMidiMapping
-  Steinberg::tresult PLUGIN_API getMidiControllerAssignment(
-      Steinberg::int32 busIndex, Steinberg::int16 channel,
-      Steinberg::Vst::CtrlNumber midiControllerNumber, Steinberg::Vst::ParamID& id) override;
+  Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
+                                                            Steinberg::int16 channel,
+                                                            Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                            Steinberg::Vst::ParamID& id) override;
 
   // --- Preset library
   // Rebuilds the list: factory presets, then the user's files sorted by name. Leaves the
@@ -58,7 +59,7 @@ class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::V
 
   OBJ_METHODS(Controller, EditControllerEx1)
   DEFINE_INTERFACES
-    DEF_INTERFACE(IMidiMapping)
+  DEF_INTERFACE(IMidiMapping)
   END_DEFINE_INTERFACES(EditControllerEx1)
   REFCOUNT_METHODS(EditControllerEx1)
 };

@@ -36,7 +36,9 @@ std::string joinPath(const std::string& first, const std::string& second) {
   return first + "/" + second;
 }
 
-bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+bool isAbsolute(const std::string& path) {
+  return !path.empty() && path.front() == '/';
+}
 
 // The value of one assignment line of user-dirs.dirs, with the shell's quoting undone and
 // a leading $HOME or ${HOME} expanded. Nothing when the line is not usable.
@@ -88,8 +90,8 @@ std::optional<std::string> documentsFromUserDirs(const std::string& file, const 
 }
 
 bool keptInPresetName(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-         c == '-' || c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
+         c == '_';
 }
 
 bool lessByUnsignedBytes(const PresetEntry& a, const PresetEntry& b) {
@@ -118,7 +120,8 @@ std::string documentsFolder() {
   // Relative XDG base folders are to be ignored.
   if (!isAbsolute(config)) config = home.empty() ? std::string() : joinPath(home, ".config");
   if (!config.empty()) {
-    if (std::optional<std::string> documents = documentsFromUserDirs(joinPath(config, "user-dirs.dirs"), home)) {
+    if (std::optional<std::string> documents =
+            documentsFromUserDirs(joinPath(config, "user-dirs.dirs"), home)) {
       return *documents;
     }
   }

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/flush_denormals.h"
+#include "plugin/plugin_ids.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
-#include "engine/flush_denormals.h"
-#include "plugin/plugin_ids.h"
 
 namespace Tindral {
 
@@ -53,9 +53,13 @@ tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize) {
   return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
 }
 
-uint32 PLUGIN_API Processor::getLatencySamples() { return 0; }
+uint32 PLUGIN_API Processor::getLatencySamples() {
+  return 0;
+}
 
-uint32 PLUGIN_API Processor::getTailSamples() { return 0; }
+uint32 PLUGIN_API Processor::getTailSamples() {
+  return 0;
+}
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
   // The engine takes the rate even when the base refuses the sample size.
@@ -129,7 +133,8 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
   // Render in pieces between note events so that notes start and stop at their offsets.
   const int32 frames = data.numSamples;
   // A damaged negative count must not skip the rendering and leave the host's buffers as they were.
-  const int32 eventCount = data.inputEvents != nullptr ? std::max<int32>(data.inputEvents->getEventCount(), 0) : 0;
+  const int32 eventCount =
+      data.inputEvents != nullptr ? std::max<int32>(data.inputEvents->getEventCount(), 0) : 0;
   int32 position = 0;
   for (int32 k = 0; k <= eventCount; ++k) {
     const bool last = k == eventCount;

@@ -48,8 +48,7 @@ void ZelParameter::toString(Steinberg::Vst::ParamValue valueNormalized, String12
   widen(text.c_str(), string, kString128Units);
 }
 
-bool ZelParameter::fromString(const TChar* string,
-                              Steinberg::Vst::ParamValue& valueNormalized) const {
+bool ZelParameter::fromString(const TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const {
   if (string == nullptr) return false;
   // Labels and numbers are ASCII; keeping the low byte of each unit is enough to read them.
   std::string narrow;

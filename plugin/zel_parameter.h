@@ -13,8 +13,7 @@ class ZelParameter : public Steinberg::Vst::Parameter {
   // row and starts at the row's default value.
   explicit ZelParameter(const ParamSpec& spec);
 
-  void toString(Steinberg::Vst::ParamValue valueNormalized,
-                Steinberg::Vst::String128 string) const override;
+  void toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) const override;
   bool fromString(const Steinberg::Vst::TChar* string,
                   Steinberg::Vst::ParamValue& valueNormalized) const override;
   Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;

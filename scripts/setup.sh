@@ -11,6 +11,7 @@ packages=(
   libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick
+  clang-format
 )
 
 missing=()

@@ -13,29 +13,27 @@ AudioEffect::AudioEffect() {
   processSetup_.sampleRate = 44100.0;
 }
 
-AudioBus* AudioEffect::addAudioInput(const TChar* name, SpeakerArrangement arrangement,
-                                     BusType busType, int32 flags) {
+AudioBus* AudioEffect::addAudioInput(const TChar* name, SpeakerArrangement arrangement, BusType busType,
+                                     int32 flags) {
   auto* bus = new AudioBus(name, busType, flags, arrangement);
   audioInputs.push_back(IPtr<Bus>(bus, false));
   return bus;
 }
 
-AudioBus* AudioEffect::addAudioOutput(const TChar* name, SpeakerArrangement arrangement,
-                                      BusType busType, int32 flags) {
+AudioBus* AudioEffect::addAudioOutput(const TChar* name, SpeakerArrangement arrangement, BusType busType,
+                                      int32 flags) {
   auto* bus = new AudioBus(name, busType, flags, arrangement);
   audioOutputs.push_back(IPtr<Bus>(bus, false));
   return bus;
 }
 
-EventBus* AudioEffect::addEventInput(const TChar* name, int32 channels, BusType busType,
-                                     int32 flags) {
+EventBus* AudioEffect::addEventInput(const TChar* name, int32 channels, BusType busType, int32 flags) {
   auto* bus = new EventBus(name, busType, flags, channels);
   eventInputs.push_back(IPtr<Bus>(bus, false));
   return bus;
 }
 
-EventBus* AudioEffect::addEventOutput(const TChar* name, int32 channels, BusType busType,
-                                      int32 flags) {
+EventBus* AudioEffect::addEventOutput(const TChar* name, int32 channels, BusType busType, int32 flags) {
   auto* bus = new EventBus(name, busType, flags, channels);
   eventOutputs.push_back(IPtr<Bus>(bus, false));
   return bus;
@@ -62,8 +60,7 @@ tresult PLUGIN_API AudioEffect::setBusArrangements(SpeakerArrangement* inputs, i
   return kResultTrue;
 }
 
-tresult PLUGIN_API AudioEffect::getBusArrangement(BusDirection dir, int32 index,
-                                                  SpeakerArrangement& arr) {
+tresult PLUGIN_API AudioEffect::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) {
   AudioBus* bus = audioBus(dir, index);
   if (bus == nullptr) return kInvalidArgument;
   arr = bus->getArrangement();
@@ -74,7 +71,9 @@ tresult PLUGIN_API AudioEffect::canProcessSampleSize(int32 symbolicSampleSize) {
   return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
 }
 
-uint32 PLUGIN_API AudioEffect::getLatencySamples() { return 0; }
+uint32 PLUGIN_API AudioEffect::getLatencySamples() {
+  return 0;
+}
 
 tresult PLUGIN_API AudioEffect::setupProcessing(ProcessSetup& setup) {
   if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
@@ -82,12 +81,20 @@ tresult PLUGIN_API AudioEffect::setupProcessing(ProcessSetup& setup) {
   return kResultOk;
 }
 
-tresult PLUGIN_API AudioEffect::setProcessing(TBool /*state*/) { return kResultOk; }
+tresult PLUGIN_API AudioEffect::setProcessing(TBool /*state*/) {
+  return kResultOk;
+}
 
-tresult PLUGIN_API AudioEffect::process(ProcessData& /*data*/) { return kNotImplemented; }
+tresult PLUGIN_API AudioEffect::process(ProcessData& /*data*/) {
+  return kNotImplemented;
+}
 
-uint32 PLUGIN_API AudioEffect::getTailSamples() { return kNoTail; }
+uint32 PLUGIN_API AudioEffect::getTailSamples() {
+  return kNoTail;
+}
 
-uint32 PLUGIN_API AudioEffect::getProcessContextRequirements() { return 0; }
+uint32 PLUGIN_API AudioEffect::getProcessContextRequirements() {
+  return 0;
+}
 
 }  // namespace Tindral::sdk

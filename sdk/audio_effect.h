@@ -20,22 +20,20 @@ class AudioEffect : public Steinberg::Vst::Component,
   AudioEffect();
 
   // Bus helpers, for initialize. The new bus is owned by the component's bus list.
-  Steinberg::Vst::AudioBus* addAudioInput(
-      const Steinberg::Vst::TChar* name, Steinberg::Vst::SpeakerArrangement arrangement,
-      Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
-      Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
-  Steinberg::Vst::AudioBus* addAudioOutput(
-      const Steinberg::Vst::TChar* name, Steinberg::Vst::SpeakerArrangement arrangement,
-      Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
-      Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
-  Steinberg::Vst::EventBus* addEventInput(
-      const Steinberg::Vst::TChar* name, Steinberg::int32 channels = 16,
-      Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
-      Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
-  Steinberg::Vst::EventBus* addEventOutput(
-      const Steinberg::Vst::TChar* name, Steinberg::int32 channels = 16,
-      Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
-      Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
+  Steinberg::Vst::AudioBus* addAudioInput(const Steinberg::Vst::TChar* name,
+                                          Steinberg::Vst::SpeakerArrangement arrangement,
+                                          Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
+                                          Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
+  Steinberg::Vst::AudioBus* addAudioOutput(const Steinberg::Vst::TChar* name,
+                                           Steinberg::Vst::SpeakerArrangement arrangement,
+                                           Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
+                                           Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
+  Steinberg::Vst::EventBus* addEventInput(const Steinberg::Vst::TChar* name, Steinberg::int32 channels = 16,
+                                          Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
+                                          Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
+  Steinberg::Vst::EventBus* addEventOutput(const Steinberg::Vst::TChar* name, Steinberg::int32 channels = 16,
+                                           Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
+                                           Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
 
   // Audio bus by direction and index, or null.
   Steinberg::Vst::AudioBus* audioBus(Steinberg::Vst::BusDirection direction, Steinberg::int32 index);
@@ -48,8 +46,7 @@ class AudioEffect : public Steinberg::Vst::Component,
                                                    Steinberg::int32 numIns,
                                                    Steinberg::Vst::SpeakerArrangement* outputs,
                                                    Steinberg::int32 numOuts) SMTG_OVERRIDE;
-  Steinberg::tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir,
-                                                  Steinberg::int32 index,
+  Steinberg::tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
                                                   Steinberg::Vst::SpeakerArrangement& arr) SMTG_OVERRIDE;
   Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) SMTG_OVERRIDE;
   Steinberg::uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE;
@@ -65,8 +62,8 @@ class AudioEffect : public Steinberg::Vst::Component,
 
   OBJ_METHODS(Tindral::sdk::AudioEffect, Steinberg::Vst::Component)
   DEFINE_INTERFACES
-    DEF_INTERFACE(Steinberg::Vst::IAudioProcessor)
-    DEF_INTERFACE(Steinberg::Vst::IProcessContextRequirements)
+  DEF_INTERFACE(Steinberg::Vst::IAudioProcessor)
+  DEF_INTERFACE(Steinberg::Vst::IProcessContextRequirements)
   END_DEFINE_INTERFACES(Steinberg::Vst::Component)
   REFCOUNT_METHODS(Steinberg::Vst::Component)
 

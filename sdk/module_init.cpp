@@ -94,10 +94,16 @@ bool exitModule() {
   return true;
 }
 
-int32_t moduleEntryCount() { return gEntryCount; }
+int32_t moduleEntryCount() {
+  return gEntryCount;
+}
 
-void setModuleHandle(void* handle) { gHandle = handle; }
-void* moduleHandle() { return gHandle; }
+void setModuleHandle(void* handle) {
+  gHandle = handle;
+}
+void* moduleHandle() {
+  return gHandle;
+}
 
 const std::string& moduleFolder() {
   if (gFolder.empty()) gFolder = folderOfThisModule();

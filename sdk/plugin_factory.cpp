@@ -9,9 +9,10 @@ namespace Tindral::sdk {
 
 using namespace Steinberg;
 
-CPluginFactory::CPluginFactory(const PFactoryInfo& info) : factoryInfo_(info) { FUNKNOWN_CTOR }
+CPluginFactory::CPluginFactory(const PFactoryInfo& info)
+    : factoryInfo_(info){FUNKNOWN_CTOR}
 
-CPluginFactory::~CPluginFactory() {
+      CPluginFactory::~CPluginFactory() {
   if (slot_ != nullptr && *slot_ == this) *slot_ = nullptr;
 }
 
@@ -52,7 +53,9 @@ tresult PLUGIN_API CPluginFactory::getFactoryInfo(PFactoryInfo* info) {
   return kResultOk;
 }
 
-int32 PLUGIN_API CPluginFactory::countClasses() { return static_cast<int32>(classes_.size()); }
+int32 PLUGIN_API CPluginFactory::countClasses() {
+  return static_cast<int32>(classes_.size());
+}
 
 tresult PLUGIN_API CPluginFactory::getClassInfo(int32 index, PClassInfo* info) {
   if (info == nullptr || index < 0 || index >= countClasses()) return kInvalidArgument;

@@ -28,8 +28,7 @@ class CPluginFactory : public Steinberg::IPluginFactory3 {
   CPluginFactory& operator=(const CPluginFactory&) = delete;
 
   // Adds a class; false when the creation function is missing or the class id is taken.
-  bool registerClass(const Steinberg::PClassInfo2& info, CreateFunction create,
-                     void* context = nullptr);
+  bool registerClass(const Steinberg::PClassInfo2& info, CreateFunction create, void* context = nullptr);
   bool isClassRegistered(const Steinberg::FUID& cid) const;
 
   // When set, *slot is cleared as the factory is destroyed if it still points here, so a

@@ -1,12 +1,12 @@
 // GetPluginFactory: the module's class factory with its vendor information and the two
 // classes of the plug-in, the processor and the controller. Compiled straight into the
 // plug-in module (not the static library), so the export is always linked.
-#include "pluginterfaces/vst/ivstaudioprocessor.h"
-#include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "pluginterfaces/vst/vsttypes.h"
 #include "plugin/controller.h"
 #include "plugin/plugin_ids.h"
 #include "plugin/processor.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/vsttypes.h"
 #include "sdk/plugin_factory.h"
 
 namespace Tindral {
@@ -35,16 +35,15 @@ sdk::CPluginFactory* makeFactory() {
 
   TUID processorId;
   kProcessorUID.toTUID(processorId);
-  const PClassInfo2 processorClass(processorId, PClassInfo::kManyInstances, kVstAudioEffectClass,
-                                   "Tindral", Vst::kDistributable, Vst::PlugType::kInstrumentSynth,
-                                   "", kVersion, kVstVersionString);
+  const PClassInfo2 processorClass(processorId, PClassInfo::kManyInstances, kVstAudioEffectClass, "Tindral",
+                                   Vst::kDistributable, Vst::PlugType::kInstrumentSynth, "", kVersion,
+                                   kVstVersionString);
   factory->registerClass(processorClass, &Processor::createInstance);
 
   TUID controllerId;
   kControllerUID.toTUID(controllerId);
-  const PClassInfo2 controllerClass(controllerId, PClassInfo::kManyInstances,
-                                    kVstComponentControllerClass, "Tindral Controller", 0, "", "",
-                                    kVersion, kVstVersionString);
+  const PClassInfo2 controllerClass(controllerId, PClassInfo::kManyInstances, kVstComponentControllerClass,
+                                    "Tindral Controller", 0, "", "", kVersion, kVstVersionString);
   factory->registerClass(controllerClass, &createController);
 
   factory->clearOnDestruction(&gFactory);

@@ -13,6 +13,8 @@ SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle) {
   return Tindral::sdk::initModule();
 }
 
-SMTG_EXPORT_SYMBOL bool ModuleExit() { return Tindral::sdk::exitModule(); }
+SMTG_EXPORT_SYMBOL bool ModuleExit() {
+  return Tindral::sdk::exitModule();
+}
 
 }  // extern "C"

@@ -16,8 +16,8 @@ namespace Tindral {
 namespace {
 
 using Params = test::PlainParams;
-using test::plainDefaults;
 using test::maxAbs;
+using test::plainDefaults;
 
 struct Stereo {
   std::vector<float> left, right;
@@ -50,12 +50,16 @@ TEST(Effects, BufferLengthsFollowTheRate) {
     std::array<int32_t, 8> combsLeft, combsRight;
     std::array<int32_t, 4> allpassLeft, allpassRight;
   } cases[] = {
-      {44100.0, 2209, 70564,
+      {44100.0,
+       2209,
+       70564,
        {1117, 1189, 1278, 1357, 1423, 1492, 1558, 1618},
        {1140, 1212, 1301, 1380, 1446, 1515, 1581, 1641},
        {557, 442, 342, 226},
        {580, 465, 365, 249}},
-      {48000.0, 2404, 76804,
+      {48000.0,
+       2404,
+       76804,
        {1215, 1294, 1390, 1476, 1548, 1623, 1695, 1761},
        {1240, 1319, 1415, 1501, 1573, 1648, 1720, 1786},
        {606, 481, 372, 245},
@@ -118,7 +122,8 @@ TEST(Effects, SwitchedOffEffectsAreFrozen) {
   EXPECT_EQ(fx.chorusPhase(), phase);
   Stereo b(44100);
   run(fx, b, delayOnly);
-  const size_t echo = static_cast<size_t>(std::distance(b.left.begin(), std::max_element(b.left.begin(), b.left.end())));
+  const size_t echo =
+      static_cast<size_t>(std::distance(b.left.begin(), std::max_element(b.left.begin(), b.left.end())));
   EXPECT_NEAR(static_cast<double>(echo), 0.375 * 44100 - 4410, 2.0);
   EXPECT_GT(b.left[echo], 0.4f);
 }
@@ -136,7 +141,8 @@ TEST(Effects, ChorusTapsSitAQuarterCycleApart) {
   const double sr = 44100.0;
   auto meets = [&](double offset) {
     double n = 500.0;
-    for (int i = 0; i < 50; ++i) n = (std::sin(6.283185307179586 * 0.33 * (n + 1) / sr + offset) * 0.0035 + 0.011) * sr;
+    for (int i = 0; i < 50; ++i)
+      n = (std::sin(6.283185307179586 * 0.33 * (n + 1) / sr + offset) * 0.0035 + 0.011) * sr;
     return n;
   };
   for (int32_t side = 0; side < 2; ++side) {

@@ -15,8 +15,8 @@ namespace Tindral {
 namespace {
 
 using Params = test::PlainParams;
-using test::plainDefaults;
 using test::maxAbs;
+using test::plainDefaults;
 
 // Heat on at full mix, with only the given band audible (level 1, the others 0).
 Params soloBand(int32_t band, int32_t curve, double drive) {
@@ -30,7 +30,8 @@ Params soloBand(int32_t band, int32_t curve, double drive) {
 
 std::vector<float> sine(double hz, double amplitude, int32_t frames, double sr = 48000.0) {
   std::vector<float> v(static_cast<size_t>(frames));
-  for (int32_t n = 0; n < frames; ++n) v[n] = static_cast<float>(amplitude * std::sin(6.283185307179586 * hz * n / sr));
+  for (int32_t n = 0; n < frames; ++n)
+    v[n] = static_cast<float>(amplitude * std::sin(6.283185307179586 * hz * n / sr));
   return v;
 }
 
@@ -39,7 +40,8 @@ struct Stereo {
 };
 
 // Runs a signal (same on both sides) through a Heat in blocks of `block` frames.
-Stereo run(Heat& heat, const std::vector<float>& in, const Params& p, int32_t block = 256, double sr = 48000.0) {
+Stereo run(Heat& heat, const std::vector<float>& in, const Params& p, int32_t block = 256,
+           double sr = 48000.0) {
   Stereo out{in, in};
   for (size_t pos = 0; pos < in.size(); pos += block) {
     const int32_t n = static_cast<int32_t>(std::min<size_t>(block, in.size() - pos));
@@ -70,7 +72,8 @@ struct ReferenceHeat {
     const double f1 = std::clamp(lowMid, 20.0, 0.45 * sr);
     const double f2 = std::clamp(std::max(1.5 * lowMid, p[ParamId::HeatSplitMidHigh]), 20.0, 0.45 * sr);
     const auto coefficients = [&](double f) {
-      return SvfCoefficients::fromG(static_cast<float>(std::tan(f * 3.14159265358979 * (1.0 / sr))), 1.4142135f);
+      return SvfCoefficients::fromG(static_cast<float>(std::tan(f * 3.14159265358979 * (1.0 / sr))),
+                                    1.4142135f);
     };
     const SvfCoefficients c1 = coefficients(f1), c2 = coefficients(f2);
     int32_t curve[3];
@@ -95,8 +98,9 @@ struct ReferenceHeat {
         for (int32_t b = 0; b < 3; ++b) {
           const double v = static_cast<double>(in[b]);
           const double f = heatAntiderivative(curve[b], drive[b], v);
-          const double y = std::fabs(v - h.x1[b]) > 0.00001 ? (f - h.f1[b]) / (v - h.x1[b])
-                                                            : heatCurve(curve[b], drive[b], (v + h.x1[b]) / 2.0);
+          const double y = std::fabs(v - h.x1[b]) > 0.00001
+                               ? (f - h.f1[b]) / (v - h.x1[b])
+                               : heatCurve(curve[b], drive[b], (v + h.x1[b]) / 2.0);
           h.x1[b] = v;
           h.f1[b] = f;
           sum += static_cast<float>(y) * gain[b];
@@ -137,11 +141,13 @@ TEST(Heat, MatchesThePlainFrameByFrameForm) {
     ReferenceHeat ref;
     // A cleared stage holds F(0) as the previous antiderivative, like a stage fed silence.
     for (int32_t b = 0; b < 3; ++b) {
-      for (auto& h : ref.ch) h.f1[b] = heatAntiderivative(c.curves[b], std::clamp(c.drives[b], 1.0, 24.0), 0.0);
+      for (auto& h : ref.ch)
+        h.f1[b] = heatAntiderivative(c.curves[b], std::clamp(c.drives[b], 1.0, 24.0), 0.0);
     }
     ref.process(el.data(), er.data(), 6000, p, c.sr);
     Heat heat;
-    for (int32_t pos = 0; pos < 6000; pos += 500) heat.process(l.data() + pos, r.data() + pos, 500, p.data(), c.sr);
+    for (int32_t pos = 0; pos < 6000; pos += 500)
+      heat.process(l.data() + pos, r.data() + pos, 500, p.data(), c.sr);
     EXPECT_EQ(l, el) << c.sr;
     EXPECT_EQ(r, er) << c.sr;
   }
@@ -152,15 +158,15 @@ TEST(HeatCurve, KnownValues) {
     int32_t curve;
     double drive, x, expected;
   } cases[] = {
-      {2, 10.0, 1.0, 1.0},                          // clipped
-      {2, 10.0, 0.1, 0.55},                         // below the knee: 0.55 * d * x
+      {2, 10.0, 1.0, 1.0},   // clipped
+      {2, 10.0, 0.1, 0.55},  // below the knee: 0.55 * d * x
       {2, 10.0, -1.0, -1.0},
-      {1, 1.0, -1.0, -0.92 * std::tanh(0.65)},      // negative half driven 35 % less
+      {1, 1.0, -1.0, -0.92 * std::tanh(0.65)},  // negative half driven 35 % less
       {1, 1.0, 1.0, 0.92 * std::tanh(1.0)},
       {0, 4.0, 0.3, std::tanh(1.2)},
       {3, 2.0, 0.5, std::sin(0.9)},
-      {3, 24.0, 1.0, std::sin(21.6)},               // folded back
-      {7, 4.0, 0.3, std::tanh(1.2)},                // unknown curves are Tape
+      {3, 24.0, 1.0, std::sin(21.6)},  // folded back
+      {7, 4.0, 0.3, std::tanh(1.2)},   // unknown curves are Tape
       {-1, 4.0, 0.3, std::tanh(1.2)},
   };
   for (const Case& c : cases) {
@@ -175,8 +181,10 @@ TEST(HeatCurve, AntiderivativeDifferentiatesToTheCurve) {
   for (int32_t curve = 0; curve < 4; ++curve) {
     for (double drive : {1.0, 4.0, 24.0}) {
       for (double x : {-1.7, -0.9, -0.31, -0.02, 0.013, 0.2, 0.55, 1.3}) {
-        const double slope = (heatAntiderivative(curve, drive, x + h) - heatAntiderivative(curve, drive, x - h)) / (2 * h);
-        EXPECT_NEAR(slope, heatCurve(curve, drive, x), 2e-5) << "curve " << curve << " drive " << drive << " x " << x;
+        const double slope =
+            (heatAntiderivative(curve, drive, x + h) - heatAntiderivative(curve, drive, x - h)) / (2 * h);
+        EXPECT_NEAR(slope, heatCurve(curve, drive, x), 2e-5)
+            << "curve " << curve << " drive " << drive << " x " << x;
       }
     }
   }
@@ -263,10 +271,9 @@ TEST(Heat, BandsSplitTheSpectrum) {
     double hz;
     double minGain, maxGain;
   } cases[] = {
-      {0, 50.0, 0.95, 1.05},  {0, 5000.0, 0.0, 0.01},  {1, 1000.0, 0.8, 1.05},
-      {1, 30.0, 0.0, 0.05},   {1, 15000.0, 0.0, 0.05}, {2, 12000.0, 0.95, 1.05},
-      {2, 300.0, 0.0, 0.01},  {-1, 50.0, 0.95, 1.05},  {-1, 1000.0, 0.9, 1.1},
-      {-1, 12000.0, 0.95, 1.05},
+      {0, 50.0, 0.95, 1.05},   {0, 5000.0, 0.0, 0.01},    {1, 1000.0, 0.8, 1.05}, {1, 30.0, 0.0, 0.05},
+      {1, 15000.0, 0.0, 0.05}, {2, 12000.0, 0.95, 1.05},  {2, 300.0, 0.0, 0.01},  {-1, 50.0, 0.95, 1.05},
+      {-1, 1000.0, 0.9, 1.1},  {-1, 12000.0, 0.95, 1.05},
   };
   const double linearGain = 0.9 * 0.55 * double(float(1.0 / (std::log10(2.0) + 0.6)));
   for (const Case& c : cases) {

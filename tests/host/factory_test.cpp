@@ -1,8 +1,8 @@
 // The module as a host's scan sees it: exports, factory information, class information.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"

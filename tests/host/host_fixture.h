@@ -42,8 +42,8 @@ inline Stereo playNote(PluginInstance& instance, int16_t pitch = 60) {
   }
   instance.render(static_cast<int32_t>(kTestRate), 256);
   const auto frames = static_cast<int32_t>(0.3 * kTestRate);
-  return instance.render(frames, 256,
-                         {{0, pitch, 0.8f, true}, {static_cast<int32_t>(0.2 * kTestRate), pitch, 0.0f, false}});
+  return instance.render(
+      frames, 256, {{0, pitch, 0.8f, true}, {static_cast<int32_t>(0.2 * kTestRate), pitch, 0.0f, false}});
 }
 
 inline double maxDifference(const Stereo& a, const Stereo& b) {

@@ -18,7 +18,9 @@ class ParamValueQueue : public Steinberg::Vst::IParamValueQueue {
   explicit ParamValueQueue(Steinberg::Vst::ParamID id) : id_(id) { points_.reserve(64); }
 
   Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id_; }
-  Steinberg::int32 PLUGIN_API getPointCount() override { return static_cast<Steinberg::int32>(points_.size()); }
+  Steinberg::int32 PLUGIN_API getPointCount() override {
+    return static_cast<Steinberg::int32>(points_.size());
+  }
   Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& sampleOffset,
                                          Steinberg::Vst::ParamValue& value) override;
   Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value,
@@ -41,7 +43,9 @@ class ParameterChanges : public Steinberg::Vst::IParameterChanges {
   void add(Steinberg::Vst::ParamID id, Steinberg::int32 offset, double value);
   void clear() { queues_.clear(); }
 
-  Steinberg::int32 PLUGIN_API getParameterCount() override { return static_cast<Steinberg::int32>(queues_.size()); }
+  Steinberg::int32 PLUGIN_API getParameterCount() override {
+    return static_cast<Steinberg::int32>(queues_.size());
+  }
   Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override;
   Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
                                                                 Steinberg::int32& index) override;
@@ -62,7 +66,9 @@ class EventList : public Steinberg::Vst::IEventList {
   void noteOff(Steinberg::int32 offset, Steinberg::int16 pitch, Steinberg::int32 noteId = -1);
   void clear() { events_.clear(); }
 
-  Steinberg::int32 PLUGIN_API getEventCount() override { return static_cast<Steinberg::int32>(events_.size()); }
+  Steinberg::int32 PLUGIN_API getEventCount() override {
+    return static_cast<Steinberg::int32>(events_.size());
+  }
   Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override;
   Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override;
 

@@ -39,7 +39,8 @@ TEST_F(Module, TwoInstancesSoundIndependently) {
   const auto settle = static_cast<int32_t>(kTestRate);
   const auto frames = static_cast<int32_t>(0.3 * kTestRate);
   const auto off = static_cast<int32_t>(0.2 * kTestRate);
-  Stereo gotA{std::vector<float>(static_cast<size_t>(frames)), std::vector<float>(static_cast<size_t>(frames))};
+  Stereo gotA{std::vector<float>(static_cast<size_t>(frames)),
+              std::vector<float>(static_cast<size_t>(frames))};
   Stereo gotB = gotA;
   EventList events;
   std::vector<float> l(256), r(256);
@@ -49,7 +50,8 @@ TEST_F(Module, TwoInstancesSoundIndependently) {
   }
   for (int32_t start = 0; start < frames; start += 256) {
     const int32_t n = std::min(256, frames - start);
-    for (auto [p, got, pitch] : {std::tuple{a.get(), &gotA, int16_t{48}}, std::tuple{b.get(), &gotB, int16_t{67}}}) {
+    for (auto [p, got, pitch] :
+         {std::tuple{a.get(), &gotA, int16_t{48}}, std::tuple{b.get(), &gotB, int16_t{67}}}) {
       events.clear();
       if (start == 0) events.noteOn(0, pitch, 0.8f);
       if (off >= start && off < start + n) events.noteOff(off - start, pitch);

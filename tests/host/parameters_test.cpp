@@ -71,7 +71,8 @@ TEST_F(Parameters, ConvertValuesToTextAndBack) {
       const double plain = toPlain(spec, normalized);
       EXPECT_EQ(narrow(text), formatParamValue(spec, plain)) << normalized;
       EXPECT_EQ(controller->normalizedParamToPlain(static_cast<ParamID>(id), normalized), plain);
-      EXPECT_EQ(controller->plainParamToNormalized(static_cast<ParamID>(id), plain), toNormalized(spec, plain));
+      EXPECT_EQ(controller->plainParamToNormalized(static_cast<ParamID>(id), plain),
+                toNormalized(spec, plain));
 
       // The shown text reads back as the table's parser reads it (a few texts, such as
       // Glide's "Off", hold no number and do not read back).
@@ -92,11 +93,13 @@ TEST_F(Parameters, ConvertValuesToTextAndBack) {
     const char* text;
     double normalized;
   };
-  for (const Typed& t : {Typed{ParamId::FilterType, "Band Pass", 2.0 / 3.0}, Typed{ParamId::Volume, "-12", 36.0 / 54.0}}) {
+  for (const Typed& t :
+       {Typed{ParamId::FilterType, "Band Pass", 2.0 / 3.0}, Typed{ParamId::Volume, "-12", 36.0 / 54.0}}) {
     String128 text{};
     widen(t.text, text);
     ParamValue value = -1.0;
-    ASSERT_EQ(controller->getParamValueByString(static_cast<ParamID>(t.id), text, value), kResultOk) << t.text;
+    ASSERT_EQ(controller->getParamValueByString(static_cast<ParamID>(t.id), text, value), kResultOk)
+        << t.text;
     EXPECT_NEAR(value, t.normalized, 1e-12) << t.text;
   }
   String128 shown{};

@@ -43,7 +43,9 @@ PluginModule::PluginModule(const std::string& path) {
   if (factory_ == nullptr) error_ = "no factory";
 }
 
-PluginModule::~PluginModule() { unload(); }
+PluginModule::~PluginModule() {
+  unload();
+}
 
 void* PluginModule::symbol(const char* name) const {
   return handle_ != nullptr ? dlsym(handle_, name) : nullptr;

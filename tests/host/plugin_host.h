@@ -104,8 +104,7 @@ class PluginInstance {
   // One process call on the given output arrays (null left: no output bus at all).
   Steinberg::tresult process(float* left, float* right, int32_t frames,
                              Steinberg::Vst::IParameterChanges* changes = nullptr,
-                             Steinberg::Vst::IEventList* events = nullptr,
-                             uint64_t* silenceFlags = nullptr);
+                             Steinberg::Vst::IEventList* events = nullptr, uint64_t* silenceFlags = nullptr);
   // Renders `frames` frames in blocks of `block` with the given notes.
   Stereo render(int32_t frames, int32_t block, const std::vector<NoteEvent>& notes = {});
 

@@ -212,7 +212,8 @@ TEST_F(Process, FlagsSilenceOnceTheEngineIsIdle) {
   EXPECT_EQ(flags, 0u);
   // Release, effect tails and a few seconds of silence later the output is flagged.
   int32_t blocks = 0;
-  for (; blocks < 4000 && flags != 3; ++blocks) instance_->process(l.data(), r.data(), 512, nullptr, nullptr, &flags);
+  for (; blocks < 4000 && flags != 3; ++blocks)
+    instance_->process(l.data(), r.data(), 512, nullptr, nullptr, &flags);
   EXPECT_EQ(flags, 3u);
   EXPECT_GT(blocks * 512, static_cast<int32_t>(4 * kTestRate));
   for (float v : l) ASSERT_EQ(v, 0.0f);

@@ -67,7 +67,8 @@ class ProcessorTest : public ::testing::Test {
       events.clear();
       if (start == 0) events.noteOn(0, 60, 0.8f);
       if (start == 9472) events.noteOff(128, 60);
-      process(p, s.left.data() + start, s.right.data() + start, std::min(256, 14400 - start), nullptr, &events);
+      process(p, s.left.data() + start, s.right.data() + start, std::min(256, 14400 - start), nullptr,
+              &events);
     }
     return s;
   }

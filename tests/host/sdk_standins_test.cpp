@@ -44,7 +44,8 @@ TEST(ModuleInit, RunsInitialisersOnTheFirstEntryAndTerminatorsOnTheLastExit) {
   EXPECT_TRUE(sdk::exitModule());
   EXPECT_EQ(calls().size(), 3u);
   EXPECT_TRUE(sdk::exitModule());
-  EXPECT_EQ(calls(), (std::vector<std::string>{"init early", "init early 2", "init late", "exit early", "exit late"}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"init early", "init early 2", "init late", "exit early", "exit late"}));
   // An exit without an entry is refused and does not stop the next entry from running
   // the initialisers again.
   EXPECT_FALSE(sdk::exitModule());
@@ -68,8 +69,12 @@ struct Probe : public FObject {
 };
 
 bool gProbeDestroyed = false;
-FUnknown* makeProbe(void*) { return static_cast<FObject*>(new Probe(&gProbeDestroyed)); }
-FUnknown* outOfMemory(void*) { return nullptr; }
+FUnknown* makeProbe(void*) {
+  return static_cast<FObject*>(new Probe(&gProbeDestroyed));
+}
+FUnknown* outOfMemory(void*) {
+  return nullptr;
+}
 
 PClassInfo2 classInfo(uint32 word, const char* name) {
   const FUID id(word, 1, 2, 3);
@@ -79,7 +84,8 @@ PClassInfo2 classInfo(uint32 word, const char* name) {
 }
 
 TEST(PluginFactory, CreatesOnlyRegisteredClassesAsTheAskedInterface) {
-  auto factory = owned(new sdk::CPluginFactory(PFactoryInfo("Vendor", "https://vendor.example", "", PFactoryInfo::kUnicode)));
+  auto factory = owned(
+      new sdk::CPluginFactory(PFactoryInfo("Vendor", "https://vendor.example", "", PFactoryInfo::kUnicode)));
   EXPECT_TRUE(factory->registerClass(classInfo(1, "Probe"), &makeProbe));
   EXPECT_FALSE(factory->registerClass(classInfo(1, "Again"), &makeProbe));  // id taken
   EXPECT_FALSE(factory->registerClass(classInfo(3, "None"), nullptr));
@@ -142,14 +148,18 @@ TEST(Utf16, ConvertsBoundedAndReplacesWhatItCannotRead) {
   };
   const Case cases[] = {
       {"plain", 64, 64, u"plain"},
-      {"cut here", 3, 64, u"cut"},                           // no terminator within the field
-      {"abcdef", 64, 4, u"abc"},                             // room for three and the terminator
-      {"ab\xF0\x9D\x84\x9E", 64, 4, u"ab"},                  // a pair that would not fit is dropped whole
-      {"a\xFF" "b", 64, 64, u"a\uFFFD" "b"},                 // not UTF-8
-      {"a\xC3", 64, 64, u"a\uFFFD"},                         // cut sequence
-      {"\xC0\xAF", 64, 64, u"\uFFFD\uFFFD"},                 // overlong form
-      {"\xED\xA0\x80", 64, 64, u"\uFFFD\uFFFD\uFFFD"},       // an encoded surrogate
-      {"\xE2\x98\x83", 2, 64, u"\uFFFD\uFFFD"},              // sequence cut by the field size
+      {"cut here", 3, 64, u"cut"},           // no terminator within the field
+      {"abcdef", 64, 4, u"abc"},             // room for three and the terminator
+      {"ab\xF0\x9D\x84\x9E", 64, 4, u"ab"},  // a pair that would not fit is dropped whole
+      {"a\xFF"
+       "b",
+       64, 64,
+       u"a\uFFFD"
+       "b"},                                            // not UTF-8
+      {"a\xC3", 64, 64, u"a\uFFFD"},                    // cut sequence
+      {"\xC0\xAF", 64, 64, u"\uFFFD\uFFFD"},            // overlong form
+      {"\xED\xA0\x80", 64, 64, u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+      {"\xE2\x98\x83", 2, 64, u"\uFFFD\uFFFD"},         // sequence cut by the field size
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -31,7 +31,9 @@ double valueOf(const std::vector<uint8_t>& state, int32_t id) {
   std::memcpy(&v, state.data() + 12 + 12 * static_cast<size_t>(id), sizeof v);
   return v;
 }
-Values presetValues(size_t index) { return factoryPresetValues(factoryPresets().at(index)); }
+Values presetValues(size_t index) {
+  return factoryPresetValues(factoryPresets().at(index));
+}
 // A preset with its chorus off. The chorus sweep runs free while the chorus is on, so its
 // phase depends on how long an instance has played; with it off, an instance's sound
 // depends only on its parameters and can be compared with a fresh one's.
@@ -59,14 +61,15 @@ TEST_F(State, FreshStateHoldsEveryDefaultIn836Bytes) {
 
 TEST_F(State, RoundTripKeepsEveryValueAsStored) {
   Values values = presetValues(7);
-  values[ParamId::PitchBend] = 0.25;  // performance rows travel too
+  values[ParamId::PitchBend] = 0.25;    // performance rows travel too
   values[ParamId::OscAPosition] = 1.5;  // stored as it came; the engine sees it clamped
   const std::vector<uint8_t> bytes = fullStateBytes(values);
   instance_->restore(bytes);
   EXPECT_EQ(instance_->componentState(), bytes);
   const Values controller = instance_->controllerValues();
   for (int32_t id = 0; id < kParamCount; ++id) {
-    EXPECT_EQ(controller[static_cast<size_t>(id)], std::clamp(values[static_cast<size_t>(id)], 0.0, 1.0)) << id;
+    EXPECT_EQ(controller[static_cast<size_t>(id)], std::clamp(values[static_cast<size_t>(id)], 0.0, 1.0))
+        << id;
   }
 }
 
@@ -90,14 +93,29 @@ TEST_F(State, ReadsDamagedAndForeignStreamsAsFarAsTheyGo) {
       {"entry cut", cut, kResultFalse, {{5, 0.25}, {24, 0.5}}},
       {"id cut", cutId, kResultFalse, {{5, 0.25}}},
       {"count beyond the entries", stateBytes(2, 5, {{5, 0.25}}), kResultFalse, {{5, 0.25}}},
-      {"unknown ids skipped", stateBytes(2, 4, {{69, 0.9}, {-1, 0.9}, {5, 0.25}, {1000, 0.1}}), kResultOk, {{5, 0.25}}},
-      {"any order, last wins", stateBytes(2, 3, {{30, 0.1}, {5, 0.25}, {30, 0.6}}), kResultOk, {{5, 0.25}, {30, 0.6}}},
-      {"version 1 upgrade", stateBytes(1, 1, {{ParamId::OscAWavetable, 1.0}}), kResultOk,
+      {"unknown ids skipped",
+       stateBytes(2, 4, {{69, 0.9}, {-1, 0.9}, {5, 0.25}, {1000, 0.1}}),
+       kResultOk,
+       {{5, 0.25}}},
+      {"any order, last wins",
+       stateBytes(2, 3, {{30, 0.1}, {5, 0.25}, {30, 0.6}}),
+       kResultOk,
+       {{5, 0.25}, {30, 0.6}}},
+      {"version 1 upgrade",
+       stateBytes(1, 1, {{ParamId::OscAWavetable, 1.0}}),
+       kResultOk,
        {{ParamId::OscAWavetable, 6.0 / 7.0}}},
-      {"version 0 upgrade", stateBytes(0, 1, {{ParamId::OscBWavetable, 1.0}}), kResultOk,
+      {"version 0 upgrade",
+       stateBytes(0, 1, {{ParamId::OscBWavetable, 1.0}}),
+       kResultOk,
        {{ParamId::OscBWavetable, 6.0 / 7.0}}},
-      {"not-a-number kept as 0", stateBytes(2, 2, {{5, std::nan("")}, {24, 0.5}}), kResultOk, {{5, 0.0}, {24, 0.5}}},
-      {"future version as written", stateBytes(3, 1, {{ParamId::OscAWavetable, 1.0}}), kResultOk,
+      {"not-a-number kept as 0",
+       stateBytes(2, 2, {{5, std::nan("")}, {24, 0.5}}),
+       kResultOk,
+       {{5, 0.0}, {24, 0.5}}},
+      {"future version as written",
+       stateBytes(3, 1, {{ParamId::OscAWavetable, 1.0}}),
+       kResultOk,
        {{ParamId::OscAWavetable, 1.0}}},
   };
   for (const Case& c : cases) {
@@ -114,7 +132,8 @@ TEST_F(State, ReadsDamagedAndForeignStreamsAsFarAsTheyGo) {
     for (int32_t id = 0; id < kParamCount; ++id) {
       EXPECT_NEAR(valueOf(state, id), expected[static_cast<size_t>(id)], 1e-12) << id;
       EXPECT_NEAR(instance->controller()->getParamNormalized(static_cast<ParamID>(id)),
-                  expected[static_cast<size_t>(id)], 1e-12) << id;
+                  expected[static_cast<size_t>(id)], 1e-12)
+          << id;
     }
   }
   EXPECT_EQ(instance_->component()->setState(nullptr), kResultFalse);

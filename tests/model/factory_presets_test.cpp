@@ -22,7 +22,7 @@ TEST(FactoryPresets, ListShape) {
     ++perCategory[p.category];
     names.insert(p.name);
   }
-  const std::map<std::string, int> expected = {{"Init", 1}, {"Bass", 7}, {"Lead", 6},
+  const std::map<std::string, int> expected = {{"Init", 1}, {"Bass", 7},  {"Lead", 6},
                                                {"Pad", 5},  {"Pluck", 5}, {"FX", 3}};
   EXPECT_EQ(perCategory, expected);
   EXPECT_EQ(names.size(), presets.size());

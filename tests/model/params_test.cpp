@@ -34,11 +34,14 @@ TEST(ParamTable, RowsAreConsistent) {
 }
 
 TEST(ParamTable, HostStepCounts) {
-  const struct { int32_t id; int32_t steps; } cases[] = {
-      {ParamId::OscAWavetable, 7}, {ParamId::OscAOctave, 6},     {ParamId::OscASemitone, 24},
+  const struct {
+    int32_t id;
+    int32_t steps;
+  } cases[] = {
+      {ParamId::OscAWavetable, 7}, {ParamId::OscAOctave, 6},      {ParamId::OscASemitone, 24},
       {ParamId::OscAUnison, 7},    {ParamId::PitchBendRange, 23}, {ParamId::OscAOn, 1},
-      {ParamId::OscBOn, 1},        {ParamId::SustainPedal, 1},   {ParamId::FilterType, 3},
-      {ParamId::FilterCutoff, 0},  {ParamId::OscAFine, 0},       {ParamId::OscAPosition, 0},
+      {ParamId::OscBOn, 1},        {ParamId::SustainPedal, 1},    {ParamId::FilterType, 3},
+      {ParamId::FilterCutoff, 0},  {ParamId::OscAFine, 0},        {ParamId::OscAPosition, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(paramStepCount(paramSpec(c.id)), c.steps) << paramSpec(c.id).name;
 }
@@ -65,7 +68,8 @@ TEST(ParamMapping, EndsOfEveryRowAreMinAndMax) {
 TEST(ParamMapping, WholeNumberRowsRoundTripExactly) {
   for (const ParamSpec& s : kParamSpecs) {
     if (s.kind != ParamKind::Integer && s.kind != ParamKind::Choice) continue;
-    for (double v = s.minValue; v <= s.maxValue; v += 1) EXPECT_EQ(toPlain(s, toNormalized(s, v)), v) << s.name;
+    for (double v = s.minValue; v <= s.maxValue; v += 1)
+      EXPECT_EQ(toPlain(s, toNormalized(s, v)), v) << s.name;
   }
 }
 
@@ -85,7 +89,11 @@ TEST(ParamMapping, KnownPoints) {
 }
 
 TEST(ParamDisplay, Texts) {
-  const struct { int32_t id; double plain; const char* text; } cases[] = {
+  const struct {
+    int32_t id;
+    double plain;
+    const char* text;
+  } cases[] = {
       {ParamId::FilterCutoff, 20000, "20.00 kHz"},
       {ParamId::FilterCutoff, 999.9, "1000 Hz"},
       {ParamId::FilterCutoff, 1000, "1.00 kHz"},
@@ -133,8 +141,8 @@ TEST(ParamDisplay, LongTextIsCutAt63Characters) {
 
 // The number formatting must agree with printf in the C locale, rounding of halves included.
 TEST(ParamDisplay, NumbersMatchPrintf) {
-  const double values[] = {0, 0.005, 0.015, 0.025, 0.125, 0.5, 1.5, 2.5, -0.005, -0.5, 0.3333333,
-                           12.345, 99.5, -47.95, 5.5, 0.00049, 1e-9, 123456.789, -1e-12};
+  const double values[] = {0,         0.005,  0.015, 0.025,  0.125, 0.5,     1.5,  2.5,        -0.005, -0.5,
+                           0.3333333, 12.345, 99.5,  -47.95, 5.5,   0.00049, 1e-9, 123456.789, -1e-12};
   char expect[128];
   for (double v : values) {
     std::snprintf(expect, sizeof expect, "%.0f%%", v * 100);
@@ -153,7 +161,11 @@ TEST(ParamDisplay, NumbersMatchPrintf) {
 TEST(ParamParse, TypedTexts) {
   const ParamSpec& cutoff = paramSpec(ParamId::FilterCutoff);
   const ParamSpec& attack = paramSpec(ParamId::AmpAttack);
-  const struct { int32_t id; const char* text; std::optional<double> normalized; } cases[] = {
+  const struct {
+    int32_t id;
+    const char* text;
+    std::optional<double> normalized;
+  } cases[] = {
       {ParamId::FilterType, "Low Pass 24", 1.0 / 3.0},
       {ParamId::FilterType, "High Pass", 1.0},
       {ParamId::FilterType, "low pass 24", std::nullopt},
@@ -208,14 +220,18 @@ TEST(ParamParse, OnlyTheFirst63CharactersCount) {
 
 TEST(ParamLegacy, WavetableIndexesKeepTheirMeaning) {
   const double seventh = 0.14285714285714285;
-  const struct { int32_t id; double in; double out; } cases[] = {
-      {ParamId::OscAWavetable, 1.0, 6 * seventh},        // Supersaw Stack, not Vespra
+  const struct {
+    int32_t id;
+    double in;
+    double out;
+  } cases[] = {
+      {ParamId::OscAWavetable, 1.0, 6 * seventh},  // Supersaw Stack, not Vespra
       {ParamId::OscAWavetable, 0.5, 3 * seventh},
       {ParamId::OscBWavetable, 0.5, 3 * seventh},
       {ParamId::OscAWavetable, 0.0, 0.0},
-      {ParamId::OscAWavetable, 0.25, 2 * seventh},       // 1.5 rounds up
+      {ParamId::OscAWavetable, 0.25, 2 * seventh},  // 1.5 rounds up
       {ParamId::OscBWavetable, 1.0 / 6.0, 1 * seventh},
-      {ParamId::OscAWavetable, 2.0, 6 * seventh},        // damaged value: still not Vespra
+      {ParamId::OscAWavetable, 2.0, 6 * seventh},  // damaged value: still not Vespra
       {ParamId::OscAWavetable, kNaN, 0.0},
       {ParamId::OscAPosition, 0.5, 0.5},
       {ParamId::FilterType, 1.0, 1.0},

@@ -45,7 +45,7 @@ TEST(PresetWrite, LayoutOfAWrittenFile) {
   EXPECT_EQ(lines[2 + 20], "20=0.3333333333");
   EXPECT_EQ(lines[2 + 25], "25=0");
   EXPECT_EQ(lines[2 + 52], "52=0.7777777778");  // Volume default, 10 significant digits
-  EXPECT_EQ(lines[2 + 53], "56=0");  // the three performance controls are left out
+  EXPECT_EQ(lines[2 + 53], "56=0");             // the three performance controls are left out
   EXPECT_EQ(lines.back(), "68=0.6");
 }
 
@@ -113,13 +113,21 @@ TEST(PresetRead, Rules) {
       {"version 1 wavetable is upgraded", "1=1\n11=0.5\n", {{1, 6 * seventh}, {11, 3 * seventh}}},
       {"version 2 wavetable is kept", "Tindral preset 2\n1=1\n", {{1, 1.0}}},
       {"header version below 2", "Tindral preset 1\n1=1\n", {{1, 6 * seventh}}},
-      {"lines before the header are version 1", "1=1\nTindral preset 2\n11=1\n", {{1, 6 * seventh}, {11, 1.0}}},
-      {"unusable lines", "Tindral preset 2\n24=1.5\n99=0.5\n-1=0.5\nx\nname=0.5\nnamed=0.25\n3=nan\n3=-0.1\n", {}},
+      {"lines before the header are version 1",
+       "1=1\nTindral preset 2\n11=1\n",
+       {{1, 6 * seventh}, {11, 1.0}}},
+      {"unusable lines",
+       "Tindral preset 2\n24=1.5\n99=0.5\n-1=0.5\nx\nname=0.5\nnamed=0.25\n3=nan\n3=-0.1\n",
+       {}},
       {"a bare prefix is not a header", "Tindral preset\n1=1\n", {{1, 6 * seventh}}},
       {"CR LF line ends", "Tindral preset 2\r\nname=Pad\r\n1=1\r\n3=0.25\r\n", {{1, 1.0}, {3, 0.25}}},
       {"later line wins", "Tindral preset 2\n3=0.1\n3=0.9\n", {{3, 0.9}}},
-      {"blanks and signs as atol/atof read them", "Tindral preset 2\n 4 = 0.5\n+6=+0.25x\n", {{4, 0.5}, {6, 0.25}}},
-      {"ends of the range", "Tindral preset 2\n2=1\n3=0\n68=1\n0=0\n", {{2, 1.0}, {3, 0.0}, {68, 1.0}, {0, 0.0}}},
+      {"blanks and signs as atol/atof read them",
+       "Tindral preset 2\n 4 = 0.5\n+6=+0.25x\n",
+       {{4, 0.5}, {6, 0.25}}},
+      {"ends of the range",
+       "Tindral preset 2\n2=1\n3=0\n68=1\n0=0\n",
+       {{2, 1.0}, {3, 0.0}, {68, 1.0}, {0, 0.0}}},
       {"performance ids are stored", "Tindral preset 2\n54=0.7\n", {{54, 0.7}}},
       {"last line without a line feed", "Tindral preset 2\n3=0.5", {{3, 0.5}}},
       {"empty text", "", {}},

@@ -40,7 +40,8 @@ TEST_F(ControllerParams, RegistersEveryRowWithItsHostInformation) {
     EXPECT_EQ(info.stepCount, paramStepCount(spec));
     EXPECT_EQ(info.defaultNormalizedValue, toNormalized(spec, spec.defaultValue));
     EXPECT_EQ(info.unitId, Vst::kRootUnitId);
-    const int32 flags = ParameterInfo::kCanAutomate | (spec.kind == ParamKind::Choice ? ParameterInfo::kIsList : 0) |
+    const int32 flags = ParameterInfo::kCanAutomate |
+                        (spec.kind == ParamKind::Choice ? ParameterInfo::kIsList : 0) |
                         (spec.performance ? ParameterInfo::kIsHidden : 0);
     EXPECT_EQ(info.flags, flags);
     EXPECT_EQ(controller_->getParamNormalized(info.id), info.defaultNormalizedValue);
@@ -73,12 +74,14 @@ TEST_F(ControllerParams, TypedTextBecomesANormalizedValue) {
     std::string text;
     double expected;
   };
-  for (const Case& c : {Case{ParamId::FilterType, "Band Pass", 2.0 / 3.0}, Case{ParamId::Volume, "-12", 36.0 / 54.0},
-                        Case{ParamId::AmpAttack, "80 ms", toNormalized(paramSpec(ParamId::AmpAttack), 0.08)}}) {
+  for (const Case& c :
+       {Case{ParamId::FilterType, "Band Pass", 2.0 / 3.0}, Case{ParamId::Volume, "-12", 36.0 / 54.0},
+        Case{ParamId::AmpAttack, "80 ms", toNormalized(paramSpec(ParamId::AmpAttack), 0.08)}}) {
     Vst::String128 text{};
     widen(c.text, text);
     double result = -1.0;
-    EXPECT_EQ(controller_->getParamValueByString(static_cast<ParamID>(c.id), text, result), kResultTrue) << c.text;
+    EXPECT_EQ(controller_->getParamValueByString(static_cast<ParamID>(c.id), text, result), kResultTrue)
+        << c.text;
     EXPECT_DOUBLE_EQ(result, c.expected) << c.text;
   }
 }
@@ -91,7 +94,8 @@ TEST_F(ControllerParams, UnreadableTextLeavesTheValueUntouched) {
     Vst::String128 text{};
     widen(typed, text);
     double result = -7.0;
-    EXPECT_EQ(controller_->getParamValueByString(static_cast<ParamID>(id), text, result), kResultFalse) << typed;
+    EXPECT_EQ(controller_->getParamValueByString(static_cast<ParamID>(id), text, result), kResultFalse)
+        << typed;
     EXPECT_EQ(result, -7.0) << typed;
   }
 }
@@ -172,7 +176,8 @@ TEST_F(ComponentState, ProcessorStreamSetsEveryParameterAndNotThePreset) {
 
 TEST_F(ComponentState, VersionOneValuesAreUpgraded) {
   for (const int32_t version : {1, 0, -5}) {
-    const std::string stream = Bytes().i32(version).i32(3).i32(1).f64(1.0).i32(11).f64(0.5).i32(2).f64(1.0).str();
+    const std::string stream =
+        Bytes().i32(version).i32(3).i32(1).f64(1.0).i32(11).f64(0.5).i32(2).f64(1.0).str();
     EXPECT_EQ(controller_->setComponentState(streamOf(stream)), kResultOk);
     EXPECT_DOUBLE_EQ(value(ParamId::OscAWavetable), 6.0 / 7.0) << version;
     EXPECT_DOUBLE_EQ(value(ParamId::OscBWavetable), 3.0 / 7.0) << version;
@@ -187,11 +192,16 @@ TEST_F(ComponentState, UnknownIdsAreSkippedAndTheRestApplied) {
   const std::string stream = Bytes()
                                  .i32(2)
                                  .i32(5)
-                                 .i32(69).f64(0.5)
-                                 .i32(-1).f64(0.5)
-                                 .i32(1 << 30).f64(0.5)
-                                 .i32(68).f64(0.25)
-                                 .i32(0).f64(0.0)
+                                 .i32(69)
+                                 .f64(0.5)
+                                 .i32(-1)
+                                 .f64(0.5)
+                                 .i32(1 << 30)
+                                 .f64(0.5)
+                                 .i32(68)
+                                 .f64(0.25)
+                                 .i32(0)
+                                 .f64(0.0)
                                  .str();
   EXPECT_EQ(controller_->setComponentState(streamOf(stream)), kResultOk);
   EXPECT_EQ(value(68), 0.25);
@@ -294,11 +304,11 @@ TEST_F(ControllerState, DamagedStateChangesNothing) {
   controller_->currentPreset = 2;
   controller_->currentPresetName = "Before";
   const std::string cases[] = {
-      "",                                        // no length
-      "\x01\x00",                                // length cut short
+      "",                                                  // no length
+      "\x01\x00",                                          // length cut short
       Bytes().i32(201).text(std::string(201, 'x')).str(),  // over-long
-      Bytes().i32(-1).text("abc").str(),         // negative, i.e. huge unsigned
-      Bytes().i32(5).text("abc").str(),          // fewer bytes than announced
+      Bytes().i32(-1).text("abc").str(),                   // negative, i.e. huge unsigned
+      Bytes().i32(5).text("abc").str(),                    // fewer bytes than announced
   };
   for (const std::string& bytes : cases) {
     EXPECT_EQ(controller_->setState(streamOf(bytes)), kResultOk);

@@ -29,8 +29,10 @@ class SavedEnv {
     if (const char* value = std::getenv(name)) value_ = value;
   }
   ~SavedEnv() {
-    if (value_) ::setenv(name_, value_->c_str(), 1);
-    else ::unsetenv(name_);
+    if (value_)
+      ::setenv(name_, value_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
   SavedEnv(const SavedEnv&) = delete;
   SavedEnv& operator=(const SavedEnv&) = delete;
@@ -97,8 +99,12 @@ class ControllerTest : public TempHomeTest {
     TempHomeTest::TearDown();
   }
 
-  double value(int32_t id) const { return controller_->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(id)); }
-  void set(int32_t id, double v) { controller_->setParamNormalized(static_cast<Steinberg::Vst::ParamID>(id), v); }
+  double value(int32_t id) const {
+    return controller_->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(id));
+  }
+  void set(int32_t id, double v) {
+    controller_->setParamNormalized(static_cast<Steinberg::Vst::ParamID>(id), v);
+  }
 
   Steinberg::IPtr<Controller> controller_;
 };
@@ -107,7 +113,8 @@ class ControllerTest : public TempHomeTest {
 inline Steinberg::IPtr<Steinberg::MemoryStream> streamOf(const std::string& bytes) {
   auto stream = Steinberg::owned(new Steinberg::MemoryStream());
   Steinberg::int32 written = 0;
-  if (!bytes.empty()) stream->write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
+  if (!bytes.empty())
+    stream->write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
   stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
   return stream;
 }
@@ -121,7 +128,10 @@ class Bytes {
  public:
   Bytes& i32(int32_t v) { return raw(&v, sizeof v); }
   Bytes& f64(double v) { return raw(&v, sizeof v); }
-  Bytes& text(const std::string& s) { bytes_ += s; return *this; }
+  Bytes& text(const std::string& s) {
+    bytes_ += s;
+    return *this;
+  }
   const std::string& str() const { return bytes_; }
 
  private:
@@ -147,7 +157,8 @@ class RecordingHandler : public Steinberg::FObject, public Steinberg::Vst::IComp
     edits.push_back({'b', id, 0.0});
     return Steinberg::kResultOk;
   }
-  Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue v) override {
+  Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                            Steinberg::Vst::ParamValue v) override {
     edits.push_back({'p', id, v});
     return Steinberg::kResultOk;
   }
@@ -159,7 +170,7 @@ class RecordingHandler : public Steinberg::FObject, public Steinberg::Vst::IComp
 
   OBJ_METHODS(RecordingHandler, FObject)
   DEFINE_INTERFACES
-    DEF_INTERFACE(IComponentHandler)
+  DEF_INTERFACE(IComponentHandler)
   END_DEFINE_INTERFACES(FObject)
   REFCOUNT_METHODS(FObject)
 };

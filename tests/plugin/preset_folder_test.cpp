@@ -24,11 +24,14 @@ TEST_F(PresetsFolder, FollowsTheDocumentsEntryOfUserDirs) {
       {"${HOME} form", "XDG_DOCUMENTS_DIR=\"${HOME}/Papers\"\n", home + "/Papers/Tindral Presets"},
       {"absolute", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n", "/srv/docs/Tindral Presets"},
       {"unquoted", "XDG_DOCUMENTS_DIR=/srv/docs  \n", "/srv/docs/Tindral Presets"},
-      {"escaped quote", "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n", home + "/My \"Docs\"/Tindral Presets"},
+      {"escaped quote", "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n",
+       home + "/My \"Docs\"/Tindral Presets"},
       {"home itself", "XDG_DOCUMENTS_DIR=\"$HOME/\"\n", home + "/Tindral Presets"},
-      {"among others, CR LF", "# written by hand\r\nXDG_MUSIC_DIR=\"$HOME/Music\"\r\n  XDG_DOCUMENTS_DIR=\"$HOME/D\"\r\n",
+      {"among others, CR LF",
+       "# written by hand\r\nXDG_MUSIC_DIR=\"$HOME/Music\"\r\n  XDG_DOCUMENTS_DIR=\"$HOME/D\"\r\n",
        home + "/D/Tindral Presets"},
-      {"last one counts", "XDG_DOCUMENTS_DIR=\"$HOME/A\"\nXDG_DOCUMENTS_DIR=\"$HOME/B\"\n", home + "/B/Tindral Presets"},
+      {"last one counts", "XDG_DOCUMENTS_DIR=\"$HOME/A\"\nXDG_DOCUMENTS_DIR=\"$HOME/B\"\n",
+       home + "/B/Tindral Presets"},
       {"comment only", "# XDG_DOCUMENTS_DIR=\"/nope\"\n", home + "/Documents/Tindral Presets"},
       {"relative", "XDG_DOCUMENTS_DIR=\"docs\"\n", home + "/Documents/Tindral Presets"},
       {"empty", "XDG_DOCUMENTS_DIR=\"\"\n", home + "/Documents/Tindral Presets"},
@@ -84,8 +87,8 @@ TEST_F(PresetListing, FactoryEntriesComeFirstInFactoryOrder) {
 
 TEST_F(PresetListing, ListsPresetFilesSortedByTheirBytes) {
   const fs::path dir = presetDir();
-  for (const char* file : {"a.tdp", "B.tdp", "c.TDP", "ab.tdp", "zed.tdp", "\xC3\xA9t\xC3\xA9.tdp", "notes.txt", ".tdp",
-                           "x.tdp.bak", "sub/d.tdp"}) {
+  for (const char* file : {"a.tdp", "B.tdp", "c.TDP", "ab.tdp", "zed.tdp", "\xC3\xA9t\xC3\xA9.tdp",
+                           "notes.txt", ".tdp", "x.tdp.bak", "sub/d.tdp"}) {
     writeFile(dir / file, "Tindral preset 2\n");
   }
   fs::create_directories(dir / "folder.tdp");
@@ -128,7 +131,6 @@ TEST_F(PresetListing, UnreadableFolderGivesTheFactoryEntriesOnly) {
   writeFile(presetDir(), "not a folder");
   controller_->rescanPresets();
   EXPECT_EQ(controller_->presets.size(), factoryCount);
-
 }
 
 TEST_F(PresetListing, FolderWithoutReadPermissionGivesTheFactoryEntriesOnly) {

@@ -122,9 +122,10 @@ TEST_F(PresetLibrary, UserFileWithoutHeaderIsVersionOne) {
 
 TEST_F(PresetLibrary, UserFileIgnoresDamagedLinesAndPerformanceValues) {
   setPerformanceControls();
-  loadUserFile("Rough",
-               "Tindral preset 2\r\nname=Other\r\n1=1\r\n24=1.5\r\n99=0.5\r\n-1=0.5\r\nx\r\n3=0.25\r\n3=0.5\r\n"
-               "53=0\r\n54=1\r\n55=0\r\n");
+  loadUserFile(
+      "Rough",
+      "Tindral preset 2\r\nname=Other\r\n1=1\r\n24=1.5\r\n99=0.5\r\n-1=0.5\r\nx\r\n3=0.25\r\n3=0.5\r\n"
+      "53=0\r\n54=1\r\n55=0\r\n");
   std::array<double, kParamCount> expected = defaultNormalizedValues();
   expected[ParamId::OscAWavetable] = 1.0;  // version 2: no upgrade
   expected[ParamId::OscALevel] = 0.5;      // the later line wins
@@ -298,7 +299,8 @@ TEST_F(PresetLibrary, WriteThatStopsPartWayKeepsTheOldFile) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(message, "Couldn't save there");
   EXPECT_EQ(readFile(presetDir() / "Keep.tdp"), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(presetDir()), fs::directory_iterator()), 1);  // temp file gone
+  EXPECT_EQ(std::distance(fs::directory_iterator(presetDir()), fs::directory_iterator()),
+            1);  // temp file gone
   EXPECT_EQ(controller_->currentPreset, selected);
   EXPECT_EQ(controller_->presets.size(), listSize);
   EXPECT_EQ(controller_->currentPresetName, "Shown");

@@ -39,13 +39,25 @@ inline void noteFree(void* p) {
 
 // Straight to the C library's allocator, so one allocation counts once.
 #if defined(TINDRAL_COUNTS_MALLOC_AND_LOCKS)
-inline void* rawAllocate(std::size_t n) { return __libc_malloc(n); }
-inline void* rawAllocateAligned(std::size_t align, std::size_t n) { return __libc_memalign(align, n); }
-inline void rawFree(void* p) { __libc_free(p); }
+inline void* rawAllocate(std::size_t n) {
+  return __libc_malloc(n);
+}
+inline void* rawAllocateAligned(std::size_t align, std::size_t n) {
+  return __libc_memalign(align, n);
+}
+inline void rawFree(void* p) {
+  __libc_free(p);
+}
 #else
-inline void* rawAllocate(std::size_t n) { return std::malloc(n); }
-inline void* rawAllocateAligned(std::size_t align, std::size_t n) { return std::aligned_alloc(align, n); }
-inline void rawFree(void* p) { std::free(p); }
+inline void* rawAllocate(std::size_t n) {
+  return std::malloc(n);
+}
+inline void* rawAllocateAligned(std::size_t align, std::size_t n) {
+  return std::aligned_alloc(align, n);
+}
+inline void rawFree(void* p) {
+  std::free(p);
+}
 #endif
 
 void* allocate(std::size_t n) {
@@ -78,16 +90,28 @@ AllocationWatch::AllocationWatch() {
   gLocks = 0;
   tWatching = true;
 }
-AllocationWatch::~AllocationWatch() { tWatching = false; }
+AllocationWatch::~AllocationWatch() {
+  tWatching = false;
+}
 
-int64_t AllocationWatch::allocations() const { return gAllocations.load(); }
-int64_t AllocationWatch::frees() const { return gFrees.load(); }
-int64_t AllocationWatch::locks() const { return gLocks.load(); }
+int64_t AllocationWatch::allocations() const {
+  return gAllocations.load();
+}
+int64_t AllocationWatch::frees() const {
+  return gFrees.load();
+}
+int64_t AllocationWatch::locks() const {
+  return gLocks.load();
+}
 
 }  // namespace Tindral::test
 
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
+void* operator new(std::size_t n) {
+  return allocate(n);
+}
+void* operator new[](std::size_t n) {
+  return allocate(n);
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   try {
     return allocate(n);
@@ -95,9 +119,15 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocateAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocateAligned(n, a); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  return operator new(n, std::nothrow);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  return allocateAligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return allocateAligned(n, a);
+}
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
   try {
     return allocateAligned(n, a);
@@ -108,18 +138,42 @@ void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noe
 void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
   return operator new(n, a, std::nothrow);
 }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p) noexcept {
+  release(p);
+}
+void operator delete[](void* p) noexcept {
+  release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  release(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  release(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  release(p);
+}
 
 // The C allocator and the lock entry points, interposed for the whole process.
 #if defined(TINDRAL_COUNTS_MALLOC_AND_LOCKS)

@@ -17,7 +17,8 @@ inline std::string narrow(const Steinberg::Vst::TChar* text) {
 // Cut to the 127 characters a String128 holds, then terminated.
 inline void widen(const std::string& text, Steinberg::Vst::String128 out) {
   size_t i = 0;
-  for (; i < text.size() && i < 127; ++i) out[i] = static_cast<Steinberg::Vst::TChar>(static_cast<unsigned char>(text[i]));
+  for (; i < text.size() && i < 127; ++i)
+    out[i] = static_cast<Steinberg::Vst::TChar>(static_cast<unsigned char>(text[i]));
   out[i] = 0;
 }
 

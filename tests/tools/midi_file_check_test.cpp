@@ -36,7 +36,9 @@ std::vector<unsigned char> file(const std::string& header, const std::string& ev
 
 TEST(MidiFileCheck, AcceptsWellFormedTracks) {
   // Notes with running status, a controller, a program change, a tempo, a system exclusive.
-  EXPECT_EQ(midiFileProblem(file("0000 0001", "00903C64 10 3C00 00B00140 00C005 00FF510307A120 00F0037E7FF7 00FF2F00")), "");
+  EXPECT_EQ(midiFileProblem(
+                file("0000 0001", "00903C64 10 3C00 00B00140 00C005 00FF510307A120 00F0037E7FF7 00FF2F00")),
+            "");
   // Stray bytes after the last chunk are tolerated.
   std::vector<unsigned char> padded = file("0000 0001", "00FF2F00");
   padded.push_back(0);

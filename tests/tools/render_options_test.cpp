@@ -35,11 +35,33 @@ TEST(RenderOptions, DefaultsAreOneNoteAtSaveNoteSettings) {
 }
 
 TEST(RenderOptions, ReadsEveryValueForm) {
-  const RenderOptions options =
-      parsed({"--rate", "44100", "--block", "64", "--note", "64:0.5", "--note", "67", "--hold", "0.5",
-              "--tail", "1.5", "--preset", "Heat Reese", "--midi", "song.mid", "--append", "--set",
-              "Osc A Unison=8", "--set", "8=0.4", "--set", "Filter Type=Band Pass", "--set", "Amp Release=250 ms",
-              "--set", "FM (B bends A)=0.25"});
+  const RenderOptions options = parsed({"--rate",
+                                        "44100",
+                                        "--block",
+                                        "64",
+                                        "--note",
+                                        "64:0.5",
+                                        "--note",
+                                        "67",
+                                        "--hold",
+                                        "0.5",
+                                        "--tail",
+                                        "1.5",
+                                        "--preset",
+                                        "Heat Reese",
+                                        "--midi",
+                                        "song.mid",
+                                        "--append",
+                                        "--set",
+                                        "Osc A Unison=8",
+                                        "--set",
+                                        "8=0.4",
+                                        "--set",
+                                        "Filter Type=Band Pass",
+                                        "--set",
+                                        "Amp Release=250 ms",
+                                        "--set",
+                                        "FM (B bends A)=0.25"});
   EXPECT_EQ(options.sampleRate, 44100);
   EXPECT_EQ(options.blockSize, 64);
   ASSERT_EQ(options.notes.size(), 2u);

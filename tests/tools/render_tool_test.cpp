@@ -1,7 +1,7 @@
 // tindral-render driven in process: the rendered sound, presets, MIDI files, the WAV file
 // it writes and its exit statuses.
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <smf.h>
 #include <xmmintrin.h>
 
@@ -22,8 +22,8 @@
 namespace Tindral {
 namespace {
 
-using testing::TempFolder;
 using testing::readTextFile;
+using testing::TempFolder;
 using testing::writeTextFile;
 
 constexpr int32_t kRate = 48000;
@@ -176,8 +176,8 @@ TEST(RenderTool, Note69WithTheDefaultSoundIsA440HzSineOnBothSides) {
 
 TEST(RenderTool, ChordsAndSettingsChangeTheSound) {
   const std::vector<float> plain = render({"--hold", "0.5", "--tail", "0.5"});
-  const std::vector<float> wide = render({"--hold", "0.5", "--tail", "0.5", "--set", "Osc A Unison=7", "--set",
-                                          "Osc A Detune=0.4"});
+  const std::vector<float> wide =
+      render({"--hold", "0.5", "--tail", "0.5", "--set", "Osc A Unison=7", "--set", "Osc A Detune=0.4"});
   EXPECT_NE(plain, wide);
   // Unison copies spread over the stereo field: the two sides now differ.
   bool sidesDiffer = false;
@@ -206,10 +206,11 @@ TEST(RenderTool, PresetFileIsReadOverTheDefaultsAndSetComesAfterIt) {
   const auto preset = folder / "up.tdp";
   // Version 1: Osc A Semitone at normalized 1 (+12); the pitch bend line must not apply.
   writeTextFile(preset, "Tindral preset 1\r\nname=Up\r\n5=1\r\n53=1\r\n");
-  const std::vector<float> up = render({"--preset", preset.string(), "--note", "69", "--hold", "1.5", "--tail", "0"});
+  const std::vector<float> up =
+      render({"--preset", preset.string(), "--note", "69", "--hold", "1.5", "--tail", "0"});
   EXPECT_NEAR(frequencyOf(up, kRate, kRate * 14 / 10), 880.0, 0.1);
-  const std::vector<float> back =
-      render({"--preset", preset.string(), "--set", "Osc A Semitone=0", "--note", "69", "--hold", "1.5", "--tail", "0"});
+  const std::vector<float> back = render({"--preset", preset.string(), "--set", "Osc A Semitone=0", "--note",
+                                          "69", "--hold", "1.5", "--tail", "0"});
   EXPECT_NEAR(frequencyOf(back, kRate, kRate * 14 / 10), 440.0, 0.05);
 
   const ToolRun unreadable = runTool({"--preset", folder.path().string(), "-o", (folder / "x.wav").string()});

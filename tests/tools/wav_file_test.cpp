@@ -14,8 +14,8 @@
 namespace Tindral {
 namespace {
 
-using testing::TempFolder;
 using testing::readTextFile;
+using testing::TempFolder;
 using testing::writeTextFile;
 
 std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
@@ -24,10 +24,13 @@ std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
 }
 
 uint32_t u32At(const std::vector<uint8_t>& bytes, size_t at) {
-  return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+  return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+         (static_cast<uint32_t>(bytes[at + 3]) << 24);
 }
 
-uint32_t u16At(const std::vector<uint8_t>& bytes, size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
+uint32_t u16At(const std::vector<uint8_t>& bytes, size_t at) {
+  return bytes[at] | (bytes[at + 1] << 8);
+}
 
 size_t entriesIn(const std::filesystem::path& folder) {
   size_t count = 0;
@@ -122,7 +125,8 @@ TEST(WavFile, ExistingFileSurvivesAFolderThatRefusesTheWrite) {
   const auto path = folder / "kept.wav";
   ASSERT_TRUE(writeWav(path, {0.25f, 0.25f}, 48000));
   const std::string before = readTextFile(path);
-  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(folder.path(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   EXPECT_FALSE(writeWav(path, std::vector<float>(100, 0.5f), 48000));
   std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
   EXPECT_EQ(readTextFile(path), before);
@@ -198,8 +202,9 @@ TEST(TrimSilence, KeepsSoundAndFiftyMillisecondsAfterIt) {
     trimSilence(frames, kRate, c.trimStart);
     ASSERT_EQ(frames.size(), c.keptCount * 2);
     if (c.keptCount > 0) {
-      const std::vector<float> expected(input.begin() + static_cast<std::ptrdiff_t>(c.keptFirst * 2),
-                                        input.begin() + static_cast<std::ptrdiff_t>((c.keptFirst + c.keptCount) * 2));
+      const std::vector<float> expected(
+          input.begin() + static_cast<std::ptrdiff_t>(c.keptFirst * 2),
+          input.begin() + static_cast<std::ptrdiff_t>((c.keptFirst + c.keptCount) * 2));
       EXPECT_EQ(frames, expected);
     }
   }

@@ -28,11 +28,16 @@ bool readQuantity(const unsigned char* data, size_t size, size_t& at, uint32_t& 
 // The length a meta event of this type must have, or -1 when any length is fine.
 int64_t requiredMetaLength(unsigned char type) {
   switch (type) {
-    case 0x2F: return 0;  // end of track
-    case 0x51: return 3;  // tempo
-    case 0x58: return 4;  // time signature
-    case 0x59: return 2;  // key signature
-    default: return -1;
+    case 0x2F:
+      return 0;  // end of track
+    case 0x51:
+      return 3;  // tempo
+    case 0x58:
+      return 4;  // time signature
+    case 0x59:
+      return 2;  // key signature
+    default:
+      return -1;
   }
 }
 
@@ -62,7 +67,8 @@ std::string trackProblem(const unsigned char* data, size_t size) {
     } else if (status == 0xF0) {
       running = 0;
       uint32_t length = 0;
-      if (!readQuantity(data, size, at, length) || length > size - at) return "cut-short system exclusive event";
+      if (!readQuantity(data, size, at, length) || length > size - at)
+        return "cut-short system exclusive event";
       at += length;
     } else if (status >= 0xF1) {
       return status == 0xF7 ? "escaped events (F7) are not supported" : "system message inside a track";

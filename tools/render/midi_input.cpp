@@ -26,9 +26,9 @@ namespace {
 class SmfLogCatcher {
  public:
   SmfLogCatcher()
-      : handler_(g_log_set_handler(kDomain,
-                                   static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
-                                   &SmfLogCatcher::receive, this)) {}
+      : handler_(g_log_set_handler(
+            kDomain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+            &SmfLogCatcher::receive, this)) {}
   ~SmfLogCatcher() { g_log_remove_handler(kDomain, handler_); }
   SmfLogCatcher(const SmfLogCatcher&) = delete;
   SmfLogCatcher& operator=(const SmfLogCatcher&) = delete;

@@ -55,7 +55,8 @@ SoundResult loadSound(const std::string& preset) {
   std::error_code error;
   const std::filesystem::path path(preset);
   if (!std::filesystem::exists(path, error)) {
-    result.failure = {2, "--preset " + preset + ": no factory preset or preset file of that name (see --list-presets)"};
+    result.failure = {
+        2, "--preset " + preset + ": no factory preset or preset file of that name (see --list-presets)"};
     return result;
   }
   std::ifstream in;

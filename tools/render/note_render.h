@@ -52,7 +52,7 @@ class FrameRenderer {
 };
 
 struct RenderResult {
-  std::vector<float> frames;             // interleaved stereo, trimmed
+  std::vector<float> frames;  // interleaved stereo, trimmed
   std::optional<ToolFailure> failure;
 };
 

@@ -3,8 +3,8 @@
 #include "tools/render/render_options.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <system_error>
 
@@ -163,7 +163,8 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
       const int64_t high = rate ? kMaxRate : kMaxBlock;
       const std::optional<int64_t> number = readInteger(value);
       if (!number || *number < low || *number > high) {
-        return failure(arg, value, "expected a whole number " + std::to_string(low) + ".." + std::to_string(high));
+        return failure(arg, value,
+                       "expected a whole number " + std::to_string(low) + ".." + std::to_string(high));
       }
       (rate ? options.sampleRate : options.blockSize) = static_cast<int32_t>(*number);
     } else if (flag("--hold") || flag("--tail")) {
@@ -223,7 +224,8 @@ std::string usageText() {
          "                        unit (percentages as 0..1: \"Osc A Detune=0.4\" is 40%) or its\n"
          "                        display text (\"Filter Type=Band Pass\"); applied after the\n"
          "                        preset, may repeat\n"
-         "  --note N[:VELOCITY]   note 0..127, velocity above 0, at most 1 (default 60:0.85); repeat for a chord\n"
+         "  --note N[:VELOCITY]   note 0..127, velocity above 0, at most 1 (default 60:0.85); repeat for a "
+         "chord\n"
          "  --hold SECONDS        time the notes are held (default 2)\n"
          "  --tail SECONDS        longest ring-out after the release (default 8)\n"
          "  --midi FILE.mid       play a standard MIDI file (types 0 and 1) instead of --note/--hold\n"

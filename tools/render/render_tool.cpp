@@ -22,8 +22,8 @@ constexpr const char* kProgram = "tindral-render: ";
 void listParams(std::ostream& out) {
   for (const ParamSpec& spec : kParamSpecs) {
     char line[256];
-    std::snprintf(line, sizeof line, "%2d  %-22s %-3s %g..%g  default %g (%s)", spec.id, spec.name,
-                  spec.unit, spec.minValue, spec.maxValue, spec.defaultValue,
+    std::snprintf(line, sizeof line, "%2d  %-22s %-3s %g..%g  default %g (%s)", spec.id, spec.name, spec.unit,
+                  spec.minValue, spec.maxValue, spec.defaultValue,
                   formatParamValue(spec, spec.defaultValue).c_str());
     out << line;
     if (spec.choiceCount > 0) {

@@ -10,8 +10,12 @@ namespace Tindral {
 
 namespace {
 
-uint32_t getU16(const uint8_t* at) { return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8); }
-uint32_t getU32(const uint8_t* at) { return getU16(at) | (getU16(at + 2) << 16); }
+uint32_t getU16(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8);
+}
+uint32_t getU32(const uint8_t* at) {
+  return getU16(at) | (getU16(at + 2) << 16);
+}
 
 }  // namespace
 
@@ -36,7 +40,8 @@ std::optional<WavContents> readWav(const std::filesystem::path& path) {
   contents.frames.resize(dataSize / 3);
   for (size_t i = 0; i < contents.frames.size(); ++i) {
     const uint8_t* s = h + 44 + i * 3;
-    uint32_t bits = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) | (static_cast<uint32_t>(s[2]) << 16);
+    uint32_t bits = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
+                    (static_cast<uint32_t>(s[2]) << 16);
     if (bits & 0x800000u) bits |= 0xFF000000u;  // sign-extend the 24-bit value
     contents.frames[i] = static_cast<float>(static_cast<int32_t>(bits)) / 8388607.0f;
   }
