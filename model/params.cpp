@@ -162,6 +162,12 @@ double toNormalized(const ParamSpec& spec, double plain) {
   return (x - lo) / (hi - lo);
 }
 
+PlainValues defaultPlainValues() {
+  PlainValues plain{};
+  for (const ParamSpec& spec : kParamSpecs) plain[static_cast<size_t>(spec.id)] = spec.defaultValue;
+  return plain;
+}
+
 namespace {
 
 // printf's "%.<precision>f" (with "%+" when plusSign), independent of the C locale:

@@ -5,6 +5,7 @@
 // thread included (toPlain / toNormalized allocate nothing).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,6 +73,12 @@ int32_t paramStepCount(const ParamSpec& spec);
 
 double toPlain(const ParamSpec& spec, double normalized);
 double toNormalized(const ParamSpec& spec, double plain);
+
+// Plain values indexed by parameter id: what an engine is given, one setParam per id.
+using PlainValues = std::array<double, kParamCount>;
+
+// Every row's default plain value.
+PlainValues defaultPlainValues();
 
 // Display text of a plain value (at most 63 characters).
 std::string formatParamValue(const ParamSpec& spec, double plain);

@@ -17,7 +17,7 @@
 #include "tools/render/note_render.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_tool.h"
-#include "tools/render/wav_reader.h"
+#include "offline/wav_reader.h"
 
 namespace Tindral {
 namespace {

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/wav_file.h"
 #include "model/factory_presets.h"
 #include "model/params.h"
+#include "offline/wav_file.h"
+#include "offline/wav_reader.h"
 #include "tools/render/note_render.h"
 #include "tools/render/render_options.h"
-#include "tools/render/wav_reader.h"
 
 namespace Tindral {
 
@@ -90,8 +90,8 @@ int runRenderTool(const std::vector<std::string>& args, std::ostream& out, std::
     return rendered.failure->exitCode;
   }
   frames.insert(frames.end(), rendered.frames.begin(), rendered.frames.end());
-  if (!writeWav(outputPath, frames, options.sampleRate)) {
-    err << kProgram << "cannot write " << options.outputPath << "\n";
+  if (const WriteResult written = writeWav(outputPath, frames, options.sampleRate); !written) {
+    err << kProgram << "cannot write " << written.error << "\n";
     return 1;
   }
 
