@@ -86,6 +86,11 @@ std::string formatParamValue(const ParamSpec& spec, double plain);
 // Normalized value of text typed by a user, or nothing when it cannot be read.
 std::optional<double> parseParamText(const ParamSpec& spec, std::string_view text);
 
+// The plain value typed text stands for, before it is clamped into the row's range (so a
+// caller can refuse text outside it): a choice's index plus min, or the number read with
+// its percent, "ms" and "k" scaling; nothing when the text cannot be read.
+std::optional<double> parseParamPlain(const ParamSpec& spec, std::string_view text);
+
 // Normalized value as the current format reads a value stored by format version 1
 // (whose wavetable list had seven entries).
 double upgradeLegacyValue(int32_t id, double normalized);
