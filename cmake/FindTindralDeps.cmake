@@ -1,7 +1,6 @@
 # Locates the Debian packages the build stands on.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFTW3 REQUIRED IMPORTED_TARGET fftw3)
-pkg_check_modules(SMF REQUIRED IMPORTED_TARGET smf)
 find_package(Threads REQUIRED)
 
 set(VST3_SDK_DIR "/usr/share/juce/modules/juce_audio_processors/format_types/VST3_SDK"
