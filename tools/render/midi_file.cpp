@@ -285,7 +285,8 @@ MidiFileParse parseMidiFile(std::span<const unsigned char> bytes) {
     return fail("not a standard MIDI file (it does not begin with \"MThd\")");
   }
   const uint32_t headerLength = bigEndian32(&bytes[4]);
-  if (headerLength < 6) return fail("header chunk of " + std::to_string(headerLength) + " bytes, 6 expected");
+  if (headerLength < 6)
+    return fail("header chunk of " + std::to_string(headerLength) + " bytes (at least 6 expected)");
   if (headerLength > bytes.size() - kChunkHeaderBytes) return fail("cut short inside the header chunk");
   const unsigned char* header = &bytes[kChunkHeaderBytes];
   const uint32_t format = bigEndian16(header);
