@@ -8,7 +8,7 @@
 
 namespace Tindral {
 
-class Controller;
+class ParamReader;
 namespace ui {
 class CView;
 }
@@ -16,7 +16,8 @@ class CView;
 enum class DisplayKind { Wave, Filter, AmpEnv, ModEnv, Lfo, Delay, Reverb, Heat };
 
 // A new view of that kind over rect (in its container's coordinates), reading the
-// parameters from firstId on through the controller.
-ui::CView* makeDisplay(DisplayKind kind, const ui::CRect& rect, int32_t firstId, Controller& controller);
+// parameters through reader, which must outlive it. firstId names the oscillator (0 or
+// 10) of a wave view and the attack (29 or 33) of an envelope view; the others ignore it.
+ui::CView* makeDisplay(DisplayKind kind, const ui::CRect& rect, int32_t firstId, const ParamReader* reader);
 
 }  // namespace Tindral

@@ -55,6 +55,7 @@ std::string upperCase(std::string text) {
 ZelEditor::ZelEditor(Controller* controller)
     : VSTGUIEditor(controller),
       zelController_(controller),
+      reader_(controller),
       standalone_(standaloneHooks() != nullptr),
       presetBar_(*controller, [this] { onTimer(); }) {
   setRect(ViewRect(0, 0, static_cast<int32>(kWidth), static_cast<int32>(getHeight())));
@@ -73,12 +74,13 @@ bool ZelEditor::open(void* parent, const ui::PlatformType& platformType) {
   frame = new ui::CFrame(ui::CRect(0, 0, kWidth, getHeight()), this);
   frame->setBackgroundColor(palette::kBackground);
   buildUi();
-  if (!frame->open(parent, platformType)) {
+  if (!frame->open(parent, platformType, frameConfig())) {
     close();
     return false;
   }
   // A new timer each time: the previous one (if any) stops as its last reference goes.
-  timer_ = ui::makeOwned<ui::CVSTGUITimer>([this](ui::CVSTGUITimer*) { onTimer(); }, kRefreshMs);
+  timer_ = ui::makeOwned<ui::CVSTGUITimer>(
+      frame->getRunLoop(), [this](ui::CVSTGUITimer*) { onTimer(); }, kRefreshMs);
   frame->registerKeyboardHook(this);
   return true;
 }
@@ -170,7 +172,7 @@ void ZelEditor::addSection(const ui::CRect& rect, const char* title) {
 }
 
 void ZelEditor::addDisplay(DisplayKind kind, const ui::CRect& rect, int32_t firstId) {
-  ui::CView* view = makeDisplay(kind, rect, firstId, *zelController_);
+  ui::CView* view = makeDisplay(kind, rect, firstId, &reader_);
   view->setMouseEnabled(false);
   add(view);
   displays_.push_back(view);

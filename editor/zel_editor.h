@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/controller_reader.h"
 #include "editor/display_slot.h"
 #include "editor/preset_bar.h"
 #include "model/params.h"
@@ -115,6 +116,7 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   void invalidateDisplays();
 
   Controller* zelController_;
+  ControllerReader reader_;  // what the displays read; outlives them
   const bool standalone_;
   PresetBar presetBar_;
   std::vector<ui::CViewContainer*> pages_;
