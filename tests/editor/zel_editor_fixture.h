@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "editor/zel_editor.h"
@@ -64,10 +65,10 @@ class EditorTest : public ControllerTest {
     }
     return out;
   }
-  // Where test pictures go: the build folder under ctest, else the working folder.
+  // Where test pictures go: the build folder under ctest, else the temporary folder.
   static std::string picturePath(const std::string& name) {
     const char* dir = std::getenv("TINDRAL_BUILD_DIR");
-    return (dir && *dir ? std::string(dir) + "/" : std::string()) + name;
+    return (dir && *dir ? std::string(dir) : std::filesystem::temp_directory_path().string()) + "/" + name;
   }
 
   Steinberg::IPtr<RecordingHandler> handler_;
