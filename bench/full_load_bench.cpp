@@ -46,7 +46,7 @@ void BM_HeatAllBands(benchmark::State& state) {
   for (auto _ : state) {
     l = srcL;
     r = srcR;
-    heat.process(l.data(), r.data(), kBlock, p.data(), kRate);
+    heat.process(l.data(), r.data(), kBlock, HeatSettings::fromParams(p), kRate);
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
   }
@@ -68,7 +68,7 @@ void BM_Effects(benchmark::State& state) {
   for (auto _ : state) {
     l = srcL;
     r = srcR;
-    fx.process(l.data(), r.data(), kBlock, p.data());
+    fx.process(l.data(), r.data(), kBlock, EffectsSettings::fromParams(p));
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
   }

@@ -13,7 +13,7 @@
 namespace Tindral::test {
 
 // Plain (not normalized) values indexed by parameter id, as Heat and Effects read them.
-using PlainParams = std::array<double, kParamCount>;
+using PlainParams = PlainValues;
 
 inline PlainParams plainDefaults() {
   PlainParams p{};
