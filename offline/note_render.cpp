@@ -26,6 +26,7 @@ void prepareOfflineEngine(Engine& engine, const PlainValues& plain, const NoteRe
   engine.setSampleRate(settings.sampleRate);
   for (int32_t id = 0; id < kParamCount; ++id) engine.setParam(id, plain[static_cast<size_t>(id)]);
   std::vector<float> discarded;
+  discarded.reserve(2 * kLeadInFrames);
   FrameRenderer leadIn(engine, settings.blockSize, discarded);
   leadIn.render(kLeadInFrames);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "model/params.h"
+#include "tests/support/counting_allocator.h"
 
 namespace Tindral::test {
 namespace {
@@ -72,6 +73,26 @@ TEST(OfflineNoteRender, ThePerformanceControlsAreTheCallersChoice) {
   EXPECT_EQ(held.size() / 2, size_t{96000 + 40 * 9600});
   EXPECT_LT(released.size(), held.size());
   EXPECT_TRUE(std::equal(released.begin(), released.begin() + 2 * 96000, held.begin()));
+}
+
+// Blocks render into two fixed scratch arrays; what is allocated is the engine's set-up and
+// the output's growth (under a hundred), whatever the number of blocks (here about 7000
+// of 16 frames: one allocation per block would be thousands).
+TEST(OfflineNoteRender, BlocksAllocateNothing) {
+  NoteRenderSettings settings;
+  settings.blockSize = 16;
+  settings.tailSeconds = 0.5;
+  const NoteRequest note{60, 0.85f};
+  renderNotes(defaultPlainValues(), std::span<const NoteRequest>(&note, 1), settings);  // builds the bank
+  int64_t allocations = 0;
+  {
+    const AllocationWatch watch;
+    const std::vector<float> frames =
+        renderNotes(defaultPlainValues(), std::span<const NoteRequest>(&note, 1), settings);
+    allocations = watch.allocations();
+    EXPECT_GT(frames.size() / 2 / 16, size_t{6500});
+  }
+  EXPECT_LT(allocations, 1000) << "allocations: " << allocations;
 }
 
 TEST(OfflineNoteRender, TheSameCallGivesTheSameFrames) {
