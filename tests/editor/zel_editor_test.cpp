@@ -107,7 +107,11 @@ TEST_F(EditorTest, RefreshBringsAutomationIntoKnobTextAndDisplaysButNotUnderADra
   editor_->onTimer();
   EXPECT_FLOAT_EQ(control(FilterCutoff).getValue(), 0.3f);
   EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, 0.3));
-  for (ui::CView* display : editor_->getDisplays()) EXPECT_TRUE(display->isDirty());
+  // The displays of the page shown are repainted; the others are when their page shows.
+  for (ui::CView* display : editor_->getDisplays())
+    if (display->isShownInFrame()) {
+      EXPECT_TRUE(display->isDirty());
+    }
   // The refresh sends nothing back to the host.
   EXPECT_TRUE(handler_->edits.empty());
 
