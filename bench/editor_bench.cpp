@@ -71,37 +71,45 @@ void BM_EditorOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorOpen)->Unit(benchmark::kMillisecond);
 
+// The argument is the page shown; one of its knobs is automated. The displays of the page
+// repaint with it: page 0 shows six of them, page 1 two, page 2 one, page 3 none.
 void BM_EditorRefresh(benchmark::State& state) {
+  constexpr int32_t kAutomated[] = {ParamId::FilterCutoff, ParamId::DelayFeedback, ParamId::HeatMix,
+                                    ParamId::Glide};
+  const auto page = static_cast<int32_t>(state.range(0));
   EditorBench bench;
   auto editor = bench.newEditor();
   ui::OffscreenWindow* window = openOffscreen(*editor);
   if (!window) return state.SkipWithError("the editor did not open");
+  editor->selectTab(page);
   window->renderAll();
-  const auto cutoff = static_cast<Vst::ParamID>(ParamId::FilterCutoff);
+  const auto id = static_cast<Vst::ParamID>(kAutomated[page]);
   double value = 0.3;
   for (auto _ : state) {
     // Host automation of one parameter between two refreshes.
     value = value == 0.3 ? 0.7 : 0.3;
-    bench.controller().setParamNormalized(cutoff, value);
+    bench.controller().setParamNormalized(id, value);
     editor->onTimer();
     window->render();
   }
   editor->close();
 }
-BENCHMARK(BM_EditorRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorRefresh)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// The argument is the page shown.
 void BM_EditorRepaint(benchmark::State& state) {
   EditorBench bench;
   auto editor = bench.newEditor();
   ui::OffscreenWindow* window = openOffscreen(*editor);
   if (!window) return state.SkipWithError("the editor did not open");
+  editor->selectTab(static_cast<int32_t>(state.range(0)));
   for (auto _ : state) {
     window->renderAll();
     benchmark::DoNotOptimize(window->pixel(500, 320));
   }
   editor->close();
 }
-BENCHMARK(BM_EditorRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorRepaint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Tindral::bench
