@@ -244,7 +244,9 @@ void ZelEditor::updateValueLabel(int32_t id, double value) {
 }
 
 void ZelEditor::invalidateDisplays() {
-  for (ui::CView* view : displays_) view->invalid();
+  // The hidden pages' displays are drawn afresh when their page is shown.
+  for (ui::CView* view : displays_)
+    if (view->isShownInFrame()) view->invalid();
 }
 
 void ZelEditor::onTimer() {

@@ -4,10 +4,13 @@
 // the controller, and a 40 ms refresh brings changes made elsewhere back into the window.
 //
 // The standalone program shows the same editor: set standaloneHooks() (editor/
-// standalone_hooks.h) before creating the controller, make the editor through the
-// controller's createView("editor") with ZelEditor::create as its view creator, and attach
-// it like a host does (VSTGUIEditor::attached with "X11EmbedWindowID"). With the hooks set
-// the editor is 1000 x 764 and the play panel fills the bottom 124 pixels.
+// standalone_hooks.h) before creating the controller, give the controller ZelEditor::create
+// as its view creator, make the editor with createView("editor"), hand it the program's
+// loop (setProgramRunLoop) and attach it like a host does (attached() with
+// "X11EmbedWindowID" into the program's top-level window). With the hooks set the editor
+// is 1000 x 764 and the play panel fills the bottom 124 pixels; its views are built where
+// buildUi says, its buttons (tags 1020..1024) reach valueChanged, and its keys and its part
+// of the refresh come after the preset bar's in onKeyboardEvent and onTimer.
 #pragma once
 
 #include <array>
