@@ -144,6 +144,8 @@ TEST(AudioThread, SteadyStateAllocatesNothingAndLocksOncePerBlock) {
   int64_t allocations = -1, locks = -1, frees = -1;
   output.addDevice({{48000, 2, SampleFormat::kInt24Packed}, 256});
   output.setWakeHook([&](ScriptedAudioStream& s) {
+    // A device's pace, so the producer's events arrive between the blocks.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
     if (s.blocks == kWarmUp) watch.emplace();
     if (s.blocks == kWarmUp + kMeasured) {
       allocations = watch->allocations();
@@ -156,6 +158,7 @@ TEST(AudioThread, SteadyStateAllocatesNothingAndLocksOncePerBlock) {
   app.playDefaultDevice();
   producing = false;
   producer.join();
+  EXPECT_GT(app.parameterValue(ParamId::FilterCutoff), 0) << "the producer ran";
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(frees, 0);
   if (test::kCountsMallocAndLocks) {
