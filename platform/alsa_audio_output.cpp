@@ -2,6 +2,7 @@
 // (three bytes) and 16-bit integer, at the device's rate near 48 kHz, two channels where
 // possible; room is waited for with poll on the device's descriptors.
 #include "platform/alsa_audio_output.h"
+#include "platform/alsa_quiet.h"
 
 #include <alsa/asoundlib.h>
 
@@ -158,6 +159,7 @@ class AlsaStream : public AudioStream {
 }  // namespace
 
 std::unique_ptr<AudioStream> AlsaAudioOutput::openDefault() {
+  silenceAlsaErrors();  // a missing device is retried every 2 s: no message each time
   auto stream = std::make_unique<AlsaStream>();
   if (!stream->open(pcmName_)) return nullptr;
   return stream;

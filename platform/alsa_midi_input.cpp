@@ -1,5 +1,6 @@
 // AlsaMidiInputs: enumeration, subscriptions and the reader thread.
 #include "platform/alsa_midi_input.h"
+#include "platform/alsa_quiet.h"
 
 #include <alsa/asoundlib.h>
 #include <poll.h>
@@ -64,6 +65,7 @@ class AlsaMidiInputs::Port : public MidiInputPort {
 };
 
 AlsaMidiInputs::AlsaMidiInputs(const std::string& clientName) {
+  silenceAlsaErrors();
   if (snd_seq_open(&input_, "default", SND_SEQ_OPEN_INPUT, SND_SEQ_NONBLOCK) < 0) {
     input_ = nullptr;
     return;
