@@ -6,6 +6,10 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
+
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace Tindral::platform {
@@ -91,9 +95,14 @@ class AlsaStream : public AudioStream {
   StreamFormat format() const override { return format_; }
   uint32_t bufferFrames() const override { return bufferFrames_; }
 
-  bool start() override { return snd_pcm_prepare(pcm_) == 0; }
+  bool start() override {
+    started_ = Clock::now();
+    framesWritten_ = 0;
+    return snd_pcm_prepare(pcm_) == 0;
+  }
 
   WaitResult waitForRoom(int timeoutMs) override {
+    if (keepPace(timeoutMs)) return WaitResult::kTimeout;
     // Before the first fill there is nothing to wait for: the buffer is empty.
     if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) return WaitResult::kRoom;
     int n = poll(fds_.data(), static_cast<nfds_t>(fds_.size()), timeoutMs);
@@ -136,12 +145,29 @@ class AlsaStream : public AudioStream {
         continue;
       }
       frames -= static_cast<uint32_t>(written);
+      framesWritten_ += static_cast<uint64_t>(written);
       data += static_cast<size_t>(written) * frameBytes_;
     }
     return true;
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  // A device that takes frames faster than its rate (ALSA's null device, a file) would
+  // let the audio thread spin at real-time priority. Frames written beyond what the clock
+  // allows (with 1 % and two buffers to spare, which a real device never reaches) are
+  // waited off here. True when it slept.
+  bool keepPace(int timeoutMs) {
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started_).count();
+    const double allowed = elapsed * format_.sampleRate * 1.01 + 2.0 * bufferFrames_;
+    const double ahead = static_cast<double>(framesWritten_) - allowed;
+    if (ahead <= 0) return false;
+    const double ms = std::min(1000.0 * ahead / format_.sampleRate, static_cast<double>(timeoutMs));
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms * 1000) + 1));
+    return true;
+  }
+
   // Underruns and suspends are recovered; anything else (a device that vanished) is not.
   bool recover(int error) {
     if (error != -EPIPE && error != -ESTRPIPE && error != -EINTR) return false;
@@ -154,6 +180,8 @@ class AlsaStream : public AudioStream {
   size_t frameBytes_ = 0;
   std::vector<unsigned char> window_;
   std::vector<pollfd> fds_;
+  Clock::time_point started_;
+  uint64_t framesWritten_ = 0;
 };
 
 }  // namespace
