@@ -96,7 +96,8 @@ void App::setMessage(const std::string& text) {
 
 tresult PLUGIN_API App::queryInterface(const TUID iid, void** obj) {
   if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
+  if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) ||
+      FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
     *obj = static_cast<Vst::IComponentHandler*>(this);
     return kResultOk;
   }

@@ -9,11 +9,15 @@ namespace Tindral {
 
 using namespace Steinberg;
 
-std::unique_ptr<MainWindow> MainWindow::create(IPlugView* view, std::function<void()> onClose) {
-  if (!view) return nullptr;
+std::unique_ptr<MainWindow> MainWindow::create(std::shared_ptr<ui::RunLoop> loop, IPlugView* view,
+                                               std::function<void()> onClose) {
+  if (!view || !loop) return nullptr;
   ViewRect size;
   if (view->getSize(&size) != kResultTrue || size.getWidth() < 1 || size.getHeight() < 1) return nullptr;
-  auto top = ui::X11TopLevelWindow::create(ui::CPoint(size.getWidth(), size.getHeight()), kWindowTitle, appIcons());
+  // The program attaches without a host frame: the editor runs on the program's loop.
+  if (auto* editor = dynamic_cast<ui::VSTGUIEditor*>(view)) editor->setProgramRunLoop(loop);
+  auto top = ui::X11TopLevelWindow::create(loop, ui::CPoint(size.getWidth(), size.getHeight()), kWindowTitle,
+                                           appIcons());
   if (!top) return nullptr;
   top->setCloseCallback(std::move(onClose));
   std::unique_ptr<MainWindow> window(new MainWindow(std::move(top), view));

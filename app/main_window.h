@@ -17,8 +17,10 @@ inline constexpr const char* kWindowTitle = "Tindral  \xC2\xB7  Brellic Studios"
 class MainWindow {
  public:
   // Sized to the view; the view is attached before this returns. Null when there is no
-  // X server or the view refuses to attach. UI thread; the current run loop drives it.
-  static std::unique_ptr<MainWindow> create(Steinberg::IPlugView* view, std::function<void()> onClose);
+  // X server or the view refuses to attach. UI thread; `loop` drives the window and the
+  // editor inside it.
+  static std::unique_ptr<MainWindow> create(std::shared_ptr<ui::RunLoop> loop, Steinberg::IPlugView* view,
+                                            std::function<void()> onClose);
   ~MainWindow();  // detaches the view if still attached
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

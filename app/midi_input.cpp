@@ -9,7 +9,7 @@
 namespace Tindral {
 
 namespace {
-constexpr float kVelocityScale = 0.007874016f;  // 1/127 as a float
+constexpr float kVelocityScale = 0.007874016f;             // 1/127 as a float
 constexpr double kControllerScale = 0.007874015748031496;  // 1/127
 constexpr double kBendScale = 1.0 / 8192.0;
 }  // namespace

@@ -23,7 +23,7 @@ bool PlaceholderView::open(void* parent, const ui::PlatformType& platformType) {
   frame = new ui::CFrame(size, this);
   frame->setBackgroundColor(palette::kBackground);
   frame->addView(new Backdrop(size));
-  if (frame->open(parent, platformType)) return true;
+  if (frame->open(parent, platformType, frameConfig())) return true;
   close();
   return false;
 }

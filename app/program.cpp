@@ -7,6 +7,7 @@
 #include "model/params.h"
 #include "platform/alsa_audio_output.h"
 #include "platform/alsa_midi_input.h"
+#include "platform/folders.h"
 #include "platform/single_instance.h"
 #include "plugin/controller.h"
 #include "sdk/module_init.h"
@@ -29,20 +30,9 @@ namespace {
 constexpr const char* kInstanceName = "BrellicTindralApp";
 constexpr uint32_t kPaintCheckMs = 2;
 
-std::string envOr(const char* name, const char* fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : fallback;
-}
-
-std::string defaultInstanceFolder() {
-  std::string base = envOr("XDG_RUNTIME_DIR", "");
-  if (base.empty()) base = envOr("TMPDIR", "/tmp");
-  return platform::SingleInstance::privateFolder(base);
-}
-
 std::string samplesFolder() {
-  std::string home = envOr("HOME", ".");
-  return home + "/Documents/Tindral Samples";
+  std::string documents = documentsFolder();
+  return documents.empty() ? std::string() : joinPath(documents, "Tindral Samples");
 }
 
 // SIGINT and SIGTERM end the program as closing the window does, so the shutdown runs.
@@ -83,7 +73,6 @@ class SignalWatch {
 // The part between the module's initialisation and its release.
 int runWithModule(const ProgramOptions& options, platform::SingleInstance& instance) {
   auto loop = std::make_shared<ui::PollRunLoop>();
-  ui::RunLoop::setCurrent(loop);
 
   std::optional<platform::AlsaAudioOutput> alsaOutput;
   std::optional<platform::AlsaMidiInputs> alsaMidi;
@@ -118,7 +107,7 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
     // 9., 10. The editor and the window around it.
     Steinberg::IPlugView* view = controller->createView("editor");
     if (!view) view = new PlaceholderView(controller);
-    auto window = MainWindow::create(view, [&] { loop->quit(); });
+    auto window = MainWindow::create(loop, view, [&] { loop->quit(); });
     if (!window) {
       std::fprintf(stderr, "TindralApp: could not open the main window\n");
       status = 1;
@@ -158,7 +147,6 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
     controller->release();
     app.controller = nullptr;
   }
-  ui::RunLoop::setCurrent(nullptr);
   return status;
 }
 
@@ -166,7 +154,9 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
 
 int runProgram(const ProgramOptions& options) {
   // 1. One instance: a second start brings the first window forward and ends.
-  std::string folder = options.instanceFolder.empty() ? defaultInstanceFolder() : options.instanceFolder;
+  std::string folder = options.instanceFolder.empty()
+                           ? platform::SingleInstance::privateFolder(runtimeFolder())
+                           : options.instanceFolder;
   auto instance = platform::SingleInstance::acquire(folder, kInstanceName);
   if (instance->role() == platform::SingleInstance::Role::kSecond) {
     instance->requestRaise();

@@ -57,7 +57,8 @@ void writeInterleaved(const float* left, const float* right, uint32_t frames, in
   using platform::SampleFormat;
   switch (format) {
     case SampleFormat::kFloat32:
-      writeFrames(left, right, frames, channels, out, 4, [](unsigned char* p, float s) { std::memcpy(p, &s, 4); });
+      writeFrames(left, right, frames, channels, out, 4,
+                  [](unsigned char* p, float s) { std::memcpy(p, &s, 4); });
       break;
     case SampleFormat::kInt32:
       writeFrames(left, right, frames, channels, out, 4, [](unsigned char* p, float s) {

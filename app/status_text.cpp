@@ -4,7 +4,8 @@
 namespace Tindral {
 
 std::string midiStatusText(const std::vector<std::string>& opened, const std::vector<std::string>& busy) {
-  if (opened.empty()) return busy.empty() ? "no MIDI keyboard (use the keys)" : "MIDI keyboard busy (close Ableton?)";
+  if (opened.empty())
+    return busy.empty() ? "no MIDI keyboard (use the keys)" : "MIDI keyboard busy (close Ableton?)";
   std::string text = "MIDI: " + opened.front();
   if (opened.size() > 1) text += " +" + std::to_string(opened.size() - 1);
   return text;

@@ -125,7 +125,8 @@ class AlsaStream : public AudioStream {
       avail = snd_pcm_avail(pcm_);
       if (avail < 0) return false;
     }
-    frames = static_cast<uint32_t>(avail > static_cast<snd_pcm_sframes_t>(bufferFrames_) ? bufferFrames_ : avail);
+    frames =
+        static_cast<uint32_t>(avail > static_cast<snd_pcm_sframes_t>(bufferFrames_) ? bufferFrames_ : avail);
     return true;
   }
 

@@ -79,8 +79,9 @@ AlsaMidiInputs::AlsaMidiInputs(const std::string& clientName) {
   snd_seq_set_client_name(control_, (clientName + " control").c_str());
   clientId_ = snd_seq_client_id(input_);
   controlClientId_ = snd_seq_client_id(control_);
-  portId_ = snd_seq_create_simple_port(input_, "MIDI In", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
-                                       SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  portId_ =
+      snd_seq_create_simple_port(input_, "MIDI In", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (portId_ < 0 || wakeFd_ < 0) {
     if (wakeFd_ >= 0) ::close(std::exchange(wakeFd_, -1));
@@ -200,8 +201,7 @@ void AlsaMidiInputs::readLoop() {
     while ((result = snd_seq_event_input(input_, &ev)) >= 0 || result == -ENOSPC) {
       // -ENOSPC: the input buffer overran and events were lost; reading goes on.
       if (result < 0 || !ev) continue;
-      if (uint32_t word = midiWordOfSequencerEvent(ev))
-        deliver(ev->source.client, ev->source.port, word);
+      if (uint32_t word = midiWordOfSequencerEvent(ev)) deliver(ev->source.client, ev->source.port, word);
     }
   }
 }

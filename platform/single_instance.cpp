@@ -108,7 +108,8 @@ bool SingleInstance::takeRaiseRequests() {
       char buffer[sizeof kRaise] = {};
       if (::poll(&p, 1, kRequestWaitMs) == 1) {
         ssize_t n = ::recv(fd, buffer, sizeof buffer - 1, MSG_DONTWAIT);
-        if (n == static_cast<ssize_t>(sizeof kRaise - 1) && std::memcmp(buffer, kRaise, sizeof kRaise - 1) == 0)
+        if (n == static_cast<ssize_t>(sizeof kRaise - 1) &&
+            std::memcmp(buffer, kRaise, sizeof kRaise - 1) == 0)
           raise = true;
       }
     }

@@ -179,12 +179,13 @@ TEST_P(MidiOpening, OpensWhatItCanAndNamesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, MidiOpening,
-    ::testing::Values(MidiOpenCase{{}, "no MIDI keyboard (use the keys)", 0},
-                      MidiOpenCase{{{"KeyStep", true}}, "MIDI keyboard busy (close Ableton?)", 0},
-                      MidiOpenCase{{{"KeyStep", false}}, "MIDI: KeyStep", 1},
-                      MidiOpenCase{{{"Busy One", true}, {"Oxygen 49", false}}, "MIDI: Oxygen 49", 1},
-                      MidiOpenCase{{{"Oxygen 49", false}, {"Pads", false}, {"Held", true}}, "MIDI: Oxygen 49 +1", 2},
-                      MidiOpenCase{{{"A", false}, {"B", false}, {"C", false}, {"D", false}}, "MIDI: A +3", 4}));
+    ::testing::Values(
+        MidiOpenCase{{}, "no MIDI keyboard (use the keys)", 0},
+        MidiOpenCase{{{"KeyStep", true}}, "MIDI keyboard busy (close Ableton?)", 0},
+        MidiOpenCase{{{"KeyStep", false}}, "MIDI: KeyStep", 1},
+        MidiOpenCase{{{"Busy One", true}, {"Oxygen 49", false}}, "MIDI: Oxygen 49", 1},
+        MidiOpenCase{{{"Oxygen 49", false}, {"Pads", false}, {"Held", true}}, "MIDI: Oxygen 49 +1", 2},
+        MidiOpenCase{{{"A", false}, {"B", false}, {"C", false}, {"D", false}}, "MIDI: A +3", 4}));
 
 TEST_F(AppHooks, MessagesFlowFromOpenedDevicesUntilTheyClose) {
   test::TestMidiInputs inputs({{"One", false}, {"Two", true}, {"Three", false}});

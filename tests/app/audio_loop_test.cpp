@@ -93,11 +93,10 @@ TEST_F(AudioLoop, At44100TheEngineRunsAt44100) {
 TEST_F(AudioLoop, MonoFoldsBothChannelsAndSixChannelsCarrySilenceBeyondTwo) {
   holdNote();
   std::vector<double> mono;
-  play({{48000, 1, SampleFormat::kFloat32}, 64}, 1,
-       [&](ScriptedAudioStream& s) {
-         if (s.blocks == 1)
-           for (uint32_t i = 0; i < s.lastFrames; ++i) mono.push_back(s.sample(i, 0));
-       });
+  play({{48000, 1, SampleFormat::kFloat32}, 64}, 1, [&](ScriptedAudioStream& s) {
+    if (s.blocks == 1)
+      for (uint32_t i = 0; i < s.lastFrames; ++i) mono.push_back(s.sample(i, 0));
+  });
   App six(output);
   test::TestMidiInputs none({});
   six.openMidiInputs(none);
@@ -176,10 +175,10 @@ TEST_F(AudioLoop, IntegerDevicesGetTheConvertedEngineOutput) {
     output.setWakeHook([&](ScriptedAudioStream& s) {
       if (s.blocks != 1) return;
       for (uint32_t i = 0; i < 32; ++i) {
-        const double want0 = format == SampleFormat::kInt16        ? toInt16Sample(l[i])
+        const double want0 = format == SampleFormat::kInt16         ? toInt16Sample(l[i])
                              : format == SampleFormat::kInt24Packed ? toInt24Sample(l[i])
                                                                     : toInt32Sample(l[i]);
-        const double want1 = format == SampleFormat::kInt16        ? toInt16Sample(r[i])
+        const double want1 = format == SampleFormat::kInt16         ? toInt16Sample(r[i])
                              : format == SampleFormat::kInt24Packed ? toInt24Sample(r[i])
                                                                     : toInt32Sample(r[i]);
         EXPECT_EQ(s.sample(i, 0), want0);

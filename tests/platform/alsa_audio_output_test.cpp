@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,31 @@
 
 namespace Tindral::platform {
 namespace {
+
+// Waits as the audio thread does: time-outs just wait again.
+bool waitForRoom(AudioStream& stream) {
+  for (int i = 0; i < 50; ++i) {
+    WaitResult r = stream.waitForRoom(200);
+    if (r == WaitResult::kRoom) return true;
+    if (r == WaitResult::kFailed) return false;
+  }
+  return false;
+}
+
+// Fills every window with silence for `frames` frames; false on a failure.
+bool playSilence(AudioStream& stream, uint64_t frames) {
+  for (uint64_t done = 0; done < frames;) {
+    uint32_t n = 0;
+    if (!waitForRoom(stream) || !stream.framesFree(n)) return false;
+    if (n == 0) continue;
+    void* window = stream.beginWindow(n);
+    if (!window) return false;
+    std::memset(window, 0, n * 8);
+    if (!stream.commitWindow(n)) return false;
+    done += n;
+  }
+  return true;
+}
 
 TEST(AlsaAudioOutput, PlaysFloatStereoNear48kHzWithAbout10msOfBuffer) {
   test::AlsaTestConfig config("{ type null }");
@@ -26,7 +52,7 @@ TEST(AlsaAudioOutput, PlaysFloatStereoNear48kHzWithAbout10msOfBuffer) {
   EXPECT_LE(stream->bufferFrames(), 4800u);
   ASSERT_TRUE(stream->start());
   for (int block = 0; block < 4; ++block) {
-    ASSERT_EQ(stream->waitForRoom(200), WaitResult::kRoom);
+    ASSERT_TRUE(waitForRoom(*stream));
     uint32_t free = 0;
     ASSERT_TRUE(stream->framesFree(free));
     ASSERT_GT(free, 0u);
@@ -35,6 +61,19 @@ TEST(AlsaAudioOutput, PlaysFloatStereoNear48kHzWithAbout10msOfBuffer) {
     ASSERT_TRUE(stream->commitWindow(free));
   }
   EXPECT_EQ(stream->beginWindow(stream->bufferFrames() + 1), nullptr);
+}
+
+TEST(AlsaAudioOutput, ADeviceThatTakesFramesAtOnceIsStillPlayedAtItsRate) {
+  // The null device never makes the writer wait; the stream does, so the audio thread
+  // never spins.
+  test::AlsaTestConfig config("{ type null }");
+  auto stream = AlsaAudioOutput().openDefault();
+  ASSERT_NE(stream, nullptr);
+  ASSERT_TRUE(stream->start());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(playSilence(*stream, stream->format().sampleRate / 4));  // 250 ms of sound
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 200);
 }
 
 TEST(AlsaAudioOutput, TakesAnIntegerFormatWhenTheDeviceRefusesFloat) {
@@ -57,7 +96,7 @@ TEST(AlsaAudioOutput, WritesTheWindowsBytesToTheDevice) {
     ASSERT_EQ(stream->format().sample, SampleFormat::kFloat32);
     ASSERT_TRUE(stream->start());
     for (int block = 0; block < 3; ++block) {
-      ASSERT_EQ(stream->waitForRoom(200), WaitResult::kRoom);
+      ASSERT_TRUE(waitForRoom(*stream));
       uint32_t n = 0;
       ASSERT_TRUE(stream->framesFree(n));
       auto* window = static_cast<float*>(stream->beginWindow(n));

@@ -72,8 +72,9 @@ TEST(AlsaMidiInputs, ReceivesFromAPortOfAnotherClient) {
   snd_seq_t* keyboard = nullptr;
   ASSERT_GE(snd_seq_open(&keyboard, "default", SND_SEQ_OPEN_OUTPUT, 0), 0);
   snd_seq_set_client_name(keyboard, "Tindral Test Keyboard");
-  int port = snd_seq_create_simple_port(keyboard, "Test Keys", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE);
+  int port =
+      snd_seq_create_simple_port(keyboard, "Test Keys", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE);
   ASSERT_GE(port, 0);
   {
     AlsaMidiInputs inputs("Tindral Test");

@@ -44,7 +44,8 @@ class ScriptedAudioOutput : public platform::AudioOutput {
 
 class ScriptedAudioStream : public platform::AudioStream {
  public:
-  ScriptedAudioStream(const ScriptedAudioOutput::Device& device, ScriptedAudioOutput::WakeHook hook, int opening);
+  ScriptedAudioStream(const ScriptedAudioOutput::Device& device, ScriptedAudioOutput::WakeHook hook,
+                      int opening);
 
   // What the next calls answer; by default the whole buffer is free at every wake.
   uint32_t freeFrames;
