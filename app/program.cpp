@@ -3,7 +3,7 @@
 
 #include "app/app.h"
 #include "app/main_window.h"
-#include "app/placeholder_view.h"
+#include "editor/zel_editor.h"
 #include "model/params.h"
 #include "platform/alsa_audio_output.h"
 #include "platform/alsa_midi_input.h"
@@ -89,7 +89,7 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
     app.samplesFolder = samplesFolder();
 
     // 4. The controller, with the App as its component handler.
-    auto* controller = new Controller;
+    auto* controller = new Controller(&ZelEditor::create);
     controller->initialize(nullptr);
     controller->setComponentHandler(&app);
     app.controller = controller;
@@ -106,8 +106,7 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
 
     // 9., 10. The editor and the window around it.
     Steinberg::IPlugView* view = controller->createView("editor");
-    if (!view) view = new PlaceholderView(controller);
-    auto window = MainWindow::create(loop, view, [&] { loop->quit(); });
+    auto window = view ? MainWindow::create(loop, view, [&] { loop->quit(); }) : nullptr;
     if (!window) {
       std::fprintf(stderr, "TindralApp: could not open the main window\n");
       status = 1;
@@ -136,7 +135,7 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
     // Shutdown. 1. The app sound is saved here, once it is kept between runs.
     // 2. The editor leaves the window.
     if (window) window->detach();
-    view->release();
+    if (view) view->release();
     window.reset();
     // 3., 4. MIDI closes, then the audio thread ends.
     app.closeMidiInputs();

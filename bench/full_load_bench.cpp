@@ -12,14 +12,12 @@
 #include "engine/heat.h"
 #include "model/factory_presets.h"
 #include "model/params.h"
-#include "tests/engine/stage_test_support.h"
 
 namespace Tindral {
 namespace {
 
 using namespace bench;
-using Params = test::PlainParams;
-using test::plainDefaults;
+using Params = PlainValues;
 
 // A loud two-tone test signal, so every band of Heat is driven.
 void fillSignal(std::vector<float>& l, std::vector<float>& r) {
@@ -34,7 +32,7 @@ void fillSignal(std::vector<float>& l, std::vector<float>& r) {
 
 // Heat at full mix, all bands driven; arg 0 picks the curve of all three bands.
 void BM_HeatAllBands(benchmark::State& state) {
-  Params p = plainDefaults();
+  Params p = defaultPlainValues();
   p[ParamId::HeatMix] = 1.0;
   for (int32_t b = 0; b < 3; ++b) {
     p[ParamId::HeatLowCurve + 3 * b] = static_cast<double>(state.range(0));
@@ -46,7 +44,7 @@ void BM_HeatAllBands(benchmark::State& state) {
   for (auto _ : state) {
     l = srcL;
     r = srcR;
-    heat.process(l.data(), r.data(), kBlock, p.data(), kRate);
+    heat.process(l.data(), r.data(), kBlock, HeatSettings::fromParams(p), kRate);
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
   }
@@ -57,7 +55,7 @@ BENCHMARK(BM_HeatAllBands)->DenseRange(0, 3);
 // arg 0: bit 0 chorus, bit 1 delay, bit 2 reverb.
 void BM_Effects(benchmark::State& state) {
   const int64_t which = state.range(0);
-  Params p = plainDefaults();
+  Params p = defaultPlainValues();
   p[ParamId::ChorusMix] = (which & 1) ? 0.4 : 0.0;
   p[ParamId::DelayMix] = (which & 2) ? 0.3 : 0.0;
   p[ParamId::ReverbMix] = (which & 4) ? 0.4 : 0.0;
@@ -68,7 +66,7 @@ void BM_Effects(benchmark::State& state) {
   for (auto _ : state) {
     l = srcL;
     r = srcR;
-    fx.process(l.data(), r.data(), kBlock, p.data());
+    fx.process(l.data(), r.data(), kBlock, EffectsSettings::fromParams(p));
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
   }
@@ -80,18 +78,19 @@ BENCHMARK(BM_Effects)->Arg(1)->Arg(2)->Arg(4)->Arg(7);
 // noise, 24 dB low-pass with drive; Heat at full mix with every band driven; chorus,
 // delay and reverb.
 void BM_EngineFullLoad(benchmark::State& state) {
-  using namespace ParamId;
   Engine e;
-  e.setSampleRate(kRate);
-  setParams(e, kFullVoiceParams);
-  const ParamSetting heatAndEffects[] = {{HeatMix, 1.0},       {HeatLowDrive, 8}, {HeatMidDrive, 10},
-                                         {HeatHighDrive, 6},   {ChorusMix, 0.4},  {DelayMix, 0.3},
-                                         {DelayFeedback, 0.5}, {ReverbMix, 0.4},  {ReverbSize, 0.8}};
-  setParams(e, heatAndEffects);
-  holdAllVoices(e);
+  setUpFullLoad(e);
   renderLoop(state, e);
 }
 BENCHMARK(BM_EngineFullLoad);
+
+// The comparison chord: 16 notes of two 8-copy saws through the 24 dB low-pass.
+void BM_PeerChord(benchmark::State& state) {
+  Engine e;
+  setUpPeerChord(e);
+  renderLoop(state, e);
+}
+BENCHMARK(BM_PeerChord);
 
 // No voice, effects and Heat off (the defaults).
 void BM_EngineIdle(benchmark::State& state) {

@@ -1,38 +1,36 @@
-// What the editor may ask of the standalone program it runs in: notes, recording, the
-// samples folder and the status texts. The program installs its implementation in
-// standaloneHooks() for as long as it plays; inside a plug-in host the pointer stays null,
-// which is how the editor knows where it runs.
+// What the editor asks of the standalone program: playing notes, recording, saving a note,
+// opening the samples folder and the program's status texts. The program's App implements
+// it; in the plug-in there is none.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace Tindral {
 
+// Every call comes on the UI thread. Notes are 0..127, 60 being the note the editor names C3.
 class StandaloneHooks {
  public:
   virtual ~StandaloneHooks() = default;
-
-  // Notes outside 0..127 are ignored.
-  virtual void noteOn(int32_t note, float velocity) = 0;
-  virtual void noteOff(int32_t note) = 0;
-  virtual bool isNoteDown(int32_t note) = 0;
-  // Releases every note at once (the engine is reset).
+  virtual void noteOn(int note, float velocity) = 0;
+  virtual void noteOff(int note) = 0;
+  virtual bool isNoteDown(int note) = 0;
   virtual void allNotesOff() = 0;
   virtual void toggleRecording() = 0;
   virtual bool isRecording() = 0;
-  // Length of the running recording; 0 when none runs.
   virtual double recordingSeconds() = 0;
-  // Renders the last note played to a sample file.
   virtual void saveNote() = 0;
-  // Shows the samples folder in the file manager.
   virtual void openFolder() = 0;
-  // Copies of the device status line and of the last action's message (UTF-8).
   virtual std::string statusText() = 0;
   virtual std::string messageText() = 0;
 };
 
-// The process-wide pointer: null in the plug-in, the program's hooks in the program.
-StandaloneHooks*& standaloneHooks();
+// The process-wide hooks, null at start and in the plug-in. The standalone program sets it
+// to its App before it creates the controller and the editor, and back to null at shutdown;
+// nothing else writes it. An editor built while it is set is 764 pixels high and shows the
+// play panel; otherwise it is 640 high.
+inline StandaloneHooks*& standaloneHooks() {
+  static StandaloneHooks* hooks = nullptr;
+  return hooks;
+}
 
 }  // namespace Tindral
