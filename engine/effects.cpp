@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/math_constants.h"
 #include "model/params.h"
 
 namespace Tindral {
@@ -12,7 +13,6 @@ namespace {
 constexpr int32_t kCombBase[Effects::kCombs] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
 constexpr int32_t kAllpassBase[Effects::kAllpasses] = {556, 441, 341, 225};
 constexpr int32_t kRightSpread = 23;  // the right side's longer buffers give the reverb its width
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kMaxDelaySeconds = 1.5;
 

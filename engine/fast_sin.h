@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/math_constants.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -15,7 +17,6 @@
 namespace Tindral {
 
 namespace fastSinDetail {
-constexpr double kTwoPi = 6.283185307179586;  // 2 x 3.141592653589793
 constexpr double kTwoOverPi = 0.6366197723675814;
 // pi/2 = kPio2A + kPio2B + kPio2C; the first two have 33 significant bits, so their
 // products with a quadrant count below 2^20 are exact.
@@ -67,7 +68,7 @@ inline float fastSinOfPhase(double phase) {
 // C library's sine.
 inline float sinOfPhase(double phase) {
   if (phase >= 0.0 && phase < kFastSinLimit) return fastSinOfPhase(phase);
-  return static_cast<float>(std::sin(fastSinDetail::kTwoPi * phase));
+  return static_cast<float>(std::sin(kTwoPi * phase));
 }
 
 // out[f] = fastSinOfPhase(phase[f]) for f < n; every phase within 0..kFastSinLimit.

@@ -106,33 +106,6 @@ void shape(int32_t curve, double d, const float* in, float* out, int32_t n, doub
   }
 }
 
-// Four Svf sections ticked side by side, one per vector lane, with the arithmetic of
-// Svf::tick in the same order (so each lane's result is bit-identical to a scalar tick). The
-// crossover of both channels is four such stages per frame instead of sixteen scalar ticks.
-typedef float Lanes __attribute__((vector_size(16)));
-
-struct LaneCoefficients {
-  Lanes a1, a2, a3, k;
-  static LaneCoefficients from(const SvfCoefficients& c) {
-    return {Lanes{c.a1, c.a1, c.a1, c.a1}, Lanes{c.a2, c.a2, c.a2, c.a2}, Lanes{c.a3, c.a3, c.a3, c.a3},
-            Lanes{c.k, c.k, c.k, c.k}};
-  }
-};
-
-struct LaneSections {
-  Lanes ic1, ic2;
-
-  void tick(Lanes x, const LaneCoefficients& c, Lanes& low, Lanes& high) {
-    const Lanes u = x - ic2;
-    const Lanes bp = c.a1 * ic1 + c.a2 * u;
-    const Lanes lp = ic2 + c.a2 * ic1 + c.a3 * u;
-    ic1 = 2.0f * bp - ic1;
-    ic2 = 2.0f * lp - ic2;
-    low = lp;
-    high = x - c.k * bp - lp;
-  }
-};
-
 // Holds v in lo..hi; a value that is not a number goes to lo.
 inline double hold(double v, double lo, double hi) {
   return v > lo ? (v < hi ? v : hi) : lo;
@@ -142,8 +115,14 @@ inline int32_t curveIndex(double v) {
   return v >= 3.0 ? 3 : (v >= 1.0 ? static_cast<int32_t>(v) : 0);
 }
 
+// Heat's crossovers are tuned with pi cut to 15 significant digits (not the double nearest
+// pi that the voice filter uses) and multiply by the reciprocal of the rate rather than
+// dividing. Both are deliberate: this exact form fixes the split coefficients, and with
+// them every Heat render, to the bit; "tidying" either one moves the output.
+constexpr double kSplitPi = 3.14159265358979;
+
 SvfCoefficients splitCoefficients(double hz, double sampleRate) {
-  const float g = static_cast<float>(std::tan(hz * 3.14159265358979 * (1.0 / sampleRate)));
+  const float g = static_cast<float>(std::tan(hz * kSplitPi * (1.0 / sampleRate)));
   return SvfCoefficients::fromG(g, kButterworthDamping);
 }
 
@@ -215,25 +194,21 @@ void Heat::processChunk(float* left, float* right, int32_t n, const Settings& s)
     // Stage lanes: left, right, left, right. Stages 1 and 2 are the low band's low-passes
     // (lanes 0, 1) and the rest's high-passes (lanes 2, 3) at the first split; stages 3 and 4
     // the mid band's low-passes and the high band's high-passes at the second split.
-    LaneSections st[4] = {
-        {{l.low1.ic1, r.low1.ic1, l.rest1.ic1, r.rest1.ic1},
-         {l.low1.ic2, r.low1.ic2, l.rest1.ic2, r.rest1.ic2}},
-        {{l.low2.ic1, r.low2.ic1, l.rest2.ic1, r.rest2.ic1},
-         {l.low2.ic2, r.low2.ic2, l.rest2.ic2, r.rest2.ic2}},
-        {{l.mid1.ic1, r.mid1.ic1, l.high1.ic1, r.high1.ic1},
-         {l.mid1.ic2, r.mid1.ic2, l.high1.ic2, r.high1.ic2}},
-        {{l.mid2.ic1, r.mid2.ic1, l.high2.ic1, r.high2.ic1},
-         {l.mid2.ic2, r.mid2.ic2, l.high2.ic2, r.high2.ic2}},
+    SvfLanes st[4] = {
+        SvfLanes::load(l.low1, r.low1, l.rest1, r.rest1),
+        SvfLanes::load(l.low2, r.low2, l.rest2, r.rest2),
+        SvfLanes::load(l.mid1, r.mid1, l.high1, r.high1),
+        SvfLanes::load(l.mid2, r.mid2, l.high2, r.high2),
     };
-    const LaneCoefficients c1 = LaneCoefficients::from(s.split1);
-    const LaneCoefficients c2 = LaneCoefficients::from(s.split2);
+    const SvfLaneCoefficients c1 = SvfLaneCoefficients::all(s.split1);
+    const SvfLaneCoefficients c2 = SvfLaneCoefficients::all(s.split2);
     for (int32_t i = 0; i < n; ++i) {
-      Lanes low, high;
-      st[0].tick(Lanes{left[i], right[i], left[i], right[i]}, c1, low, high);
-      st[1].tick(__builtin_shufflevector(low, high, 0, 1, 6, 7), c1, low, high);
-      const Lanes split = __builtin_shufflevector(low, high, 0, 1, 6, 7);  // low L, low R, rest L, rest R
-      st[2].tick(__builtin_shufflevector(split, split, 2, 3, 2, 3), c2, low, high);
-      st[3].tick(__builtin_shufflevector(low, high, 0, 1, 6, 7), c2, low, high);
+      SvfVector low, band, high;
+      low = st[0].tick(SvfVector{left[i], right[i], left[i], right[i]}, c1, band, high);
+      low = st[1].tick(__builtin_shufflevector(low, high, 0, 1, 6, 7), c1, band, high);
+      const SvfVector split = __builtin_shufflevector(low, high, 0, 1, 6, 7);  // low L, low R, rest L, rest R
+      low = st[2].tick(__builtin_shufflevector(split, split, 2, 3, 2, 3), c2, band, high);
+      low = st[3].tick(__builtin_shufflevector(low, high, 0, 1, 6, 7), c2, band, high);
       bands[0][0][i] = split[0];
       bands[1][0][i] = split[1];
       bands[0][1][i] = low[0];
@@ -241,16 +216,10 @@ void Heat::processChunk(float* left, float* right, int32_t n, const Settings& s)
       bands[0][2][i] = high[2];
       bands[1][2][i] = high[3];
     }
-    Svf* sections[4][4] = {{&l.low1, &r.low1, &l.rest1, &r.rest1},
-                           {&l.low2, &r.low2, &l.rest2, &r.rest2},
-                           {&l.mid1, &r.mid1, &l.high1, &r.high1},
-                           {&l.mid2, &r.mid2, &l.high2, &r.high2}};
-    for (int32_t k = 0; k < 4; ++k) {
-      for (int32_t lane = 0; lane < 4; ++lane) {
-        sections[k][lane]->ic1 = st[k].ic1[lane];
-        sections[k][lane]->ic2 = st[k].ic2[lane];
-      }
-    }
+    st[0].store(l.low1, r.low1, l.rest1, r.rest1);
+    st[1].store(l.low2, r.low2, l.rest2, r.rest2);
+    st[2].store(l.mid1, r.mid1, l.high1, r.high1);
+    st[3].store(l.mid2, r.mid2, l.high2, r.high2);
   }
   float shaped[kBands][kChunk];
   float* io[2] = {left, right};

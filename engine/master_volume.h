@@ -28,9 +28,20 @@ struct MasterVolume {
     return peak;
   }
 
-  // Above 0.9 the sample is replaced by its tanh, so the curve jumps there
-  // (0.9 stays 0.9, 0.95 becomes about 0.740).
-  static float clip(float x) { return std::fabs(x) > 0.9f ? std::tanh(x) : x; }
+  static constexpr float kKnee = 0.9f;      // samples up to this magnitude pass untouched
+  static constexpr float kHeadroom = 0.1f;  // what the soft part may add above the knee
+
+  // The output clipper, in float like the samples: untouched up to the knee, then a tanh
+  // knee scaled into the last tenth, 0.9 + 0.1 tanh((|x| - 0.9) / 0.1) with x's sign. Its
+  // value and slope (1) join the straight part at 0.9, it rises all the way, and it never
+  // passes 1. An infinity comes out as 1 with its sign; a NaN as silence, so one bad sample
+  // cannot reach the host's mix.
+  static float clip(float x) {
+    const float a = std::fabs(x);
+    if (a <= kKnee) return x;
+    if (a != a) return 0.0f;
+    return std::copysign(kKnee + kHeadroom * std::tanh((a - kKnee) / kHeadroom), x);
+  }
 };
 
 }  // namespace Tindral

@@ -17,6 +17,7 @@
 #include "engine/band_level.h"
 #include "engine/fast_sin.h"
 #include "engine/fast_tanh.h"
+#include "engine/math_constants.h"
 #include "engine/unison.h"
 #include "engine/voice_filter.h"
 #include "engine/voice_kernels.h"
@@ -26,8 +27,6 @@
 
 namespace Tindral {
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;  // 2 x 3.141592653589793
 
 // Truncation towards zero of a stored value, which may be anything: setParam never
 // clamps, and a plain cast of NaN or of a value beyond the int32 range is undefined.
@@ -163,20 +162,16 @@ void prepareOscillator(const OscillatorSnapshot& o, const WavetableBank& bank,
                        double sampleRate, int32_t bandBias, OscillatorRun& run) {
   const double f = 440.0 * std::exp2((basePitch + o.pitchOffset - 69.0) * 0.08333333333333333);
   const float position = clampUnit(positionOffset + o.position);
-  // The frame pair and weight exactly as WavetableBank::read derives them.
-  const float p = position * 31.0f;
-  int32_t fa = static_cast<int32_t>(p);
-  fa = fa < 0 ? 0 : (fa > 31 ? 31 : fa);
-  run.framePart = p - static_cast<float>(fa);
-  const int32_t fb = fa + 1 < 31 ? fa + 1 : 31;
+  const WavetableBank::FramePair frames = WavetableBank::framePair(position);
+  run.framePart = frames.part;
   for (int32_t i = 0; i < o.unison.count; ++i) {
     const double fi = f * o.unison.ratio[i];
     run.increment[i] = fi / sampleRate;
     int32_t level = bandLevel(fi);
     // FM brightens A; reading duller tables keeps it from aliasing (never up to silence).
     if (bandBias > 0) level = std::max(level, std::min(level + bandBias, 9));
-    run.rowA[i] = bank.row(o.table, level, fa);
-    run.rowB[i] = run.rowA[i] + (fb - fa) * WavetableBank::kRowStride;
+    run.rowA[i] = bank.row(o.table, level, frames.first);
+    run.rowB[i] = run.rowA[i] + (frames.second - frames.first) * WavetableBank::kRowStride;
   }
 }
 

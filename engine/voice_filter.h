@@ -9,10 +9,6 @@
 
 #include "engine/svf.h"
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 namespace Tindral::voiceFilter {
 
 // One voice's filter work for a chunk.
@@ -52,55 +48,41 @@ inline void filterOne(Job& j, int32_t n) {
   }
 }
 
-#if defined(__SSE2__)
-// Section state and coefficients of four channels in vector lanes.
-struct Lanes {
-  __m128 ic1, ic2, a1, a2, a3, k;
+// Four consecutive floats from p, and back.
+inline SvfVector loadLanes(const float* p) {
+  SvfVector v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void storeLanes(float* p, SvfVector v) {
+  __builtin_memcpy(p, &v, sizeof v);
+}
 
-  Lanes(const Svf& s0, const Svf& s1, const Svf& s2, const Svf& s3, const SvfCoefficients& ca,
-        const SvfCoefficients& cb)
-      : ic1(_mm_setr_ps(s0.ic1, s1.ic1, s2.ic1, s3.ic1)),
-        ic2(_mm_setr_ps(s0.ic2, s1.ic2, s2.ic2, s3.ic2)),
-        a1(_mm_setr_ps(ca.a1, ca.a1, cb.a1, cb.a1)),
-        a2(_mm_setr_ps(ca.a2, ca.a2, cb.a2, cb.a2)),
-        a3(_mm_setr_ps(ca.a3, ca.a3, cb.a3, cb.a3)),
-        k(_mm_setr_ps(ca.k, ca.k, cb.k, cb.k)) {}
-
-  // Svf::tick lane by lane; returns low, sets band and high.
-  __m128 tick(__m128 x, __m128& band, __m128& high) {
-    const __m128 two = _mm_set1_ps(2.0f);
-    const __m128 u = _mm_sub_ps(x, ic2);
-    const __m128 bp = _mm_add_ps(_mm_mul_ps(a1, ic1), _mm_mul_ps(a2, u));
-    const __m128 lp = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(a2, ic1)), _mm_mul_ps(a3, u));
-    ic1 = _mm_sub_ps(_mm_mul_ps(two, bp), ic1);
-    ic2 = _mm_sub_ps(_mm_mul_ps(two, lp), ic2);
-    band = bp;
-    high = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(k, bp)), lp);
-    return lp;
-  }
-
-  void store(Svf& s0, Svf& s1, Svf& s2, Svf& s3) const {
-    alignas(16) float i1[4], i2[4];
-    _mm_store_ps(i1, ic1);
-    _mm_store_ps(i2, ic2);
-    s0 = {i1[0], i2[0]};
-    s1 = {i1[1], i2[1]};
-    s2 = {i1[2], i2[2]};
-    s3 = {i1[3], i2[3]};
-  }
-};
+// Rows to columns: after it, r0 holds the first elements of the four rows, and so on.
+inline void transpose(SvfVector& r0, SvfVector& r1, SvfVector& r2, SvfVector& r3) {
+  const SvfVector t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+  const SvfVector t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+  const SvfVector t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+  const SvfVector t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+  r0 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+  r1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+  r2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+  r3 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+}
 
 // Voices a and b together.
 template <int32_t Type>
 inline void filterPair(Job& a, Job& b, int32_t n) {
-  Lanes first(*a.left1, *a.right1, *b.left1, *b.right1, a.first, b.first);
-  Lanes second(*a.left2, *a.right2, *b.left2, *b.right2, a.second, b.second);
-  auto step = [&](__m128 x) {
-    __m128 band, high;
-    const __m128 low = first.tick(x, band, high);
+  SvfLanes first = SvfLanes::load(*a.left1, *a.right1, *b.left1, *b.right1);
+  SvfLanes second = SvfLanes::load(*a.left2, *a.right2, *b.left2, *b.right2);
+  const SvfLaneCoefficients c1 = SvfLaneCoefficients::pairs(a.first, b.first);
+  const SvfLaneCoefficients c2 = SvfLaneCoefficients::pairs(a.second, b.second);
+  auto step = [&](SvfVector x) {
+    SvfVector band, high;
+    const SvfVector low = first.tick(x, c1, band, high);
     if constexpr (Type == 1) {
-      __m128 band2, high2;
-      return second.tick(low, band2, high2);
+      SvfVector band2, high2;
+      return second.tick(low, c2, band2, high2);
     } else if constexpr (Type == 2) {
       return band;
     } else if constexpr (Type == 3) {
@@ -113,43 +95,38 @@ inline void filterPair(Job& a, Job& b, int32_t n) {
   // Four frames at a time: the four channels' inputs are transposed into one vector per
   // frame, and the outputs back.
   for (; f + 4 <= n; f += 4) {
-    __m128 x0 = _mm_loadu_ps(a.inLeft + f);
-    __m128 x1 = _mm_loadu_ps(a.inRight + f);
-    __m128 x2 = _mm_loadu_ps(b.inLeft + f);
-    __m128 x3 = _mm_loadu_ps(b.inRight + f);
-    _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
-    __m128 y0 = step(x0);
-    __m128 y1 = step(x1);
-    __m128 y2 = step(x2);
-    __m128 y3 = step(x3);
-    _MM_TRANSPOSE4_PS(y0, y1, y2, y3);
-    _mm_storeu_ps(a.outLeft + f, y0);
-    _mm_storeu_ps(a.outRight + f, y1);
-    _mm_storeu_ps(b.outLeft + f, y2);
-    _mm_storeu_ps(b.outRight + f, y3);
+    SvfVector x0 = loadLanes(a.inLeft + f);
+    SvfVector x1 = loadLanes(a.inRight + f);
+    SvfVector x2 = loadLanes(b.inLeft + f);
+    SvfVector x3 = loadLanes(b.inRight + f);
+    transpose(x0, x1, x2, x3);
+    SvfVector y0 = step(x0);
+    SvfVector y1 = step(x1);
+    SvfVector y2 = step(x2);
+    SvfVector y3 = step(x3);
+    transpose(y0, y1, y2, y3);
+    storeLanes(a.outLeft + f, y0);
+    storeLanes(a.outRight + f, y1);
+    storeLanes(b.outLeft + f, y2);
+    storeLanes(b.outRight + f, y3);
   }
   for (; f < n; ++f) {
-    const __m128 y = step(_mm_setr_ps(a.inLeft[f], a.inRight[f], b.inLeft[f], b.inRight[f]));
-    alignas(16) float out[4];
-    _mm_store_ps(out, y);
-    a.outLeft[f] = out[0];
-    a.outRight[f] = out[1];
-    b.outLeft[f] = out[2];
-    b.outRight[f] = out[3];
+    const SvfVector y = step(SvfVector{a.inLeft[f], a.inRight[f], b.inLeft[f], b.inRight[f]});
+    a.outLeft[f] = y[0];
+    a.outRight[f] = y[1];
+    b.outLeft[f] = y[2];
+    b.outRight[f] = y[3];
   }
   first.store(*a.left1, *a.right1, *b.left1, *b.right1);
   // The second section runs only for the 24 dB low-pass; otherwise its state stays put.
   if constexpr (Type == 1) second.store(*a.left2, *a.right2, *b.left2, *b.right2);
 }
-#endif
 
-// Every job, in pairs where vectors are available.
+// Every job, in pairs.
 template <int32_t Type>
 inline void filterAll(Job* jobs, int32_t count, int32_t n) {
   int32_t i = 0;
-#if defined(__SSE2__)
   for (; i + 2 <= count; i += 2) filterPair<Type>(jobs[i], jobs[i + 1], n);
-#endif
   for (; i < count; ++i) filterOne<Type>(jobs[i], n);
 }
 

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <numbers>
+
+#include "engine/math_constants.h"
 
 namespace Tindral {
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int32_t kMaxHarmonic = 1023;  // the Nyquist bin (1024) always stays empty
 constexpr int32_t kBins = WavetableBank::kRowLength / 2 + 1;
-constexpr double kPi = std::numbers::pi;
 constexpr double kTwoOverPi = 0.6366197723675814;
 constexpr double kFourOverPi = 1.2732395447351628;
 constexpr double kPiSquared = 9.869604401089358;

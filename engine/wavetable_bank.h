@@ -27,20 +27,30 @@ class WavetableBank {
   // One sample. table 0..7 and level 0..10 are the caller's guarantee; position 0..1;
   // phase >= 0, normally below 1 (exactly 1 reads sample 0).
   float read(int32_t table, float position, double phase, int32_t level) const {
-    float p = position * 31.0f;
-    int32_t fa = static_cast<int32_t>(p);
-    fa = fa < 0 ? 0 : (fa > 31 ? 31 : fa);
-    const float fp = p - static_cast<float>(fa);
-    const int32_t fb = fa + 1 < 31 ? fa + 1 : 31;
+    const FramePair frames = framePair(position);
     const double s = phase * 2048.0;
     const int64_t si = static_cast<int64_t>(s);
     const float sf = static_cast<float>(s - static_cast<double>(si));
     const int32_t n = static_cast<int32_t>(si & 2047);
-    const float* ra = row(table, level, fa) + n;
-    const float* rb = row(table, level, fb) + n;
+    const float* ra = row(table, level, frames.first) + n;
+    const float* rb = row(table, level, frames.second) + n;
     const float va = ra[0] + (ra[1] - ra[0]) * sf;
     const float vb = rb[0] + (rb[1] - rb[0]) * sf;
-    return va + (vb - va) * fp;
+    return va + (vb - va) * frames.part;
+  }
+
+  // The two frames a position reads between (frame j sits at position j/31) and the
+  // weight of the second. The voice takes these once per chunk for its own reads.
+  struct FramePair {
+    int32_t first;
+    int32_t second;
+    float part;
+  };
+  static FramePair framePair(float position) {
+    const float p = position * 31.0f;
+    int32_t fa = static_cast<int32_t>(p);
+    fa = fa < 0 ? 0 : (fa > 31 ? 31 : fa);
+    return {fa, fa + 1 < 31 ? fa + 1 : 31, p - static_cast<float>(fa)};
   }
 
   // The 2049 samples of (table, level, frame).

@@ -9,6 +9,7 @@
 #include "model/factory_presets.h"
 #include "model/params.h"
 #include "model/preset_format.h"
+#include "platform/safe_file.h"
 #include "plugin/component_state.h"
 #include "plugin/zel_parameter.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -163,7 +164,7 @@ bool Controller::savePreset(std::string_view typedName, std::string& message) {
   for (const ParamSpec& spec : kParamSpecs) {
     values[static_cast<size_t>(spec.id)] = getParamNormalized(static_cast<ParamID>(spec.id));
   }
-  if (!writeFileReplacing(folder / (name + kPresetExtension), writePresetText(name, values))) {
+  if (!writeFileSafely(folder / (name + kPresetExtension), writePresetText(name, values))) {
     message = "Couldn't save there";
     return false;
   }

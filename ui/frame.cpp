@@ -30,9 +30,10 @@ CFrame::~CFrame() {
   closeWindowAndViews();
 }
 
-bool CFrame::open(std::unique_ptr<PlatformWindow> window) {
+bool CFrame::open(std::unique_ptr<PlatformWindow> window, std::shared_ptr<RunLoop> runLoop) {
   if (closed_ || window_ || !window) return false;
   window_ = std::move(window);
+  runLoop_ = std::move(runLoop);
   window_->setScaleFactor(scale_);
   keyboardFocusAsked_ = false;
   if (focusView_) {
@@ -50,6 +51,7 @@ void CFrame::closeWindowAndViews() {
   mouseOverView_ = nullptr;
   window_.reset();
   removeAll();
+  runLoop_.reset();
   hooks_.clear();
   focusView_ = nullptr;
   mouseDownView_ = nullptr;

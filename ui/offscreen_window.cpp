@@ -200,12 +200,13 @@ bool OffscreenWindow::typeText(const std::string& utf8) {
   return allConsumed;
 }
 
-bool openOffscreen(CFrame& frame, double scale) {
+bool openOffscreen(CFrame& frame, double scale, std::shared_ptr<RunLoop> runLoop) {
   if (frame.isOpen()) return false;
   frame.setScaleFactor(scale);
   const CRect& size = frame.getViewSize();
   return frame.open(std::make_unique<OffscreenWindow>(frame, CPoint(size.getWidth(), size.getHeight()),
-                                                      frame.getScaleFactor()));
+                                                      frame.getScaleFactor()),
+                    std::move(runLoop));
 }
 
 OffscreenWindow* offscreenWindowOf(CFrame& frame) {

@@ -1,8 +1,10 @@
 // The master stage: the smoothed gain starts at 0.5 and settles on the volume, and the
-// clipper leaves samples up to 0.9 alone and replaces larger ones by their tanh.
+// clipper leaves samples up to 0.9 alone and bends larger ones softly towards 1.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/master_volume.h"
@@ -22,19 +24,97 @@ TEST(MasterVolume, GainStartsAtOneHalfAndSettlesOnTheVolume) {
   EXPECT_NEAR(m.gain, target, 1e-9);
 }
 
-TEST(MasterVolume, ClipperJumpsAtNineTenths) {
-  struct Case {
-    float in, out;
-  };
-  const Case cases[] = {{0.5f, 0.5f},
-                        {0.9f, 0.9f},
-                        {-0.9f, -0.9f},
-                        {0.95f, std::tanh(0.95f)},
-                        {-0.95f, std::tanh(-0.95f)},
-                        {40.0f, std::tanh(40.0f)}};
-  // The compiler may fold tanh of a constant more exactly than the library computes it.
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(MasterVolume::clip(c.in), c.out) << c.in;
-  EXPECT_NEAR(MasterVolume::clip(0.95f), 0.740, 0.001);
+TEST(MasterVolume, ClipperLeavesSamplesUpToTheKneeUntouched) {
+  const float below = std::nextafter(0.9f, 0.0f);
+  for (float x : {0.0f, -0.0f, 1e-30f, 0.5f, -0.5f, below, -below, 0.9f, -0.9f}) {
+    const float y = MasterVolume::clip(x);
+    EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << x;  // the very bits, sign of zero included
+  }
+}
+
+TEST(MasterVolume, ClipperJoinsTheStraightPartInValueAndSlope) {
+  const float above = std::nextafter(0.9f, 1.0f);
+  EXPECT_LE(MasterVolume::clip(above) - 0.9f, 2.0f * (above - 0.9f));
+  EXPECT_GT(MasterVolume::clip(above), 0.9f);
+  const float slope = (MasterVolume::clip(0.901f) - 0.9f) / (0.901f - 0.9f);
+  EXPECT_NEAR(slope, 1.0f, 0.01f);
+  EXPECT_NEAR(MasterVolume::clip(0.95f), 0.9 + 0.1 * std::tanh(0.5), 1e-6);
+  EXPECT_NEAR(MasterVolume::clip(-1.2f), -(0.9 + 0.1 * std::tanh(3.0)), 1e-6);
+}
+
+TEST(MasterVolume, ClipperRisesAllTheWayAndNeverPassesOne) {
+  float last = MasterVolume::clip(0.9f);
+  for (int32_t i = 1; i <= 9100; ++i) {
+    const float x = 0.9f + 0.001f * static_cast<float>(i);  // up to 10
+    const float y = MasterVolume::clip(x);
+    // Strictly rising while the float can still resolve the rise; held at 1 beyond.
+    if (last < 0.9999f) {
+      EXPECT_GT(y, last) << x;
+    } else {
+      EXPECT_GE(y, last) << x;
+    }
+    EXPECT_LE(y, 1.0f) << x;
+    EXPECT_EQ(MasterVolume::clip(-x), -y) << x;
+    last = y;
+  }
+  EXPECT_FLOAT_EQ(last, 1.0f);
+}
+
+TEST(MasterVolume, ClipperTurnsInfinitiesIntoItsLimitAndNanIntoSilence) {
+  EXPECT_EQ(MasterVolume::clip(INFINITY), 1.0f);
+  EXPECT_EQ(MasterVolume::clip(-INFINITY), -1.0f);
+  EXPECT_EQ(MasterVolume::clip(NAN), 0.0f);
+  EXPECT_EQ(MasterVolume::clip(-NAN), 0.0f);
+  MasterVolume m;
+  m.gain = 1.0;
+  float l[2] = {NAN, INFINITY}, r[2] = {-INFINITY, 0.25f};
+  EXPECT_EQ(m.process(l, r, 2, 0.0), 1.0f);
+  EXPECT_EQ(l[0], 0.0f);
+  EXPECT_EQ(r[0], -1.0f);
+}
+
+// Harmonics 2 and up against the fundamental, as a fraction of its amplitude, of a block
+// holding a whole number of the fundamental's cycles.
+double harmonicDistortion(const std::vector<float>& y, int32_t cycles) {
+  const int32_t n = static_cast<int32_t>(y.size());
+  double fundamental = 0.0, rest = 0.0;
+  for (int32_t h = 1; h * cycles < n / 2; ++h) {
+    double re = 0.0, im = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+      const double w = 6.283185307179586 * h * cycles * i / n;
+      re += y[i] * std::cos(w);
+      im += y[i] * std::sin(w);
+    }
+    (h == 1 ? fundamental : rest) += re * re + im * im;
+  }
+  return std::sqrt(rest / fundamental);
+}
+
+TEST(MasterVolume, LouderSineThroughTheMasterStageNeverComesOutQuieterAndDistortsGradually) {
+  constexpr int32_t kFrames = 4800;  // 44 cycles of 440 Hz at 48 kHz
+  constexpr int32_t kCycles = 44;
+  std::vector<float> previous;
+  double previousDistortion = 0.0;
+  for (int32_t step = 0; step <= 35; ++step) {
+    const double level = 0.85 + 0.01 * step;
+    std::vector<float> l(kFrames), r(kFrames);
+    for (int32_t i = 0; i < kFrames; ++i) {
+      l[i] = static_cast<float>(level * std::sin(6.283185307179586 * kCycles * i / kFrames));
+      r[i] = -l[i];
+    }
+    MasterVolume m;
+    m.gain = 1.0;  // 0 dB, settled
+    m.process(l.data(), r.data(), kFrames, 0.0);
+    for (int32_t i = 0; i < kFrames && !previous.empty(); ++i) {
+      ASSERT_GE(std::fabs(l[i]), std::fabs(previous[i])) << level << " frame " << i;
+    }
+    const double distortion = harmonicDistortion(l, kCycles);
+    // The old jump at the knee took it from nothing to 8 % between 0.90 and 0.91.
+    EXPECT_LT(std::fabs(distortion - previousDistortion), 0.005) << level;
+    previous = l;
+    previousDistortion = distortion;
+  }
+  EXPECT_GT(previousDistortion, 0.05);  // at 1.2 the clipper does work: about -23 dB
 }
 
 TEST(MasterVolume, ReportsTheLargestOutputOfBothChannels) {

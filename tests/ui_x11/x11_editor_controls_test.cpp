@@ -60,7 +60,6 @@ ui::CFrame* buildStrip() {
 TEST(X11EditorControls, AWindowShowsWhatTheOffscreenRenderingShows) {
   if (!XServer::ensure()) GTEST_SKIP() << XServer::whyUnavailable();
   auto loop = std::make_shared<ui::PollRunLoop>();
-  ui::RunLoop::setCurrent(loop);
 
   ui::CFrame* reference = buildStrip();
   ASSERT_TRUE(ui::openOffscreen(*reference));
@@ -69,7 +68,7 @@ TEST(X11EditorControls, AWindowShowsWhatTheOffscreenRenderingShows) {
 
   ui::test::ForeignWindow parent(kWidth, kHeight);
   ui::CFrame* frame = buildStrip();
-  ASSERT_TRUE(frame->open(parent.handle(), ui::PlatformType::kX11EmbedWindowID));
+  ASSERT_TRUE(frame->open(parent.handle(), ui::PlatformType::kX11EmbedWindowID, {loop}));
   auto* window = static_cast<ui::X11ChildWindow*>(frame->getPlatformWindow());
   ASSERT_TRUE(loop->runUntil([&] { return window->paintCount() > 0; }, 5000));
   // Give the server a moment to finish the requests of the first paint.
@@ -92,7 +91,6 @@ TEST(X11EditorControls, AWindowShowsWhatTheOffscreenRenderingShows) {
 
   frame->close();
   reference->close();
-  ui::RunLoop::setCurrent(nullptr);
 }
 
 }  // namespace

@@ -63,12 +63,11 @@ bool isRealFocusChange(const xcb_focus_in_event_t* e) {
 
 }  // namespace
 
-std::unique_ptr<X11ChildWindow> X11ChildWindow::create(PlatformWindowListener& listener, uint32_t parent,
+std::unique_ptr<X11ChildWindow> X11ChildWindow::create(PlatformWindowListener& listener,
+                                                       std::shared_ptr<RunLoop> loop, uint32_t parent,
                                                        CPoint size, double scale) {
-  if (parent == XCB_WINDOW_NONE || size.x <= 0 || size.y <= 0) return nullptr;
+  if (!loop || parent == XCB_WINDOW_NONE || size.x <= 0 || size.y <= 0) return nullptr;
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-  auto loop = RunLoop::current();
-  if (!loop) return nullptr;
   auto connection = X11Connection::open();
   if (!connection) return nullptr;
   std::unique_ptr<X11ChildWindow> w(

@@ -15,13 +15,14 @@ namespace Tindral::ui {
 
 // Embeds as an XEMBED client. It never grabs the keyboard: it takes the input focus only
 // when asked (a text entry starts editing) and gives it back afterwards. Events and
-// repaints run on RunLoop::current() as it was at creation. UI thread only.
+// repaints run on the loop given at creation. UI thread only.
 class X11ChildWindow : public PlatformWindow {
  public:
   // size in frame coordinates; the window is size x scale pixels. Null when there is no
-  // X server, no current run loop, or parent is not a window.
-  static std::unique_ptr<X11ChildWindow> create(PlatformWindowListener& listener, uint32_t parent,
-                                                CPoint size, double scale = 1);
+  // X server, no run loop, or parent is not a window.
+  static std::unique_ptr<X11ChildWindow> create(PlatformWindowListener& listener,
+                                                std::shared_ptr<RunLoop> loop, uint32_t parent, CPoint size,
+                                                double scale = 1);
   ~X11ChildWindow() override;
   X11ChildWindow(const X11ChildWindow&) = delete;
   X11ChildWindow& operator=(const X11ChildWindow&) = delete;

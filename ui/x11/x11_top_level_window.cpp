@@ -49,11 +49,10 @@ X11Icon iconFromSurface(cairo_surface_t* image) {
   return icon;
 }
 
-std::unique_ptr<X11TopLevelWindow> X11TopLevelWindow::create(CPoint size, const std::string& title,
+std::unique_ptr<X11TopLevelWindow> X11TopLevelWindow::create(std::shared_ptr<RunLoop> loop, CPoint size,
+                                                             const std::string& title,
                                                              const std::vector<X11Icon>& icons) {
-  if (size.x < 1 || size.y < 1) return nullptr;
-  auto loop = RunLoop::current();
-  if (!loop) return nullptr;
+  if (!loop || size.x < 1 || size.y < 1) return nullptr;
   auto connection = X11Connection::open();
   if (!connection) return nullptr;
   std::unique_ptr<X11TopLevelWindow> w(new X11TopLevelWindow(std::move(connection), std::move(loop)));

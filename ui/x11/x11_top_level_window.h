@@ -26,11 +26,12 @@ struct X11Icon {
 // The icon image of a cairo ARGB32 image surface (cairo stores premultiplied colour).
 X11Icon iconFromSurface(cairo_surface_t* image);
 
-// UI thread only; events run on RunLoop::current() as it was at creation.
+// UI thread only; events run on the loop given at creation.
 class X11TopLevelWindow {
  public:
-  // size in pixels. Null when there is no X server or no current run loop.
-  static std::unique_ptr<X11TopLevelWindow> create(CPoint size, const std::string& titleUtf8,
+  // size in pixels. Null when there is no X server or no run loop.
+  static std::unique_ptr<X11TopLevelWindow> create(std::shared_ptr<RunLoop> loop, CPoint size,
+                                                   const std::string& titleUtf8,
                                                    const std::vector<X11Icon>& icons = {});
   ~X11TopLevelWindow();
   X11TopLevelWindow(const X11TopLevelWindow&) = delete;
