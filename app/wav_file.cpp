@@ -2,14 +2,10 @@
 #include "app/wav_file.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <random>
 #include <string>
-#include <system_error>
 
 namespace Tindral {
 
@@ -43,19 +39,6 @@ void putSample(uint8_t* at, float value) {
   at[2] = static_cast<uint8_t>((bits >> 16) & 0xFF);
 }
 
-// A name beside the target that no other writer picks: hidden, with a random suffix.
-std::filesystem::path temporaryPathFor(const std::filesystem::path& path) {
-  static std::atomic<uint32_t> counter{0};
-  std::random_device random;
-  std::string name(".");
-  name += path.filename().string();
-  name += ".tmp-";
-  name += std::to_string(random());
-  name += '-';
-  name += std::to_string(counter.fetch_add(1));
-  return path.parent_path() / name;
-}
-
 }  // namespace
 
 void trimSilence(std::vector<float>& frames, int32_t sampleRate, bool trimStart) {
@@ -76,7 +59,8 @@ void trimSilence(std::vector<float>& frames, int32_t sampleRate, bool trimStart)
   frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(first * 2));
 }
 
-bool writeWav(const std::filesystem::path& path, const std::vector<float>& frames, int32_t sampleRate) {
+bool writeWav(const std::filesystem::path& path, const std::vector<float>& frames, int32_t sampleRate,
+              ExistingFile existing) {
   // Whole frames only: a trailing lone float would make the data disagree with its size.
   const uint64_t frameCount = frames.size() / 2;
   const uint64_t dataSize = frameCount * 6;
@@ -104,27 +88,10 @@ bool writeWav(const std::filesystem::path& path, const std::vector<float>& frame
   std::vector<uint8_t> samples(static_cast<size_t>(dataSize));
   for (size_t i = 0; i < frameCount * 2; ++i) putSample(&samples[i * 3], frames[i]);
 
-  // Written beside the target and renamed over it: a failed write (full disk, missing
-  // folder) never destroys a file that was there before.
-  const std::filesystem::path temporary = temporaryPathFor(path);
-  bool ok = false;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) return false;
-    out.write(reinterpret_cast<const char*>(header), kHeaderSize);
-    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
-    out.flush();
-    ok = !out.fail();
-    out.close();
-    ok = ok && !out.fail();
-  }
-  std::error_code error;
-  if (ok) {
-    std::filesystem::rename(temporary, path, error);
-    ok = !error;
-  }
-  if (!ok) std::filesystem::remove(temporary, error);
-  return ok;
+  const std::string_view parts[] = {
+      std::string_view(reinterpret_cast<const char*>(header), kHeaderSize),
+      std::string_view(reinterpret_cast<const char*>(samples.data()), samples.size())};
+  return writeFileSafely(path, parts, existing).ok;
 }
 
 }  // namespace Tindral

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/safe_file.h"
+
 namespace Tindral {
 
 // Frames are interleaved stereo floats (left, right, ...). A frame is sound when either
@@ -13,8 +15,10 @@ namespace Tindral {
 void trimSilence(std::vector<float>& frames, int32_t sampleRate, bool trimStart);
 
 // Writes a 44-byte header and 3-byte samples (clamped, times 8388607, rounded half away
-// from zero). True only when the whole file was written. The file is written beside its
-// final name and renamed over it, so a failed write leaves an existing file intact.
-bool writeWav(const std::filesystem::path& path, const std::vector<float>& frames, int32_t sampleRate);
+// from zero). True only when the whole file was written. The file is written through the
+// safe write, so a failed write leaves an existing file intact; with ExistingFile::Keep an
+// existing file of that name is never replaced.
+bool writeWav(const std::filesystem::path& path, const std::vector<float>& frames, int32_t sampleRate,
+              ExistingFile existing = ExistingFile::Replace);
 
 }  // namespace Tindral
