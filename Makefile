@@ -32,7 +32,9 @@ test-asan: setup
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-run: build
+# Only what the demo needs: the renderer, and the plug-in for a host to load afterwards.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tindral-render tindral_vst3
 	@scripts/demo.sh $(BUILD)
 
 bench: build

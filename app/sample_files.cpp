@@ -3,7 +3,7 @@
 
 #include <system_error>
 
-#include "app/wav_file.h"
+#include "offline/wav_file.h"
 #include "platform/folders.h"
 #include "plugin/controller.h"
 

@@ -2,7 +2,7 @@
 #include "app/save_recording.h"
 
 #include "app/sample_files.h"
-#include "app/wav_file.h"
+#include "offline/silence_trim.h"
 
 namespace Tindral {
 

@@ -4,6 +4,7 @@
 
 #include "ui/draw_context.h"
 #include "ui/knob.h"
+#include "ui/offscreen_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,16 @@ bool CFrame::open(std::unique_ptr<PlatformWindow> window, std::shared_ptr<RunLoo
   }
   invalid();
   return true;
+}
+
+bool CFrame::open(void* parent, PlatformType type, const FrameConfig& config) {
+  if (isOpen()) return false;
+  if (type == PlatformType::kOffscreen) return openOffscreen(*this, getScaleFactor(), config.runLoop);
+  if (!config.windowFactory) return false;
+  const CRect& r = getViewSize();
+  auto window = config.windowFactory->createWindow(*this, parent, type, CPoint(r.getWidth(), r.getHeight()),
+                                                   getScaleFactor(), config.runLoop);
+  return window && open(std::move(window), config.runLoop);
 }
 
 void CFrame::closeWindowAndViews() {

@@ -58,7 +58,7 @@ class OffscreenWindow : public PlatformWindow {
                bool repeat = false);
   bool keyUp(char32_t character, VirtualKey virt = VirtualKey::None, Modifiers mods = {});
   // A key down and up for every character; true when every key down was consumed.
-  // Invalid UTF-8 bytes are skipped.
+  // An ill-formed UTF-8 sequence is typed as one U+FFFD, as utf8::decode reads it.
   bool typeText(const std::string& utf8);
 
  private:

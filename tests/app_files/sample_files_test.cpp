@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "app/sample_files.h"
-#include "app/wav_file.h"
+#include "offline/wav_file.h"
 #include "tests/app_files/file_size_limit.h"
 #include "tests/plugin/controller_test_support.h"
 

@@ -100,6 +100,21 @@ TEST_F(ControllerParams, UnreadableTextLeavesTheValueUntouched) {
   }
 }
 
+// Characters outside ASCII are no part of any label or number: U+0135 and U+0C35 have
+// the low byte of "5", U+0142 that of "B", and none of them may read as that.
+TEST_F(ControllerParams, TextWithCharactersOutsideAsciiDoesNotParse) {
+  const std::u16string texts[] = {u"\u0135", u"1\u0C35", u"\u0142and Pass", u"-12 d\u00C2"};
+  const int32_t ids[] = {ParamId::Volume, ParamId::Volume, ParamId::FilterType, ParamId::Volume};
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    Vst::String128 text{};
+    std::copy(texts[i].begin(), texts[i].end(), text);
+    double result = -7.0;
+    EXPECT_EQ(controller_->getParamValueByString(static_cast<ParamID>(ids[i]), text, result), kResultFalse)
+        << i;
+    EXPECT_EQ(result, -7.0) << i;
+  }
+}
+
 TEST_F(ControllerParams, TypedTextIsReadFromItsFirst63Characters) {
   // A label at the very end of an over-long text is cut off and no longer matches.
   Vst::String128 text{};

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "engine/flush_denormals.h"
+#include "offline/wav_reader.h"
 #include "temp_folder.h"
 #include "tools/render/note_render.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_tool.h"
-#include "tools/render/wav_reader.h"
 
 namespace Tindral {
 namespace {

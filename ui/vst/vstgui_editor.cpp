@@ -3,6 +3,7 @@
 
 #include "ui/vst/host_keys.h"
 #include "ui/vst/host_run_loop.h"
+#include "ui/x11/x11_window_factory.h"
 
 #include "pluginterfaces/base/funknown.h"
 
@@ -24,6 +25,10 @@ bool isX11Embed(FIDString type) {
 VSTGUIEditor::VSTGUIEditor(Vst::EditController* controller, ViewRect* size) : EditorView(controller, size) {}
 
 VSTGUIEditor::~VSTGUIEditor() = default;
+
+FrameConfig VSTGUIEditor::frameConfig() const {
+  return FrameConfig{runLoop_, &x11WindowFactory()};
+}
 
 void VSTGUIEditor::beginEdit(int32_t tag) {
   if (controller && tag >= 0 && controller->getParameterObject(static_cast<Vst::ParamID>(tag)))

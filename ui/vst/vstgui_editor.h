@@ -35,8 +35,8 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
   const std::shared_ptr<RunLoop>& getRunLoop() const { return runLoop_; }
   // The loop to run on when the IPlugFrame offers none (the standalone program's own).
   void setProgramRunLoop(std::shared_ptr<RunLoop> loop) { programLoop_ = std::move(loop); }
-  // What open() passes to CFrame::open: the loop of this attachment.
-  FrameConfig frameConfig() const { return FrameConfig{runLoop_}; }
+  // What open() passes to CFrame::open: the loop of this attachment and the X11 windows.
+  FrameConfig frameConfig() const;
 
   // VSTGUIEditorInterface: edit brackets reach the controller only for its parameters;
   // the editor's own controls (tags outside the parameter list) stay inside.

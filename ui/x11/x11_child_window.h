@@ -4,7 +4,7 @@
 
 #include "ui/platform_window.h"
 #include "ui/run_loop.h"
-#include "ui/x11/x11_connection.h"
+#include "ui/x11/x11_event_source.h"
 #include "ui/x11/x11_keyboard.h"
 
 #include <memory>
@@ -48,19 +48,16 @@ class X11ChildWindow : public PlatformWindow {
   void processEvents();
 
  private:
-  X11ChildWindow(PlatformWindowListener& listener, std::unique_ptr<X11Connection> connection,
-                 std::shared_ptr<RunLoop> loop, CPoint size, double scale);
+  X11ChildWindow(PlatformWindowListener& listener, std::unique_ptr<X11EventSource> events, CPoint size,
+                 double scale);
   bool createWindow(uint32_t parent);
   void dispatch(const xcb_generic_event_t* event);
   void paintDirty();
   void updatePixelSize();
-  void connectionLost();
 
   PlatformWindowListener& listener_;
-  std::unique_ptr<X11Connection> connection_;
-  std::shared_ptr<RunLoop> loop_;
-  RunLoop::Handle fdWatch_ = 0;
-  RunLoop::Handle paintTimer_ = 0;
+  std::unique_ptr<X11EventSource> events_;
+  X11Connection* connection_;  // the event source's
   X11Keyboard keyboard_;
   CPoint size_;
   double scale_;

@@ -4,7 +4,7 @@
 
 #include "ui/geometry.h"
 #include "ui/run_loop.h"
-#include "ui/x11/x11_connection.h"
+#include "ui/x11/x11_event_source.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,13 +54,13 @@ class X11TopLevelWindow {
   void processEvents();
 
  private:
-  X11TopLevelWindow(std::unique_ptr<X11Connection> connection, std::shared_ptr<RunLoop> loop);
+  explicit X11TopLevelWindow(std::unique_ptr<X11EventSource> events);
   bool createWindow(CPoint size, const std::string& title, const std::vector<X11Icon>& icons);
 
-  std::unique_ptr<X11Connection> connection_;
-  std::shared_ptr<RunLoop> loop_;
-  RunLoop::Handle fdWatch_ = 0;
-  RunLoop::Handle drainTimer_ = 0;
+  void dispatch(const xcb_generic_event_t& event);
+
+  std::unique_ptr<X11EventSource> events_;
+  X11Connection* connection_;  // the event source's
   uint32_t window_ = 0;
   uint32_t root_ = 0;
   uint32_t wmProtocols_ = 0;
@@ -68,7 +68,6 @@ class X11TopLevelWindow {
   uint32_t netActiveWindow_ = 0;
   bool gone_ = false;
   std::function<void()> onClose_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace Tindral::ui

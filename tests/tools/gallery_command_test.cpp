@@ -1,4 +1,4 @@
-// The control gallery writes its pictures, refuses bad arguments and reports a folder it
+// tindral-gallery writes its pictures, refuses bad arguments and reports a folder it
 // cannot write to.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/control_gallery.h"
+#include "tools/gallery/gallery_command.h"
 
 namespace Tindral {
 namespace {
@@ -48,7 +48,8 @@ TEST_F(Gallery, WritesEveryPictureIntoANewFolderAndNamesEach) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG") << entry.path();
     EXPECT_NE(out.str().find(entry.path().string()), std::string::npos) << "not reported: " << entry.path();
   }
-  for (const char* name : {"knobs.png", "popup_presets.png", "backdrop.png", "section.png"}) {
+  for (const char* name :
+       {"knobs.png", "popup_presets.png", "backdrop.png", "section.png", "displays_defaults.png"}) {
     EXPECT_TRUE(fs::exists(target / name)) << name;
   }
   EXPECT_GE(files, 8);

@@ -1,10 +1,11 @@
 // Reading the 24-bit stereo layout of writeWav back into floats. Decoding and encoding
 // again gives the same 24-bit values, so appending to a file keeps its sound bit for bit.
-#include "tools/render/wav_reader.h"
+#include "offline/wav_reader.h"
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace Tindral {
 
@@ -20,6 +21,11 @@ uint32_t getU32(const uint8_t* at) {
 }  // namespace
 
 std::optional<WavContents> readWav(const std::filesystem::path& path) {
+  // Sized before reading: a device or a huge file is refused instead of read without end.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size < 44 || size > uint64_t{0xFFFFFFFF} + 8) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) return std::nullopt;
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -7,9 +7,10 @@
 #include <limits>
 #include <vector>
 
-#include "app/wav_file.h"
-#include "temp_folder.h"
-#include "tools/render/wav_reader.h"
+#include "offline/silence_trim.h"
+#include "offline/wav_file.h"
+#include "offline/wav_reader.h"
+#include "tests/tools/temp_folder.h"
 
 namespace Tindral {
 namespace {

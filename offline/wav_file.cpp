@@ -1,22 +1,19 @@
-// 24-bit stereo WAV writing and silence trimming.
-#include "app/wav_file.h"
+// 24-bit stereo WAV writing.
+#include "offline/wav_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace Tindral {
 
 namespace {
 
-constexpr float kSilenceThreshold = 0.0005f;
 constexpr size_t kHeaderSize = 44;
-
-bool isSound(const float* frame) {
-  return std::fabs(frame[0]) >= kSilenceThreshold || std::fabs(frame[1]) >= kSilenceThreshold;
-}
 
 void putU16(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value & 0xFF);
@@ -41,32 +38,15 @@ void putSample(uint8_t* at, float value) {
 
 }  // namespace
 
-void trimSilence(std::vector<float>& frames, int32_t sampleRate, bool trimStart) {
-  const size_t count = frames.size() / 2;
-  size_t first = 0;
-  if (trimStart) {
-    while (first < count && !isSound(&frames[first * 2])) ++first;
-  }
-  size_t end = count;
-  while (end > first && !isSound(&frames[(end - 1) * 2])) --end;
-  const size_t tail = sampleRate > 0 ? static_cast<size_t>(sampleRate / 20) : 0;
-  end = std::min(end + tail, count);
-  if (end <= first) {
-    frames.clear();
-    return;
-  }
-  frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(end * 2), frames.end());
-  frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(first * 2));
-}
-
-bool writeWav(const std::filesystem::path& path, const std::vector<float>& frames, int32_t sampleRate,
-              ExistingFile existing) {
+WriteResult writeWav(const std::filesystem::path& path, const std::vector<float>& frames, int32_t sampleRate,
+                     ExistingFile existing) {
   // Whole frames only: a trailing lone float would make the data disagree with its size.
   const uint64_t frameCount = frames.size() / 2;
   const uint64_t dataSize = frameCount * 6;
   if (sampleRate <= 0 || dataSize + 36 > std::numeric_limits<uint32_t>::max() ||
       static_cast<uint64_t>(sampleRate) * 6 > std::numeric_limits<uint32_t>::max()) {
-    return false;  // the header's 32-bit fields cannot describe this file
+    // The header's 32-bit fields cannot describe this file.
+    return WriteResult{false, path.string() + ": " + std::strerror(sampleRate <= 0 ? EINVAL : EFBIG)};
   }
   const auto rate = static_cast<uint32_t>(sampleRate);
 
@@ -85,13 +65,13 @@ bool writeWav(const std::filesystem::path& path, const std::vector<float>& frame
   std::memcpy(header + 36, "data", 4);
   putU32(header + 40, static_cast<uint32_t>(dataSize));
 
-  std::vector<uint8_t> samples(static_cast<size_t>(dataSize));
-  for (size_t i = 0; i < frameCount * 2; ++i) putSample(&samples[i * 3], frames[i]);
+  std::string samples(static_cast<size_t>(dataSize), '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(samples.data());
+  for (size_t i = 0; i < frameCount * 2; ++i) putSample(bytes + i * 3, frames[i]);
 
-  const std::string_view parts[] = {
-      std::string_view(reinterpret_cast<const char*>(header), kHeaderSize),
-      std::string_view(reinterpret_cast<const char*>(samples.data()), samples.size())};
-  return writeFileSafely(path, parts, existing).ok;
+  const std::string_view parts[] = {std::string_view(reinterpret_cast<const char*>(header), kHeaderSize),
+                                    samples};
+  return writeFileSafely(path, parts, existing);
 }
 
 }  // namespace Tindral
