@@ -39,6 +39,37 @@ inline void holdAllVoices(Engine& e) {
   for (int32_t i = 0; i < kVoiceCount; ++i) e.noteOn(36 + 3 * i, 0.8f, -1);
 }
 
+// The voices' full load with Heat at full mix, every band driven, and chorus, delay and
+// reverb on: the heaviest sound the engine makes.
+inline void setUpFullLoad(Engine& e) {
+  using namespace ParamId;
+  e.setSampleRate(kRate);
+  setParams(e, kFullVoiceParams);
+  const ParamSetting heatAndEffects[] = {{HeatMix, 1.0},       {HeatLowDrive, 8}, {HeatMidDrive, 10},
+                                         {HeatHighDrive, 6},   {ChorusMix, 0.4},  {DelayMix, 0.3},
+                                         {DelayFeedback, 0.5}, {ReverbMix, 0.4},  {ReverbSize, 0.8}};
+  setParams(e, heatAndEffects);
+  holdAllVoices(e);
+}
+
+// A common comparison patch: a 16-note Cmaj7 chord from C2 to B5 of two saws (Basic
+// Shapes at the saw frame, both at the same pitch) with 8 unison copies each, through the
+// 24 dB low-pass at 2.6 kHz with resonance 0.3; nothing else on.
+inline void setUpPeerChord(Engine& e) {
+  using namespace ParamId;
+  e.setSampleRate(kRate);
+  const double saw = 2.0 / 3.0;
+  const ParamSetting patch[] = {{OscAOn, 1},         {OscAWavetable, 0},   {OscAPosition, saw},
+                                {OscAUnison, 8},     {OscBOn, 1},          {OscBWavetable, 0},
+                                {OscBPosition, saw}, {OscBSemitone, 0},    {OscBUnison, 8},
+                                {FilterType, 1},     {FilterCutoff, 2600}, {FilterResonance, 0.3},
+                                {FilterKeyTrack, 0}, {FilterEnvAmount, 0}, {FilterDrive, 0}};
+  setParams(e, patch);
+  for (int32_t octave = 0; octave < 4; ++octave) {
+    for (int32_t step : {0, 4, 7, 11}) e.noteOn(36 + 12 * octave + step, 0.8f, -1);
+  }
+}
+
 // Seconds of audio per iteration. Benchmark's rate counters divide by CPU time, so the
 // counter reads as seconds of audio rendered per second of CPU time: the real-time factor.
 inline void setRealTimeFactor(benchmark::State& state, int32_t frames, double sampleRate) {

@@ -44,7 +44,7 @@ void BM_HeatAllBands(benchmark::State& state) {
   for (auto _ : state) {
     l = srcL;
     r = srcR;
-    heat.process(l.data(), r.data(), kBlock, p.data(), kRate);
+    heat.process(l.data(), r.data(), kBlock, HeatSettings::fromParams(p), kRate);
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
   }
@@ -66,7 +66,7 @@ void BM_Effects(benchmark::State& state) {
   for (auto _ : state) {
     l = srcL;
     r = srcR;
-    fx.process(l.data(), r.data(), kBlock, p.data());
+    fx.process(l.data(), r.data(), kBlock, EffectsSettings::fromParams(p));
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
   }
@@ -78,18 +78,19 @@ BENCHMARK(BM_Effects)->Arg(1)->Arg(2)->Arg(4)->Arg(7);
 // noise, 24 dB low-pass with drive; Heat at full mix with every band driven; chorus,
 // delay and reverb.
 void BM_EngineFullLoad(benchmark::State& state) {
-  using namespace ParamId;
   Engine e;
-  e.setSampleRate(kRate);
-  setParams(e, kFullVoiceParams);
-  const ParamSetting heatAndEffects[] = {{HeatMix, 1.0},       {HeatLowDrive, 8}, {HeatMidDrive, 10},
-                                         {HeatHighDrive, 6},   {ChorusMix, 0.4},  {DelayMix, 0.3},
-                                         {DelayFeedback, 0.5}, {ReverbMix, 0.4},  {ReverbSize, 0.8}};
-  setParams(e, heatAndEffects);
-  holdAllVoices(e);
+  setUpFullLoad(e);
   renderLoop(state, e);
 }
 BENCHMARK(BM_EngineFullLoad);
+
+// The comparison chord: 16 notes of two 8-copy saws through the 24 dB low-pass.
+void BM_PeerChord(benchmark::State& state) {
+  Engine e;
+  setUpPeerChord(e);
+  renderLoop(state, e);
+}
+BENCHMARK(BM_PeerChord);
 
 // No voice, effects and Heat off (the defaults).
 void BM_EngineIdle(benchmark::State& state) {

@@ -11,7 +11,6 @@ set_target_properties(Tindral::fftw3 PROPERTIES IMPORTED_LOCATION ${FFTW3_STATIC
 if(FFTW3_INCLUDE_DIRS)
   set_target_properties(Tindral::fftw3 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${FFTW3_INCLUDE_DIRS}")
 endif()
-pkg_check_modules(SMF REQUIRED IMPORTED_TARGET smf)
 find_package(Threads REQUIRED)
 
 set(VST3_SDK_DIR "/usr/share/juce/modules/juce_audio_processors/format_types/VST3_SDK"

@@ -1,12 +1,13 @@
-// How the editor reaches the standalone program: notes, recording, saving a note, the
-// samples folder and the program's two text lines. In the plug-in the process-wide
-// pointer stays null, and the editor then builds no play panel.
+// What the editor asks of the standalone program: playing notes, recording, saving a note,
+// opening the samples folder and the program's status texts. The program's App implements
+// it; in the plug-in there is none.
 #pragma once
 
 #include <string>
 
 namespace Tindral {
 
+// Every call comes on the UI thread. Notes are 0..127, 60 being the note the editor names C3.
 class StandaloneHooks {
  public:
   virtual ~StandaloneHooks() = default;
@@ -23,8 +24,10 @@ class StandaloneHooks {
   virtual std::string messageText() = 0;
 };
 
-// The program's hooks: set by the standalone program before it creates the editor, null
-// in the plug-in. Only the program writes it, on the user-interface thread.
+// The process-wide hooks, null at start and in the plug-in. The standalone program sets it
+// to its App before it creates the controller and the editor, and back to null at shutdown;
+// nothing else writes it. An editor built while it is set is 764 pixels high and shows the
+// play panel; otherwise it is 640 high.
 inline StandaloneHooks*& standaloneHooks() {
   static StandaloneHooks* hooks = nullptr;
   return hooks;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/math_constants.h"
-#include "model/params.h"
 
 namespace Tindral {
 
@@ -53,16 +52,16 @@ void Effects::clear() {
   delayWrite_ = 0;
 }
 
-void Effects::process(float* left, float* right, int32_t frames, const double* params) {
-  const float chorusMix = static_cast<float>(params[ParamId::ChorusMix]);
+void Effects::process(float* left, float* right, int32_t frames, const EffectsSettings& settings) {
+  const float chorusMix = static_cast<float>(settings.chorusMix);
   // fmin takes 1.5 for a value that is not a number; the lower bound keeps the read
   // position inside the line.
-  double delayTarget = std::fmin(params[ParamId::DelayTime], kMaxDelaySeconds);
+  double delayTarget = std::fmin(settings.delayTime, kMaxDelaySeconds);
   if (!(delayTarget >= 0.0)) delayTarget = 0.0;
-  const float feedback = static_cast<float>(params[ParamId::DelayFeedback]);
-  const float delayMix = static_cast<float>(params[ParamId::DelayMix]);
-  const float reverbFeedback = static_cast<float>(0.7 + 0.28 * params[ParamId::ReverbSize]);
-  const float reverbMix = static_cast<float>(params[ParamId::ReverbMix]);
+  const float feedback = static_cast<float>(settings.delayFeedback);
+  const float delayMix = static_cast<float>(settings.delayMix);
+  const float reverbFeedback = static_cast<float>(0.7 + 0.28 * settings.reverbSize);
+  const float reverbMix = static_cast<float>(settings.reverbMix);
 
   const bool chorusOn = chorusMix > 0.001;
   const bool delayOn = delayMix > 0.001;

@@ -8,8 +8,25 @@
 #include "engine/allpass.h"
 #include "engine/comb.h"
 #include "engine/delay_line.h"
+#include "model/params.h"
 
 namespace Tindral {
+
+// What the effects read from the parameters, once per block (plain values, made safe
+// where used).
+struct EffectsSettings {
+  double chorusMix = 0.0;
+  double delayTime = 0.375;  // seconds
+  double delayFeedback = 0.35;
+  double delayMix = 0.0;
+  double reverbSize = 0.6;
+  double reverbMix = 0.0;
+
+  static EffectsSettings fromParams(const PlainValues& p) {
+    using namespace ParamId;
+    return {p[ChorusMix], p[DelayTime], p[DelayFeedback], p[DelayMix], p[ReverbSize], p[ReverbMix]};
+  }
+};
 
 class Effects {
  public:
@@ -26,8 +43,8 @@ class Effects {
   // Zeroes all buffers, write indices, comb and allpass positions and damping memories.
   void clear();
 
-  // In place, once per engine block; params are the engine's 69 plain values.
-  void process(float* left, float* right, int32_t frames, const double* params);
+  // In place, once per engine block.
+  void process(float* left, float* right, int32_t frames, const EffectsSettings& settings);
 
   // Buffer lengths, for inspection: side 0 left, 1 right.
   int32_t chorusLength() const { return chorus_[0].length(); }

@@ -13,7 +13,6 @@ namespace Tindral {
 namespace {
 // Above this much continuous silence the engine reports itself idle.
 constexpr double kIdleSeconds = 4.0;
-constexpr double kGlideOff = 0.002;  // glide times at or below this are off
 constexpr double kMaxSampleRate = 4.0e6;
 }  // namespace
 
@@ -126,15 +125,23 @@ void Engine::noteOff(int32_t note, int32_t noteId) {
 
 void Engine::render(float* left, float* right, int32_t frames) {
   if (frames <= 0) return;
-  for (int32_t done = 0; done < frames; done += kChunkFrames) {
-    const int32_t n = std::min(kChunkFrames, frames - done);
-    renderVoiceChunk(voices_, rng_, params_.data(), sampleRate_, left + done, right + done, n);
+  const auto isActive = [](const Voice& v) { return v.active; };
+  if (std::any_of(voices_.begin(), voices_.end(), isActive)) {
+    // No voice starts inside a block, so the settings are read once for all its chunks.
+    const VoiceSettings settings(params_, sampleRate_);
+    for (int32_t done = 0; done < frames; done += kChunkFrames) {
+      const int32_t n = std::min(kChunkFrames, frames - done);
+      renderVoiceChunk(voices_, rng_, settings, left + done, right + done, n);
+    }
+  } else {
+    std::fill(left, left + frames, 0.0f);
+    std::fill(right, right + frames, 0.0f);
   }
-  heat_.process(left, right, frames, params_.data(), sampleRate_);
-  effects_.process(left, right, frames, params_.data());
+  heat_.process(left, right, frames, HeatSettings::fromParams(params_), sampleRate_);
+  effects_.process(left, right, frames, EffectsSettings::fromParams(params_));
   const float peak = master_.process(left, right, frames, params_[ParamId::Volume]);
 
-  const bool anyActive = std::any_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; });
+  const bool anyActive = std::any_of(voices_.begin(), voices_.end(), isActive);
   if (anyActive || peak >= 1e-5) {
     idleTime_ = 0.0f;
   } else {

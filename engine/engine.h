@@ -4,7 +4,6 @@
 // and reset never allocate, lock or throw; buffers are sized in setSampleRate only.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "engine/effects.h"
@@ -41,7 +40,7 @@ class Engine {
   // Releases both envelopes of a voice (note-off, pedal up).
   static void releaseVoice(Voice& v);
 
-  std::array<double, kParamCount> params_{};
+  PlainValues params_{};
   double sampleRate_ = 44100.0;
   VoicePool voices_{};
   uint32_t noteCounter_ = 0;     // stamps voices for oldest-note stealing

@@ -25,42 +25,44 @@ inline double tubeSlope(double drive, double x) {
   return x > 0.0 ? drive : 0.65 * drive;
 }
 
-// f: the curve itself. curve is already 0..3 here.
-inline double curveValue(int32_t curve, double d, double x) {
+// f: the curve itself.
+inline double curveValue(HeatCurve curve, double d, double x) {
   switch (curve) {
-    case 1: {
+    case HeatCurve::Tube: {
       const double a = tubeSlope(d, x);
       return 0.92 * std::tanh(a * x);
     }
-    case 2: {
+    case HeatCurve::HardClip: {
       const double y = 0.55 * d * x;
       return y < -1.0 ? -1.0 : (y > 1.0 ? 1.0 : y);
     }
-    case 3:
+    case HeatCurve::Wavefold:
       return std::sin(0.9 * d * x);
-    default:
-      return std::tanh(d * x);
+    case HeatCurve::Tape:
+      break;
   }
+  return std::tanh(d * x);
 }
 
 // F: the antiderivative of curveValue.
-inline double curveIntegral(int32_t curve, double d, double x) {
+inline double curveIntegral(HeatCurve curve, double d, double x) {
   switch (curve) {
-    case 1: {
+    case HeatCurve::Tube: {
       const double a = tubeSlope(d, x);
       return 0.92 * lnCosh(a * x) / a;
     }
-    case 2: {
+    case HeatCurve::HardClip: {
       const double c = 0.55 * d;
       return std::fabs(c * x) <= 1.0 ? 0.5 * c * (x * x) : std::fabs(x) - 0.5 / c;
     }
-    case 3: {
+    case HeatCurve::Wavefold: {
       const double c = 0.9 * d;
       return -std::cos(c * x) / c;
     }
-    default:
-      return lnCosh(d * x) / d;
+    case HeatCurve::Tape:
+      break;
   }
+  return lnCosh(d * x) / d;
 }
 
 // The first-order antiderivative shaper over a run of one band's samples: each output is
@@ -70,7 +72,7 @@ inline double curveIntegral(int32_t curve, double d, double x) {
 // transcendental functions overlap instead of waiting on the shaper's memory, and the
 // quotients then run in vector lanes; the rare midpoint cases are mended afterwards. Every
 // value is computed exactly as a frame-by-frame loop would compute it.
-template <int32_t kCurve>
+template <HeatCurve kCurve>
 void shapeRun(double d, const float* in, float* out, int32_t n, double& x1State, double& f1State) {
   double x[Heat::kChunk + 1];
   double f[Heat::kChunk + 1];
@@ -89,19 +91,19 @@ void shapeRun(double d, const float* in, float* out, int32_t n, double& x1State,
   f1State = f[n];
 }
 
-void shape(int32_t curve, double d, const float* in, float* out, int32_t n, double& x1, double& f1) {
+void shape(HeatCurve curve, double d, const float* in, float* out, int32_t n, double& x1, double& f1) {
   switch (curve) {
-    case 1:
-      shapeRun<1>(d, in, out, n, x1, f1);
+    case HeatCurve::Tube:
+      shapeRun<HeatCurve::Tube>(d, in, out, n, x1, f1);
       break;
-    case 2:
-      shapeRun<2>(d, in, out, n, x1, f1);
+    case HeatCurve::HardClip:
+      shapeRun<HeatCurve::HardClip>(d, in, out, n, x1, f1);
       break;
-    case 3:
-      shapeRun<3>(d, in, out, n, x1, f1);
+    case HeatCurve::Wavefold:
+      shapeRun<HeatCurve::Wavefold>(d, in, out, n, x1, f1);
       break;
-    default:
-      shapeRun<0>(d, in, out, n, x1, f1);
+    case HeatCurve::Tape:
+      shapeRun<HeatCurve::Tape>(d, in, out, n, x1, f1);
       break;
   }
 }
@@ -109,10 +111,6 @@ void shape(int32_t curve, double d, const float* in, float* out, int32_t n, doub
 // Holds v in lo..hi; a value that is not a number goes to lo.
 inline double hold(double v, double lo, double hi) {
   return v > lo ? (v < hi ? v : hi) : lo;
-}
-
-inline int32_t curveIndex(double v) {
-  return v >= 3.0 ? 3 : (v >= 1.0 ? static_cast<int32_t>(v) : 0);
 }
 
 // Heat's crossovers are tuned with pi cut to 15 significant digits (not the double nearest
@@ -126,14 +124,32 @@ SvfCoefficients splitCoefficients(double hz, double sampleRate) {
   return SvfCoefficients::fromG(g, kButterworthDamping);
 }
 
+// The public functions number the curves; any number but 1, 2 or 3 is Tape.
+HeatCurve numberedCurve(int32_t curve) {
+  return curve >= 1 && curve <= 3 ? static_cast<HeatCurve>(curve) : HeatCurve::Tape;
+}
+
 }  // namespace
 
 double heatCurve(int32_t curve, double drive, double x) {
-  return curveValue(curve >= 1 && curve <= 3 ? curve : 0, drive, x);
+  return curveValue(numberedCurve(curve), drive, x);
 }
 
 double heatAntiderivative(int32_t curve, double drive, double x) {
-  return curveIntegral(curve >= 1 && curve <= 3 ? curve : 0, drive, x);
+  return curveIntegral(numberedCurve(curve), drive, x);
+}
+
+HeatSettings HeatSettings::fromParams(const PlainValues& p) {
+  HeatSettings s;
+  s.mix = p[ParamId::HeatMix];
+  s.splitLowMid = p[ParamId::HeatSplitLowMid];
+  s.splitMidHigh = p[ParamId::HeatSplitMidHigh];
+  for (int32_t b = 0; b < Heat::kBands; ++b) {
+    const int32_t first = ParamId::HeatLowCurve + HeatBandParam::kCount * b;
+    s.bands[b] = {heatCurveOf(p[first + HeatBandParam::Curve]), p[first + HeatBandParam::Drive],
+                  p[first + HeatBandParam::Level]};
+  }
+  return s;
 }
 
 void Heat::clear() {
@@ -141,8 +157,9 @@ void Heat::clear() {
   shaperValid_ = false;  // the next block start sets each antiderivative to F(0)
 }
 
-void Heat::process(float* left, float* right, int32_t frames, const double* params, double sampleRate) {
-  const float mix = static_cast<float>(params[ParamId::HeatMix]);
+void Heat::process(float* left, float* right, int32_t frames, const HeatSettings& settings,
+                   double sampleRate) {
+  const float mix = static_cast<float>(settings.mix);
   if (!(mix >= 0.001)) {  // also catches a value that is not a number
     active_ = false;
     return;
@@ -152,21 +169,21 @@ void Heat::process(float* left, float* right, int32_t frames, const double* para
     active_ = true;
   }
 
-  Settings s;
+  BlockSetup s;
   s.mix = mix;
   const double nyquistGuard = 0.45 * sampleRate;
-  const double lowMid = params[ParamId::HeatSplitLowMid];
-  const double midHigh = params[ParamId::HeatSplitMidHigh];
+  const double lowMid = settings.splitLowMid;
+  const double midHigh = settings.splitMidHigh;
   const double f1 = hold(lowMid, 20.0, nyquistGuard);
   const double f2 = hold(1.5 * lowMid > midHigh ? 1.5 * lowMid : midHigh, 20.0, nyquistGuard);
   s.split1 = splitCoefficients(f1, sampleRate);
   s.split2 = splitCoefficients(f2, sampleRate);
 
   for (int32_t b = 0; b < kBands; ++b) {
-    const int32_t base = ParamId::HeatLowCurve + 3 * b;
-    s.curve[b] = curveIndex(params[base]);
-    s.drive[b] = hold(params[base + 1], 1.0, 24.0);
-    s.gain[b] = static_cast<float>(params[base + 2] / (std::log10(s.drive[b] + 1.0) + 0.6));
+    const HeatSettings::Band& band = settings.bands[b];
+    s.curve[b] = band.curve;
+    s.drive[b] = hold(band.drive, 1.0, 24.0);
+    s.gain[b] = static_cast<float>(band.level / (std::log10(s.drive[b] + 1.0) + 0.6));
     // The stored antiderivative must belong to the curve and drive now in use, or the next
     // difference quotient divides their mismatch by one small step: a full-scale click.
     if (!shaperValid_ || s.curve[b] != shaperCurve_[b] || s.drive[b] != shaperDrive_[b]) {
@@ -186,7 +203,7 @@ void Heat::process(float* left, float* right, int32_t frames, const double* para
 // Both channels go through the crossover side by side (they are independent, so the order of
 // the arithmetic within each channel is unchanged), then each band of each channel through
 // its shaper, then the bands are summed and mixed with the dry input.
-void Heat::processChunk(float* left, float* right, int32_t n, const Settings& s) {
+void Heat::processChunk(float* left, float* right, int32_t n, const BlockSetup& s) {
   float bands[2][kBands][kChunk];
   {
     Channel& l = channels_[0];

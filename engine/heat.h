@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/stage_params.h"
 #include "engine/svf.h"
+#include "model/params.h"
 
 namespace Tindral {
 
@@ -17,16 +19,30 @@ double heatCurve(int32_t curve, double drive, double x);
 // The antiderivative of heatCurve (same curve numbering), the shaper's other half.
 double heatAntiderivative(int32_t curve, double drive, double x);
 
+// What Heat reads from the parameters, once per block.
+struct HeatSettings {
+  struct Band {
+    HeatCurve curve = HeatCurve::Tape;
+    double drive = 1.0;  // held to 1..24 where used
+    double level = 1.0;
+  };
+  double mix = 0.0;  // below 0.001 (or not a number) Heat is bypassed
+  double splitLowMid = 220.0;
+  double splitMidHigh = 3200.0;
+  std::array<Band, 3> bands{};  // low, mid, high
+
+  static HeatSettings fromParams(const PlainValues& p);
+};
+
 class Heat {
  public:
   static constexpr int32_t kBands = 3;
   static constexpr int32_t kChunk = 64;  // frames per pass of the inner loops
 
-  // In place, once per engine block; params are the engine's 69 plain values.
-  // Audio thread only; allocates nothing. The two channels are independent; each sample
-  // comes out exactly as a frame-by-frame pass over the left, then the right channel
-  // would give it, whatever the inner loops' arrangement.
-  void process(float* left, float* right, int32_t frames, const double* params, double sampleRate);
+  // In place, once per engine block. Audio thread only; allocates nothing. The two channels are independent;
+  // each sample comes out exactly as a frame-by-frame pass over the left, then the right channel would give
+  // it, whatever the inner loops' arrangement.
+  void process(float* left, float* right, int32_t frames, const HeatSettings& settings, double sampleRate);
 
   // Zeroes every filter section and the shaper memory; the active flag is kept.
   void clear();
@@ -45,20 +61,20 @@ class Heat {
   };
 
   // Everything a block's frames read, computed once at the block start.
-  struct Settings {
+  struct BlockSetup {
     SvfCoefficients split1;
     SvfCoefficients split2;
-    std::array<int32_t, kBands> curve{};
+    std::array<HeatCurve, kBands> curve{};
     std::array<double, kBands> drive{};
     std::array<float, kBands> gain{};
     float mix = 0.0f;
   };
 
-  void processChunk(float* left, float* right, int32_t n, const Settings& s);
+  void processChunk(float* left, float* right, int32_t n, const BlockSetup& s);
 
   std::array<Channel, 2> channels_{};
   // Curve and drive the stored antiderivatives belong to; shaperValid_ false after a clear.
-  std::array<int32_t, kBands> shaperCurve_{};
+  std::array<HeatCurve, kBands> shaperCurve_{};
   std::array<double, kBands> shaperDrive_{};
   bool shaperValid_ = false;
   bool active_ = false;

@@ -1,5 +1,5 @@
-// The voice renderer: per chunk a snapshot of the parameters, per voice its control values
-// (glide, LFO, pitch, cutoff, band levels), then the audio of its frames.
+// The voice renderer: per chunk and voice its control values (glide, LFO, pitch, cutoff,
+// band levels) from the block's settings (voice_settings.h), then the audio of its frames.
 //
 // The audio is computed stage by stage over the chunk rather than frame by frame. Each
 // unison copy's phases are a scalar recurrence written into a small array; the table
@@ -28,123 +28,9 @@
 namespace Tindral {
 namespace {
 
-// Truncation towards zero of a stored value, which may be anything: setParam never
-// clamps, and a plain cast of NaN or of a value beyond the int32 range is undefined.
-int32_t truncValue(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int32_t>(std::clamp(v, -1.0e9, 1.0e9));
-}
-
 // Clamp to 0..1 that also maps NaN to 0 (std::max puts the constant first for that).
 float clampUnit(float x) {
   return std::min(1.0f, std::max(0.0f, x));
-}
-
-struct OscillatorSnapshot {
-  bool on = false;
-  int32_t table = 0;
-  float level = 0.0f;
-  float position = 0.0f;
-  double pitchOffset = 0.0;  // semitones
-  UnisonTable unison;
-};
-
-// Parameters of oscillator A (first = 0) or B (first = 10); the unison table is filled in
-// only when the oscillator will run.
-OscillatorSnapshot oscillatorSnapshot(const double* p, int32_t first) {
-  OscillatorSnapshot o;
-  o.on = p[first + 0] > 0.5 && p[first + 3] > 0.0001;
-  o.table = std::clamp(truncValue(p[first + 1]), 0, WavetableBank::kTables - 1);
-  o.level = static_cast<float>(p[first + 3]);
-  o.position = static_cast<float>(p[first + 2]);
-  o.pitchOffset = p[first + 4] * 12.0 + p[first + 5] + p[first + 6] * 0.01;
-  o.unison.count = std::clamp(truncValue(p[first + 7]), 1, UnisonTable::kMaxCopies);
-  return o;
-}
-
-// Everything that depends only on the parameters, once per chunk for all voices.
-struct ChunkSnapshot {
-  explicit ChunkSnapshot(double rate) : sampleRate(rate), bandLevel(rate) {}
-
-  double sampleRate;
-  BandLevelChooser bandLevel;
-  EnvelopeCoefficients ampEnv;
-  EnvelopeCoefficients modEnv;
-  OscillatorSnapshot a;
-  OscillatorSnapshot b;
-  float damping = 2.0f;
-  int32_t filterType = 0;
-  bool driveOn = false;
-  float preGain = 1.0f;
-  float postGain = 1.0f;
-  float subLevel = 0.0f;
-  bool subOn = false;
-  bool subSquare = false;
-  float noiseLevel = 0.0f;
-  bool noiseOn = false;
-  double bend = 0.0;
-  double glide = 0.0;  // per-chunk approach factor; 0 jumps to the target
-  int32_t lfoShape = 0;
-  double lfoStep = 0.0;  // cycles per chunk
-  float velocitySensitivity = 0.0f;
-  double fmDepth = 0.0;  // cycles of phase
-  bool fmActive = false;
-  bool bRuns = false;
-  int32_t fmBandBias = 0;
-  // Read per voice.
-  double lfoToPosition = 0.0;
-  double modEnvToPosition = 0.0;
-  double lfoToPitch = 0.0;
-  double modWheel = 0.0;
-  double cutoff = 0.0;
-  double keyTrack = 0.0;
-  double lfoToCutoff = 0.0;
-  double envToCutoff = 0.0;
-};
-
-ChunkSnapshot chunkSnapshot(const double* p, double sampleRate, int32_t frames) {
-  using namespace ParamId;
-  ChunkSnapshot c(sampleRate);
-  const double chunkTime = frames / sampleRate;
-  c.ampEnv =
-      EnvelopeCoefficients::compute(sampleRate, p[AmpAttack], p[AmpDecay], p[AmpSustain], p[AmpRelease]);
-  c.modEnv =
-      EnvelopeCoefficients::compute(sampleRate, p[ModAttack], p[ModDecay], p[ModSustain], p[ModRelease]);
-  c.a = oscillatorSnapshot(p, OscAOn);
-  c.b = oscillatorSnapshot(p, OscBOn);
-  // A resonance that is not a number counts as none rather than poisoning the filters.
-  const double resonance = std::isnan(p[FilterResonance]) ? 0.0 : p[FilterResonance];
-  c.damping = static_cast<float>(2.0 - 2.0 * std::min(resonance, 0.985));
-  c.filterType = truncValue(p[FilterType]);
-  const float drive = static_cast<float>(p[FilterDrive]);
-  c.driveOn = drive > 0.001;
-  c.preGain = 6.0f * drive + 1.0f;
-  c.postGain = 1.0f / (2.5f * drive + 1.0f);
-  c.subLevel = static_cast<float>(p[SubLevel]);
-  c.subOn = c.subLevel > 0.0001;
-  c.subSquare = p[SubShape] > 0.5;
-  c.noiseLevel = static_cast<float>(p[NoiseLevel]);
-  c.noiseOn = c.noiseLevel > 0.0001;
-  c.bend = p[PitchBend] * p[PitchBendRange];
-  c.glide = p[Glide] > 0.002 ? std::exp(-chunkTime / p[Glide]) : 0.0;
-  c.lfoShape = truncValue(p[LfoShape]);
-  c.lfoStep = chunkTime * p[LfoRate];
-  c.velocitySensitivity = static_cast<float>(p[VelocitySensitivity]);
-  c.fmDepth = 2.0 * p[Fm] * p[Fm];
-  c.fmActive = c.fmDepth > 0.00001 && c.a.on;
-  c.bRuns = c.b.on || c.fmActive;
-  c.fmBandBias = truncValue(p[Fm] * 3.5);
-  c.lfoToPosition = p[LfoToPosition];
-  c.modEnvToPosition = p[ModEnvToPosition];
-  c.lfoToPitch = p[LfoToPitch];
-  c.modWheel = p[ModWheel];
-  c.cutoff = p[FilterCutoff];
-  c.keyTrack = p[FilterKeyTrack];
-  c.lfoToCutoff = p[LfoToCutoff];
-  c.envToCutoff = p[FilterEnvAmount];
-  if (c.a.on) c.a.unison = UnisonTable::compute(c.a.unison.count, p[OscADetune], p[OscAStereo]);
-  if (c.bRuns) c.b.unison = UnisonTable::compute(c.b.unison.count, p[OscBDetune], p[OscBStereo]);
-  return c;
 }
 
 // One oscillator of one voice for one chunk: where each copy reads and how fast it moves.
@@ -157,7 +43,7 @@ struct OscillatorRun {
 
 // Frequency, clamped position, per-copy phase increments and band levels of one
 // oscillator for this chunk.
-void prepareOscillator(const OscillatorSnapshot& o, const WavetableBank& bank,
+void prepareOscillator(const OscillatorSettings& o, const WavetableBank& bank,
                        const BandLevelChooser& bandLevel, double basePitch, float positionOffset,
                        double sampleRate, int32_t bandBias, OscillatorRun& run) {
   const double f = 440.0 * std::exp2((basePitch + o.pitchOffset - 69.0) * 0.08333333333333333);
@@ -175,21 +61,28 @@ void prepareOscillator(const OscillatorSnapshot& o, const WavetableBank& bank,
   }
 }
 
-float lfoValue(const Voice& v, int32_t shape) {
+float lfoValue(const Voice& v, LfoWaveform shape) {
   const double p = v.lfoPhase;
   switch (shape) {
-    case 1:
+    case LfoWaveform::Triangle:
       return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
-    case 2:
+    case LfoWaveform::SawDown:
       return static_cast<float>(1.0 - 2.0 * p);
-    case 3:
+    case LfoWaveform::Square:
       return p < 0.5 ? 1.0f : -1.0f;
-    case 4:
+    case LfoWaveform::Random:
       return v.lfoHeld;
-    default:
-      return static_cast<float>(std::sin(kTwoPi * p));
+    case LfoWaveform::Sine:
+      break;
   }
+  return static_cast<float>(std::sin(kTwoPi * p));
 }
+
+// The part of the settings that depends on the chunk's length.
+struct ChunkTiming {
+  double glide;    // approach factor; 0 jumps to the target
+  double lfoStep;  // cycles
+};
 
 // A voice's control values for one chunk (the voice snapshot).
 struct VoiceControl {
@@ -203,10 +96,11 @@ struct VoiceControl {
 
 // Glide, LFO, modulation, pitch, cutoff and band levels, in that order; advances the
 // voice's glide and LFO (drawing from the generator when the LFO wraps).
-void updateControl(Voice& v, Rng& rng, const ChunkSnapshot& c, const WavetableBank& bank, VoiceControl& out) {
-  v.currentPitch = (v.currentPitch - v.targetPitch) * c.glide + v.targetPitch;
+void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, const WavetableBank& bank,
+                   VoiceControl& out) {
+  v.currentPitch = (v.currentPitch - v.targetPitch) * t.glide + v.targetPitch;
   const float lfo = lfoValue(v, c.lfoShape);
-  v.lfoPhase += c.lfoStep;
+  v.lfoPhase += t.lfoStep;
   if (v.lfoPhase >= 1.0) {
     v.lfoPhase -= std::floor(v.lfoPhase);
     v.lfoHeld = rng.bipolar();  // on every wrap, whatever the shape
@@ -296,7 +190,7 @@ void readOscillator(bool avx2, const OscillatorRun& run, const UnisonTable& unis
 
 // The voice's oscillators, sub and noise summed per channel, then driven: the filter's
 // inputs for the chunk's n frames, in sumL and sumR.
-void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceControl& k, bool avx2,
+void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceControl& k, bool avx2,
                         float* sumL, float* sumR, int32_t n) {
   using namespace voiceKernels;
   std::fill(sumL, sumL + n, 0.0f);
@@ -381,7 +275,7 @@ void renderFilterInputs(Voice& v, Rng& rng, const ChunkSnapshot& c, const VoiceC
 }
 
 // The amp envelope's gain for each frame (velocity included); the mod envelope steps along.
-void envelopeGains(Voice& v, const ChunkSnapshot& c, float velocityGain, float* gain, int32_t n) {
+void envelopeGains(Voice& v, const VoiceSettings& c, float velocityGain, float* gain, int32_t n) {
   Envelope amp = v.amp;
   Envelope mod = v.mod;
   for (int32_t f = 0; f < n; ++f) {
@@ -420,19 +314,18 @@ KernelSet bestKernelSet() {
 }
 }  // namespace voiceKernels
 
-void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate, float* left,
-                      float* right, int32_t frames) {
-  renderVoiceChunk(voices, rng, params, sampleRate, left, right, frames, voiceKernels::bestKernelSet());
+void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& settings, float* left, float* right,
+                      int32_t frames) {
+  renderVoiceChunk(voices, rng, settings, left, right, frames, voiceKernels::bestKernelSet());
 }
 
-void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate, float* left,
-                      float* right, int32_t frames, voiceKernels::KernelSet kernels) {
+void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& c, float* left, float* right,
+                      int32_t frames, voiceKernels::KernelSet kernels) {
   const bool avx2 = kernels == voiceKernels::KernelSet::Avx2;
   std::fill(left, left + frames, 0.0f);
   std::fill(right, right + frames, 0.0f);
-  // The snapshot only feeds active voices; an idle engine skips its transcendentals.
   if (std::none_of(voices.begin(), voices.end(), [](const Voice& v) { return v.active; })) return;
-  const ChunkSnapshot c = chunkSnapshot(params, sampleRate, frames);
+  const ChunkTiming timing{c.glideFor(frames), c.lfoStepFor(frames)};
   const WavetableBank& bank = WavetableBank::instance();
 
   // Control values, oscillators, random draws and envelopes, voice by voice in pool
@@ -445,7 +338,7 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double 
     VoiceWork& w = work[count];
     w.voice = &v;
     VoiceControl control;
-    updateControl(v, rng, c, bank, control);
+    updateControl(v, rng, c, timing, bank, control);
     renderFilterInputs(v, rng, c, control, avx2, w.inLeft, w.inRight, frames);
     envelopeGains(v, c, control.velocityGain, w.gain, frames);
     jobs[count] = {&v.filter[Voice::kLeft1],
@@ -463,17 +356,17 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double 
 
   // The filters depend on nothing but their own voice, so two voices share a vector.
   switch (c.filterType) {
-    case 1:
-      voiceFilter::filterAll<1>(jobs, count, frames);
+    case FilterMode::LowPass24:
+      voiceFilter::filterAll<FilterMode::LowPass24>(jobs, count, frames);
       break;
-    case 2:
-      voiceFilter::filterAll<2>(jobs, count, frames);
+    case FilterMode::BandPass:
+      voiceFilter::filterAll<FilterMode::BandPass>(jobs, count, frames);
       break;
-    case 3:
-      voiceFilter::filterAll<3>(jobs, count, frames);
+    case FilterMode::HighPass:
+      voiceFilter::filterAll<FilterMode::HighPass>(jobs, count, frames);
       break;
-    default:
-      voiceFilter::filterAll<0>(jobs, count, frames);
+    case FilterMode::LowPass12:
+      voiceFilter::filterAll<FilterMode::LowPass12>(jobs, count, frames);
       break;
   }
 

@@ -8,6 +8,7 @@
 #include "engine/envelope.h"
 #include "engine/rng.h"
 #include "engine/svf.h"
+#include "engine/voice_settings.h"
 
 namespace Tindral {
 
@@ -47,12 +48,12 @@ using VoicePool = std::array<Voice, kVoiceCount>;
 
 // Zeroes left[0..frames) and right[0..frames), then adds every active voice, in pool
 // order, each completely before the next (this fixes the order of the random draws).
-// frames is 1..16; params are the engine's 69 plain values. Voices whose amp envelope
+// frames is 1..16; the settings are those of the block (VoiceSettings). Voices whose amp envelope
 // has ended are freed at the end of the chunk. Allocates nothing. Runs the fastest
 // kernels the processor has; the second form runs the given ones (all give the same bits).
-void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate, float* left,
-                      float* right, int32_t frames);
-void renderVoiceChunk(VoicePool& voices, Rng& rng, const double* params, double sampleRate, float* left,
-                      float* right, int32_t frames, voiceKernels::KernelSet kernels);
+void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& settings, float* left, float* right,
+                      int32_t frames);
+void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& settings, float* left, float* right,
+                      int32_t frames, voiceKernels::KernelSet kernels);
 
 }  // namespace Tindral

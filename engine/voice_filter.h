@@ -1,12 +1,13 @@
 // The voice filter over one chunk: two voices at a time in the four lanes of a vector
 // (voice a left, voice a right, voice b left, voice b right), each lane doing exactly the
 // steps of Svf::tick, so the outputs are those of filtering each channel on its own. The
-// filter type is a template argument: 0 low-pass 12 dB, 1 low-pass 24 dB (the second
-// section ticked with the first's low output), 2 band-pass, 3 high-pass.
+// filter type is a template argument; the 24 dB low-pass ticks the second section with the
+// first's low output.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/stage_params.h"
 #include "engine/svf.h"
 
 namespace Tindral::voiceFilter {
@@ -25,20 +26,20 @@ struct Job {
   float* outRight;
 };
 
-template <int32_t Type>
+template <FilterMode Type>
 inline float pick(const SvfOutputs& o) {
-  if constexpr (Type == 2) return o.band;
-  if constexpr (Type == 3) return o.high;
+  if constexpr (Type == FilterMode::BandPass) return o.band;
+  if constexpr (Type == FilterMode::HighPass) return o.high;
   return o.low;
 }
 
 // One voice on its own, channel by channel.
-template <int32_t Type>
+template <FilterMode Type>
 inline void filterOne(Job& j, int32_t n) {
   for (int32_t f = 0; f < n; ++f) {
     const SvfOutputs l = j.left1->tick(j.inLeft[f], j.first);
     const SvfOutputs r = j.right1->tick(j.inRight[f], j.first);
-    if constexpr (Type == 1) {
+    if constexpr (Type == FilterMode::LowPass24) {
       j.outLeft[f] = j.left2->tick(l.low, j.second).low;
       j.outRight[f] = j.right2->tick(r.low, j.second).low;
     } else {
@@ -71,7 +72,7 @@ inline void transpose(SvfVector& r0, SvfVector& r1, SvfVector& r2, SvfVector& r3
 }
 
 // Voices a and b together.
-template <int32_t Type>
+template <FilterMode Type>
 inline void filterPair(Job& a, Job& b, int32_t n) {
   SvfLanes first = SvfLanes::load(*a.left1, *a.right1, *b.left1, *b.right1);
   SvfLanes second = SvfLanes::load(*a.left2, *a.right2, *b.left2, *b.right2);
@@ -80,12 +81,12 @@ inline void filterPair(Job& a, Job& b, int32_t n) {
   auto step = [&](SvfVector x) {
     SvfVector band, high;
     const SvfVector low = first.tick(x, c1, band, high);
-    if constexpr (Type == 1) {
+    if constexpr (Type == FilterMode::LowPass24) {
       SvfVector band2, high2;
       return second.tick(low, c2, band2, high2);
-    } else if constexpr (Type == 2) {
+    } else if constexpr (Type == FilterMode::BandPass) {
       return band;
-    } else if constexpr (Type == 3) {
+    } else if constexpr (Type == FilterMode::HighPass) {
       return high;
     } else {
       return low;
@@ -119,11 +120,11 @@ inline void filterPair(Job& a, Job& b, int32_t n) {
   }
   first.store(*a.left1, *a.right1, *b.left1, *b.right1);
   // The second section runs only for the 24 dB low-pass; otherwise its state stays put.
-  if constexpr (Type == 1) second.store(*a.left2, *a.right2, *b.left2, *b.right2);
+  if constexpr (Type == FilterMode::LowPass24) second.store(*a.left2, *a.right2, *b.left2, *b.right2);
 }
 
 // Every job, in pairs.
-template <int32_t Type>
+template <FilterMode Type>
 inline void filterAll(Job* jobs, int32_t count, int32_t n) {
   int32_t i = 0;
   for (; i + 2 <= count; i += 2) filterPair<Type>(jobs[i], jobs[i + 1], n);

@@ -39,6 +39,11 @@ struct ParamSpec {
 inline constexpr int32_t kParamCount = 69;
 extern const ParamSpec kParamSpecs[kParamCount];
 
+// Every parameter's value, indexed by id: normalized (0..1, as hosts and presets carry
+// them) or plain (each parameter's own unit, what the engine reads). Same shape, two roles.
+using NormalizedValues = std::array<double, kParamCount>;
+using PlainValues = std::array<double, kParamCount>;
+
 // Ids by name, for code that addresses one parameter. Ids never change.
 namespace ParamId {
 // clang-format off

@@ -3,6 +3,7 @@
 #include "plugin/controller.h"
 
 #include <array>
+#include <cstring>
 #include <fstream>
 
 #include "base/source/fstreamer.h"
@@ -87,9 +88,13 @@ tresult PLUGIN_API Controller::getUnitInfo(int32 unitIndex, Vst::UnitInfo& info)
   return EditControllerEx1::getUnitInfo(unitIndex, info);
 }
 
-IPlugView* PLUGIN_API Controller::createView(FIDString /*name*/) {
-  // No editor yet: hosts show their generic controls.
-  return nullptr;
+IPlugView* PLUGIN_API Controller::createView(FIDString name) {
+  if (!name || !viewCreator_ || std::strcmp(name, Vst::ViewType::kEditor) != 0) return nullptr;
+  try {
+    return viewCreator_(*this);
+  } catch (...) {
+    return nullptr;  // out of memory: the host shows its generic controls
+  }
 }
 
 tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16 /*channel*/,

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config
   juce-modules-source-data
-  libfftw3-dev libsmf-dev libglib2.0-dev
+  libfftw3-dev
   libcairo2-dev fonts-dejavu-core fonts-dejavu-extra libfontconfig-dev
   libxcb1-dev libx11-xcb-dev libxkbcommon-x11-dev libxcb-xkb-dev
   libasound2-dev

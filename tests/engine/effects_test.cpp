@@ -27,7 +27,7 @@ struct Stereo {
 void run(Effects& fx, Stereo& s, const Params& p, int32_t block = 256) {
   for (size_t pos = 0; pos < s.left.size(); pos += block) {
     const int32_t n = static_cast<int32_t>(std::min<size_t>(block, s.left.size() - pos));
-    fx.process(s.left.data() + pos, s.right.data() + pos, n, p.data());
+    fx.process(s.left.data() + pos, s.right.data() + pos, n, EffectsSettings::fromParams(p));
   }
 }
 

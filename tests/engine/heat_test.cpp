@@ -45,7 +45,7 @@ Stereo run(Heat& heat, const std::vector<float>& in, const Params& p, int32_t bl
   Stereo out{in, in};
   for (size_t pos = 0; pos < in.size(); pos += block) {
     const int32_t n = static_cast<int32_t>(std::min<size_t>(block, in.size() - pos));
-    heat.process(out.left.data() + pos, out.right.data() + pos, n, p.data(), sr);
+    heat.process(out.left.data() + pos, out.right.data() + pos, n, HeatSettings::fromParams(p), sr);
   }
   return out;
 }
@@ -147,7 +147,7 @@ TEST(Heat, MatchesThePlainFrameByFrameForm) {
     ref.process(el.data(), er.data(), 6000, p, c.sr);
     Heat heat;
     for (int32_t pos = 0; pos < 6000; pos += 500)
-      heat.process(l.data() + pos, r.data() + pos, 500, p.data(), c.sr);
+      heat.process(l.data() + pos, r.data() + pos, 500, HeatSettings::fromParams(p), c.sr);
     EXPECT_EQ(l, el) << c.sr;
     EXPECT_EQ(r, er) << c.sr;
   }
@@ -353,8 +353,8 @@ TEST(Heat, NoClickOnActivationOrCurveChange) {
       const Params after = soloBand(band, c.curveAfter, c.driveAfter);
       Heat heat;
       std::vector<float> l = quiet, r = quiet;
-      heat.process(l.data(), r.data(), 2048, before.data(), 48000.0);
-      heat.process(l.data() + 2048, r.data() + 2048, 2048, after.data(), 48000.0);
+      heat.process(l.data(), r.data(), 2048, HeatSettings::fromParams(before), 48000.0);
+      heat.process(l.data() + 2048, r.data() + 2048, 2048, HeatSettings::fromParams(after), 48000.0);
       Heat allAlong;
       const Stereo expected = run(allAlong, quiet, after, 2048);
       EXPECT_TRUE(std::equal(l.begin() + 2048, l.end(), expected.left.begin() + 2048))
@@ -398,7 +398,7 @@ TEST(Heat, ChannelsAreIndependent) {
   p[ParamId::HeatMix] = 1.0;
   std::vector<float> l = sine(200.0, 0.8, 2000), r(2000, 0.0f);
   Heat heat;
-  heat.process(l.data(), r.data(), 2000, p.data(), 48000.0);
+  heat.process(l.data(), r.data(), 2000, HeatSettings::fromParams(p), 48000.0);
   EXPECT_EQ(maxAbs(r), 0.0f);
   EXPECT_GT(maxAbs(l), 0.1f);
 }

@@ -53,8 +53,9 @@ TEST(VoiceKernels, Avx2AndBaselineGiveTheSameBits) {
     e.setSampleRate(48000.0);
     for (auto [id, value] : settings) e.setParam(id, value);
     for (int32_t i = 0; i < kVoiceCount; ++i) e.noteOn(30 + 5 * i, 0.2f + 0.05f * i, -1);
-    std::vector<double> params(kParamCount);
+    PlainValues params{};
     for (int32_t i = 0; i < kParamCount; ++i) params[i] = e.param(i);
+    const VoiceSettings voiceSettings(params, 48000.0);
 
     VoicePool baseline, avx2;
     for (int32_t i = 0; i < kVoiceCount; ++i) baseline[i] = avx2[i] = e.voice(i);
@@ -68,8 +69,8 @@ TEST(VoiceKernels, Avx2AndBaselineGiveTheSameBits) {
     float peak = 0.0f;
     for (int32_t chunk = 0; chunk < 120; ++chunk) {
       const int32_t n = chunk % 5 == 2 ? 1 + chunk % 16 : 16;  // short chunks reach the kernels' tails
-      renderVoiceChunk(baseline, rngBaseline, params.data(), 48000.0, bl, br, n, KernelSet::Baseline);
-      renderVoiceChunk(avx2, rngAvx2, params.data(), 48000.0, al, ar, n, KernelSet::Avx2);
+      renderVoiceChunk(baseline, rngBaseline, voiceSettings, bl, br, n, KernelSet::Baseline);
+      renderVoiceChunk(avx2, rngAvx2, voiceSettings, al, ar, n, KernelSet::Avx2);
       ASSERT_EQ(0, std::memcmp(bl, al, n * sizeof(float))) << "chunk " << chunk;
       ASSERT_EQ(0, std::memcmp(br, ar, n * sizeof(float))) << "chunk " << chunk;
       for (int32_t f = 0; f < n; ++f) peak = std::max(peak, std::fabs(bl[f]));

@@ -130,7 +130,7 @@ TEST(Voice, MatchesTheFrameByFrameRulesBitForBit) {
       (*pool)[10].subPhase = 4321.125;
     }
     Rng rngFast, rngPlain;
-    std::vector<double> params(kParamCount);
+    PlainValues params{};
     for (int32_t i = 0; i < kParamCount; ++i) params[i] = e.param(i);
     const double* p = params.data();
 
@@ -140,10 +140,10 @@ TEST(Voice, MatchesTheFrameByFrameRulesBitForBit) {
         // Releases let some voices end (and be freed) inside the run.
         for (Voice* pool : {fast.data(), plain.data()})
           for (int32_t i = 0; i < 6; ++i) pool[i].amp.release(), pool[i].mod.release();
-        params[32] = 0.02;
+        params[ParamId::AmpRelease] = 0.02;
       }
       const int32_t n = chunk % 7 == 3 ? 1 + chunk % 16 : 16;
-      renderVoiceChunk(fast, rngFast, p, kRate, fl, fr, n);
+      renderVoiceChunk(fast, rngFast, VoiceSettings(params, kRate), fl, fr, n);
       testing::referenceVoiceChunk(plain, rngPlain, p, kRate, pl, pr, n);
       ASSERT_EQ(0, std::memcmp(fl, pl, n * sizeof(float))) << "chunk " << chunk;
       ASSERT_EQ(0, std::memcmp(fr, pr, n * sizeof(float))) << "chunk " << chunk;

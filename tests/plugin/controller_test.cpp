@@ -170,10 +170,26 @@ TEST(ControllerInterfaces, AnswersMidiMappingBesideTheEditControllerInterfaces) 
   EXPECT_FALSE(FUnknownPtr<Vst::IComponentHandler>(static_cast<Vst::IEditController*>(controller.get())));
 }
 
-TEST_F(ControllerParams, NoEditorIsBuiltYet) {
+namespace {
+int viewsCreated = 0;
+IPlugView* countingViewCreator(Controller&) {
+  ++viewsCreated;
+  return nullptr;
+}
+}  // namespace
+
+TEST_F(ControllerParams, CreatesViewsOnlyForTheEditorTypeThroughItsViewCreator) {
+  // Headless: without a creator there is no editor, and the host shows generic controls.
   EXPECT_EQ(controller_->createView("editor"), nullptr);
-  EXPECT_EQ(controller_->createView("Editor"), nullptr);
-  EXPECT_EQ(controller_->createView(nullptr), nullptr);
+  controller_->setViewCreator(&countingViewCreator);
+  viewsCreated = 0;
+  controller_->createView("Editor");
+  controller_->createView("editor ");
+  controller_->createView(nullptr);
+  EXPECT_EQ(viewsCreated, 0);
+  controller_->createView("editor");
+  EXPECT_EQ(viewsCreated, 1);
+  controller_->setViewCreator(nullptr);
 }
 
 using ComponentState = ControllerTest;

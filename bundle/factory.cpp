@@ -1,6 +1,8 @@
 // GetPluginFactory: the module's class factory with its vendor information and the two
 // classes of the plug-in, the processor and the controller. Compiled straight into the
-// plug-in module (not the static library), so the export is always linked.
+// plug-in module (not a static library), so the export is always linked. This is where the
+// headless controller meets the editor: each controller is given the editor's creator.
+#include "editor/zel_editor.h"
 #include "plugin/controller.h"
 #include "plugin/plugin_ids.h"
 #include "plugin/processor.h"
@@ -14,13 +16,11 @@ namespace {
 
 using namespace Steinberg;
 
-constexpr const char* kVendor = "Brellic Studios";
-constexpr const char* kUrl = "https://brellic.example";
 constexpr const char* kVersion = "0.5";
 
 FUnknown* createController(void* /*context*/) {
   try {
-    return static_cast<Vst::IEditController*>(new Controller());
+    return static_cast<Vst::IEditController*>(new Controller(&ZelEditor::create));
   } catch (...) {
     return nullptr;
   }
@@ -31,7 +31,7 @@ FUnknown* createController(void* /*context*/) {
 sdk::CPluginFactory* gFactory = nullptr;
 
 sdk::CPluginFactory* makeFactory() {
-  auto* factory = new sdk::CPluginFactory(PFactoryInfo(kVendor, kUrl, "", PFactoryInfo::kUnicode));
+  auto* factory = new sdk::CPluginFactory(PFactoryInfo(kVendorName, kVendorUrl, "", PFactoryInfo::kUnicode));
 
   TUID processorId;
   kProcessorUID.toTUID(processorId);

@@ -1,0 +1,85 @@
+// What the voices read from the parameters, in named and already safe form: taken once per
+// engine block (the parameters cannot change inside one) and shared by every chunk and
+// voice of it. Only the glide factor and the LFO step depend on the chunk's length.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/band_level.h"
+#include "engine/envelope.h"
+#include "engine/stage_params.h"
+#include "engine/unison.h"
+#include "model/params.h"
+
+namespace Tindral {
+
+// Glide times (seconds) at or below this are off.
+inline constexpr double kGlideOff = 0.002;
+
+struct OscillatorSettings {
+  bool on = false;
+  int32_t table = 0;  // 0..7
+  float level = 0.0f;
+  float position = 0.0f;
+  double pitchOffset = 0.0;  // semitones
+  UnisonTable unison;        // filled in only when the oscillator will run
+};
+
+struct VoiceSettings {
+  // From the engine's plain values at the given sample rate.
+  VoiceSettings(const PlainValues& p, double sampleRate);
+
+  // Per-chunk approach factor of the glide (0 jumps to the target) and the LFO's advance in
+  // cycles, for a chunk of `frames` frames: the full chunk's values are kept ready.
+  double glideFor(int32_t frames) const {
+    return frames == kFullChunk ? fullChunkGlide_ : computeGlide(frames);
+  }
+  double lfoStepFor(int32_t frames) const {
+    return frames == kFullChunk ? fullChunkLfoStep_ : computeLfoStep(frames);
+  }
+
+  double sampleRate;
+  BandLevelChooser bandLevel;
+  EnvelopeCoefficients ampEnv;
+  EnvelopeCoefficients modEnv;
+  OscillatorSettings a;
+  OscillatorSettings b;
+  float damping = 2.0f;
+  FilterMode filterType = FilterMode::LowPass12;
+  bool driveOn = false;
+  float preGain = 1.0f;
+  float postGain = 1.0f;
+  float subLevel = 0.0f;
+  bool subOn = false;
+  bool subSquare = false;
+  float noiseLevel = 0.0f;
+  bool noiseOn = false;
+  double bend = 0.0;
+  LfoWaveform lfoShape = LfoWaveform::Sine;
+  float velocitySensitivity = 0.0f;
+  double fmDepth = 0.0;  // cycles of phase
+  bool fmActive = false;
+  bool bRuns = false;  // B sounds or modulates A
+  int32_t fmBandBias = 0;
+  // Read per voice.
+  double lfoToPosition = 0.0;
+  double modEnvToPosition = 0.0;
+  double lfoToPitch = 0.0;
+  double modWheel = 0.0;
+  double cutoff = 0.0;
+  double keyTrack = 0.0;
+  double lfoToCutoff = 0.0;
+  double envToCutoff = 0.0;
+
+ private:
+  static constexpr int32_t kFullChunk = 16;  // kChunkFrames of voice.h
+  double computeGlide(int32_t frames) const;
+  double computeLfoStep(int32_t frames) const;
+
+  double glideTime_ = 0.0;
+  double lfoRate_ = 0.0;
+  double fullChunkGlide_ = 0.0;
+  double fullChunkLfoStep_ = 0.0;
+};
+
+}  // namespace Tindral
