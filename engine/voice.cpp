@@ -144,6 +144,18 @@ void advanceCopiesWith(bool avx2, double* phases, const double* increments, int3
   voiceKernels::advanceCopies(phases + done, increments + done, count - done, out + done, n);
 }
 
+// fastTanh in place, through the AVX2 build where chosen.
+void tanhWith(bool avx2, float* x, int32_t n) {
+  const int32_t done = avx2 ? voiceKernels::avx2::tanhInPlace(x, n) : 0;
+  fastTanh(x + done, n - done);
+}
+
+// fastSinOfPhases, through the AVX2 build where chosen.
+void sinOfPhasesWith(bool avx2, const double* phase, float* out, int32_t n) {
+  const int32_t done = avx2 ? voiceKernels::avx2::sinOfPhases(phase, out, n) : 0;
+  fastSinOfPhases(phase + done, out + done, n - done);
+}
+
 // One copy over the chunk for phases of any size (reached only when an increment of a
 // whole cycle per frame or more has let a phase grow): the read's own 64-bit truncation.
 void readCopyWide(const OscillatorRun& run, int32_t copy, const double* phase, const float* m, double depth,
@@ -245,13 +257,13 @@ void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceC
     const bool inRange = v.subPhase >= 0.0 && v.subPhase + k.subIncrement * n < kFastSinLimit;
     v.subPhase = advancePhases(v.subPhase, k.subIncrement, subPhases, n);
     if (inRange) {
-      fastSinOfPhases(subPhases, s, n);
+      sinOfPhasesWith(avx2, subPhases, s, n);
     } else {
       for (int32_t f = 0; f < n; ++f) s[f] = sinOfPhase(subPhases[f]);
     }
     if (c.subSquare) {
       for (int32_t f = 0; f < n; ++f) s[f] *= 6.0f;
-      fastTanh(s, n);
+      tanhWith(avx2, s, n);
     }
     for (int32_t f = 0; f < n; ++f) {
       sumL[f] += s[f] * c.subLevel;
@@ -260,9 +272,17 @@ void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceC
   }
 
   if (c.noiseOn) {
-    for (int32_t f = 0; f < n; ++f) {  // left, then right, frame by frame
-      sumL[f] += rng.noise() * c.noiseLevel;
-      sumR[f] += rng.noise() * c.noiseLevel;
+    // The draws, left then right frame by frame, are a chain; what is made of them is not,
+    // so it runs in vector lanes afterwards.
+    uint32_t drawsL[kChunkFrames];
+    uint32_t drawsR[kChunkFrames];
+    for (int32_t f = 0; f < n; ++f) {
+      drawsL[f] = rng.next();
+      drawsR[f] = rng.next();
+    }
+    for (int32_t f = 0; f < n; ++f) {
+      sumL[f] += Rng::noiseOf(drawsL[f]) * c.noiseLevel;
+      sumR[f] += Rng::noiseOf(drawsR[f]) * c.noiseLevel;
     }
   }
 
@@ -276,8 +296,8 @@ void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceC
       sumL[f] = sumL[f] * c.preGain;
       sumR[f] = sumR[f] * c.preGain;
     }
-    fastTanh(sumL, n);
-    fastTanh(sumR, n);
+    tanhWith(avx2, sumL, n);
+    tanhWith(avx2, sumR, n);
     for (int32_t f = 0; f < n; ++f) {
       sumL[f] = sumL[f] * 2.0f * c.postGain;
       sumR[f] = sumR[f] * 2.0f * c.postGain;
