@@ -1,10 +1,12 @@
 # Front door: every target calls CMake. `make test` and `make run` work on a fresh Debian 12.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup configure build test test-asan run bench install clean
+.PHONY: all setup configure build test test-asan test-fuzz run bench install clean
 
 all: build
 
@@ -32,7 +34,14 @@ test-asan: setup
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-run: build
+# The fuzz targets, built with clang's libFuzzer and the sanitizers, FUZZ_TIME seconds each
+# from a seed corpus of the tests' fixtures.
+test-fuzz: setup
+	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME)
+
+# Only what the demo needs: the renderer, and the plug-in for a host to load afterwards.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tindral-render tindral_vst3
 	@scripts/demo.sh $(BUILD)
 
 bench: build
@@ -42,4 +51,4 @@ install: build
 	@scripts/install.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) out

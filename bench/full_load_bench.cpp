@@ -12,14 +12,12 @@
 #include "engine/heat.h"
 #include "model/factory_presets.h"
 #include "model/params.h"
-#include "tests/engine/stage_test_support.h"
 
 namespace Tindral {
 namespace {
 
 using namespace bench;
-using Params = test::PlainParams;
-using test::plainDefaults;
+using Params = PlainValues;
 
 // A loud two-tone test signal, so every band of Heat is driven.
 void fillSignal(std::vector<float>& l, std::vector<float>& r) {
@@ -34,7 +32,7 @@ void fillSignal(std::vector<float>& l, std::vector<float>& r) {
 
 // Heat at full mix, all bands driven; arg 0 picks the curve of all three bands.
 void BM_HeatAllBands(benchmark::State& state) {
-  Params p = plainDefaults();
+  Params p = defaultPlainValues();
   p[ParamId::HeatMix] = 1.0;
   for (int32_t b = 0; b < 3; ++b) {
     p[ParamId::HeatLowCurve + 3 * b] = static_cast<double>(state.range(0));
@@ -57,7 +55,7 @@ BENCHMARK(BM_HeatAllBands)->DenseRange(0, 3);
 // arg 0: bit 0 chorus, bit 1 delay, bit 2 reverb.
 void BM_Effects(benchmark::State& state) {
   const int64_t which = state.range(0);
-  Params p = plainDefaults();
+  Params p = defaultPlainValues();
   p[ParamId::ChorusMix] = (which & 1) ? 0.4 : 0.0;
   p[ParamId::DelayMix] = (which & 2) ? 0.3 : 0.0;
   p[ParamId::ReverbMix] = (which & 4) ? 0.4 : 0.0;

@@ -1,7 +1,16 @@
 # Locates the Debian packages the build stands on.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(FFTW3 REQUIRED IMPORTED_TARGET fftw3)
-pkg_check_modules(SMF REQUIRED IMPORTED_TARGET smf)
+pkg_check_modules(FFTW3 REQUIRED fftw3)
+# FFTW is linked in statically, so the bundle loads on a desktop without FFTW installed.
+# Debian's libfftw3.a is position-independent (no absolute 32-bit relocations), so it can
+# go into the shared object; its symbols stay local there (the module's version script).
+find_library(FFTW3_STATIC_LIBRARY NAMES libfftw3.a HINTS ${FFTW3_LIBRARY_DIRS} REQUIRED NO_CACHE)
+add_library(Tindral::fftw3 STATIC IMPORTED)
+set_target_properties(Tindral::fftw3 PROPERTIES IMPORTED_LOCATION ${FFTW3_STATIC_LIBRARY}
+  INTERFACE_LINK_LIBRARIES m)
+if(FFTW3_INCLUDE_DIRS)
+  set_target_properties(Tindral::fftw3 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${FFTW3_INCLUDE_DIRS}")
+endif()
 find_package(Threads REQUIRED)
 
 set(VST3_SDK_DIR "/usr/share/juce/modules/juce_audio_processors/format_types/VST3_SDK"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 #include <functional>
-#include <system_error>
+#include <vector>
 
 #include "editor/backdrop.h"
 #include "editor/choice_button.h"
@@ -29,8 +29,6 @@ namespace {
 
 using ui::CPoint;
 using ui::CRect;
-
-constexpr const char* kUsage = "usage: tindral-gallery OUTDIR";
 
 ui::CTextLabel* caption(const CRect& r, const std::string& text) {
   auto* label = new ui::CTextLabel(r, text);
@@ -169,20 +167,7 @@ std::vector<Scene> scenes() {
 
 }  // namespace
 
-int runGallery(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-    err << kUsage << "\n";
-    return 2;
-  }
-  const std::filesystem::path folder = args[0];
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec || !std::filesystem::is_directory(folder, ec)) {
-    err << "tindral-gallery: cannot create the folder " << folder.string()
-        << (ec ? ": " + ec.message() : std::string(": not a folder")) << "\n";
-    return 1;
-  }
-
+int writeControlGallery(const std::string& folder, std::ostream& out, std::ostream& err) {
   for (const Scene& scene : scenes()) {
     auto* frame = new ui::CFrame(scene.size, nullptr);
     frame->setBackgroundColor(palette::kBackground);
@@ -190,7 +175,7 @@ int runGallery(const std::vector<std::string>& args, std::ostream& out, std::ost
     ui::OffscreenWindow* window = ui::offscreenWindowOf(*frame);
     scene.build(*frame, *window);
     window->renderAll();
-    const std::string path = (folder / scene.file).string();
+    const std::string path = (std::filesystem::path(folder) / scene.file).string();
     const bool written = window->writePng(path);
     frame->close();
     if (!written) {

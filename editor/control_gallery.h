@@ -4,14 +4,11 @@
 
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace Tindral {
 
-// Runs the gallery for the command-line arguments after the program name (one: the output
-// folder, created when missing). Prints each file written to out. Returns 0 on success,
-// 2 with a usage line on err for bad arguments, 1 with a message when a file or the folder
-// cannot be written.
-int runGallery(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Writes one PNG per group of controls into folder, which must exist. Prints each file
+// written to out. Returns 0, or 1 with a message on err when a file cannot be written.
+int writeControlGallery(const std::string& folder, std::ostream& out, std::ostream& err);
 
 }  // namespace Tindral

@@ -178,14 +178,14 @@ struct FftwBuffer {
   T* data;
 };
 
-// The one complex-to-real plan of the process. FFTW's planner is not thread-safe, so it
-// runs once here (a function-local static waits out concurrent first calls); executing
-// the plan on other arrays (fftw_execute_dft_c2r) is thread-safe.
+// The complex-to-real plan of one build. FFTW's planner is not thread-safe, so builds
+// take turns (see build()).
 class InversePlan {
  public:
-  static const InversePlan& get() {
-    static const InversePlan plan;
-    return plan;
+  InversePlan() {
+    FftwBuffer<fftw_complex> in(kBins);
+    FftwBuffer<double> out(WavetableBank::kRowLength);
+    plan_ = fftw_plan_dft_c2r_1d(WavetableBank::kRowLength, in.data, out.data, FFTW_ESTIMATE);
   }
 
   // out[n] = in[0] + 2 Re sum_{k=1}^{N/2} in[k] e^{+2 pi i k n / N} (unnormalised);
@@ -197,11 +197,6 @@ class InversePlan {
   InversePlan& operator=(const InversePlan&) = delete;
 
  private:
-  InversePlan() {
-    FftwBuffer<fftw_complex> in(kBins);
-    FftwBuffer<double> out(WavetableBank::kRowLength);
-    plan_ = fftw_plan_dft_c2r_1d(WavetableBank::kRowLength, in.data, out.data, FFTW_ESTIMATE);
-  }
   fftw_plan plan_;
 };
 
@@ -237,18 +232,26 @@ WavetableBank::WavetableBank() : data_(std::make_unique_for_overwrite<float[]>(k
 
 std::unique_ptr<WavetableBank> WavetableBank::build() {
   std::unique_ptr<WavetableBank> bank(new WavetableBank());
-  const InversePlan& plan = InversePlan::get();
-  FftwBuffer<fftw_complex> bins(kBins);
-  FftwBuffer<double> samples(kRowLength);
-  auto spectrum = std::make_unique<Spectrum>();
-  constexpr int64_t kLevelStride = int64_t(kFrames) * kRowStride;
-  for (int32_t table = 0; table < kTables; ++table) {
-    for (int32_t frame = 0; frame < kFrames; ++frame) {
-      tableSpectrum(table, frame * kFrameStep, *spectrum);
-      float* rows = bank->data_.get() + (int64_t(table) * kLevels * kFrames + frame) * kRowStride;
-      renderFrame(*spectrum, plan, bins.data, samples.data, rows, kLevelStride);
+  // FFTW is used nowhere else, so once the bank is built all of FFTW's memory (the plan,
+  // the planner's tables) is released: nothing of it stays behind in a host that unloads
+  // the plug-in. The lock keeps concurrent builds from sharing the planner.
+  static std::mutex fftwLock;
+  const std::lock_guard<std::mutex> lock(fftwLock);
+  {
+    const InversePlan plan;
+    FftwBuffer<fftw_complex> bins(kBins);
+    FftwBuffer<double> samples(kRowLength);
+    auto spectrum = std::make_unique<Spectrum>();
+    constexpr int64_t kLevelStride = int64_t(kFrames) * kRowStride;
+    for (int32_t table = 0; table < kTables; ++table) {
+      for (int32_t frame = 0; frame < kFrames; ++frame) {
+        tableSpectrum(table, frame * kFrameStep, *spectrum);
+        float* rows = bank->data_.get() + (int64_t(table) * kLevels * kFrames + frame) * kRowStride;
+        renderFrame(*spectrum, plan, bins.data, samples.data, rows, kLevelStride);
+      }
     }
   }
+  fftw_cleanup();
   return bank;
 }
 

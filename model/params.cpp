@@ -162,6 +162,12 @@ double toNormalized(const ParamSpec& spec, double plain) {
   return (x - lo) / (hi - lo);
 }
 
+PlainValues defaultPlainValues() {
+  PlainValues plain{};
+  for (const ParamSpec& spec : kParamSpecs) plain[static_cast<size_t>(spec.id)] = spec.defaultValue;
+  return plain;
+}
+
 namespace {
 
 // printf's "%.<precision>f" (with "%+" when plusSign), independent of the C locale:
@@ -172,7 +178,9 @@ std::string fixed(double v, int precision, bool plusSign = false) {
   const auto [end, ec] = std::to_chars(out, buf + sizeof buf, v, std::chars_format::fixed, precision);
   if (ec != std::errc()) return "?";
   std::string text(buf, end);
-  if (plusSign && (text.empty() || text[0] != '-')) text.insert(text.begin(), '+');
+  // A value that rounds to zero shows as zero does: "-0.00" and "-0" lose their sign.
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  if (plusSign && text[0] != '-') text.insert(text.begin(), '+');
   return text;
 }
 
@@ -233,14 +241,22 @@ std::string formatParamValue(const ParamSpec& spec, double plain) {
 }
 
 std::optional<double> parseParamText(const ParamSpec& spec, std::string_view text) {
+  const std::optional<double> plain = parseParamPlain(spec, text);
+  if (!plain) return std::nullopt;
+  return toNormalized(spec, *plain);
+}
+
+std::optional<double> parseParamPlain(const ParamSpec& spec, std::string_view text) {
   if (text.size() > kMaxText) text = text.substr(0, kMaxText);
 
   if (spec.kind == ParamKind::Choice) {
     if (spec.choiceCount <= 0 || !spec.choices) return std::nullopt;
     for (int32_t i = 0; i < spec.choiceCount; ++i)
-      if (text == spec.choices[i]) return toNormalized(spec, spec.minValue + i);
+      if (text == spec.choices[i]) return spec.minValue + i;
     return std::nullopt;  // a typed number does not select a choice
   }
+  // What Glide shows at its lowest values reads back as no glide.
+  if (spec.id == ParamId::Glide && text == "Off") return spec.minValue;
 
   char buf[kMaxText + 1];
   std::memcpy(buf, text.data(), text.size());
@@ -254,7 +270,7 @@ std::optional<double> parseParamText(const ParamSpec& spec, std::string_view tex
   const std::string_view unit = spec.unit;
   if (unit == "s" && text.find("ms") != std::string_view::npos) v *= 0.001;
   if (unit == "Hz" && text.find('k') != std::string_view::npos) v *= 1000;
-  return toNormalized(spec, v);
+  return v;
 }
 
 double upgradeLegacyValue(int32_t id, double normalized) {

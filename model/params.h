@@ -79,11 +79,22 @@ int32_t paramStepCount(const ParamSpec& spec);
 double toPlain(const ParamSpec& spec, double normalized);
 double toNormalized(const ParamSpec& spec, double plain);
 
+// Plain values indexed by parameter id: what an engine is given, one setParam per id.
+using PlainValues = std::array<double, kParamCount>;
+
+// Every row's default plain value.
+PlainValues defaultPlainValues();
+
 // Display text of a plain value (at most 63 characters).
 std::string formatParamValue(const ParamSpec& spec, double plain);
 
 // Normalized value of text typed by a user, or nothing when it cannot be read.
 std::optional<double> parseParamText(const ParamSpec& spec, std::string_view text);
+
+// The plain value typed text stands for, before it is clamped into the row's range (so a
+// caller can refuse text outside it): a choice's index plus min, or the number read with
+// its percent, "ms" and "k" scaling; nothing when the text cannot be read.
+std::optional<double> parseParamPlain(const ParamSpec& spec, std::string_view text);
 
 // Normalized value as the current format reads a value stored by format version 1
 // (whose wavetable list had seven entries).

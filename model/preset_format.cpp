@@ -2,6 +2,7 @@
 #include "model/preset_format.h"
 
 #include <locale>
+#include <optional>
 #include <sstream>
 
 #include "model/c_number.h"
@@ -15,6 +16,20 @@ constexpr std::string_view kHeaderPrefix = "Tindral preset ";
 constexpr long kVersionWithoutHeader = 1;
 constexpr long kFirstEightTableVersion = 2;
 
+// The id of a key that is a whole decimal number (blanks around it and a sign allowed, as
+// the files written by hand have them); nothing for any other key ("color", "4x", ""),
+// which would otherwise read as id 0 or as its leading digits.
+std::optional<long> keyId(std::string_view key) {
+  const size_t first = key.find_first_not_of(" \t\v\f\r");
+  if (first == std::string_view::npos) return std::nullopt;
+  key = key.substr(first, key.find_last_not_of(" \t\v\f\r") - first + 1);
+  const size_t digits = key.front() == '+' || key.front() == '-' ? 1 : 0;
+  if (key.size() == digits || key.find_first_not_of("0123456789", digits) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return cAtol(key);
+}
+
 void readLine(std::string_view line, long& version, std::array<double, kParamCount>& normalized) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF files
   if (line.starts_with(kHeaderPrefix)) {
@@ -25,7 +40,9 @@ void readLine(std::string_view line, long& version, std::array<double, kParamCou
   if (eq == std::string_view::npos) return;
   if (line.starts_with("name")) return;  // the name always comes from the file name
 
-  const long id = cAtol(line.substr(0, eq));
+  const std::optional<long> key = keyId(line.substr(0, eq));
+  if (!key) return;
+  const long id = *key;
   const std::string valueText(line.substr(eq + 1));  // atof needs a terminated string
   double value = cAtof(valueText.c_str());
   // Written this way round so that a NaN fails the test.

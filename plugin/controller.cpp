@@ -3,12 +3,14 @@
 #include "plugin/controller.h"
 
 #include <array>
+#include <cstring>
 #include <fstream>
 
 #include "base/source/fstreamer.h"
 #include "model/factory_presets.h"
 #include "model/params.h"
 #include "model/preset_format.h"
+#include "platform/safe_file.h"
 #include "plugin/component_state.h"
 #include "plugin/zel_parameter.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -86,9 +88,13 @@ tresult PLUGIN_API Controller::getUnitInfo(int32 unitIndex, Vst::UnitInfo& info)
   return EditControllerEx1::getUnitInfo(unitIndex, info);
 }
 
-IPlugView* PLUGIN_API Controller::createView(FIDString /*name*/) {
-  // No editor yet: hosts show their generic controls.
-  return nullptr;
+IPlugView* PLUGIN_API Controller::createView(FIDString name) {
+  if (!name || !viewCreator_ || std::strcmp(name, Vst::ViewType::kEditor) != 0) return nullptr;
+  try {
+    return viewCreator_(*this);
+  } catch (...) {
+    return nullptr;  // out of memory: the host shows its generic controls
+  }
 }
 
 tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16 /*channel*/,
@@ -163,7 +169,7 @@ bool Controller::savePreset(std::string_view typedName, std::string& message) {
   for (const ParamSpec& spec : kParamSpecs) {
     values[static_cast<size_t>(spec.id)] = getParamNormalized(static_cast<ParamID>(spec.id));
   }
-  if (!writeFileReplacing(folder / (name + kPresetExtension), writePresetText(name, values))) {
+  if (!writeFileSafely(folder / (name + kPresetExtension), writePresetText(name, values))) {
     message = "Couldn't save there";
     return false;
   }

@@ -17,7 +17,14 @@ namespace Tindral {
 
 class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::Vst::IMidiMapping {
  public:
+  // Makes the editor for this controller. The controller stays headless: whoever composes
+  // the product (the plug-in bundle, the standalone program) links the editor and hands the
+  // controller this function; without one createView returns no view.
+  using ViewCreator = Steinberg::IPlugView* (*)(Controller& controller);
+
   Controller() = default;
+  explicit Controller(ViewCreator viewCreator) : viewCreator_(viewCreator) {}
+  void setViewCreator(ViewCreator creator) { viewCreator_ = creator; }
 
   // --- IPluginBase
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
@@ -26,6 +33,7 @@ class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::V
   Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
   Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+  // "editor" (exactly) makes a new editor through the view creator; any other name none.
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
   // The base's lookups by index throw for an index out of range; no exception may reach
   // the host, so these check the range first.
@@ -62,6 +70,9 @@ class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::V
   DEF_INTERFACE(IMidiMapping)
   END_DEFINE_INTERFACES(EditControllerEx1)
   REFCOUNT_METHODS(EditControllerEx1)
+
+ private:
+  ViewCreator viewCreator_ = nullptr;
 };
 
 }  // namespace Tindral

@@ -1,5 +1,5 @@
 // The user's preset folder and its files: where the folder is, which files are presets,
-// how a typed name becomes a file name, and writing a file without risking the old one.
+// and how a typed name becomes a file name (files are written with platform/safe_file.h).
 // The controller's preset operations are built on these; all run on the user-interface
 // thread and may block on the file system.
 #pragma once
@@ -22,11 +22,7 @@ struct PresetEntry {
 inline constexpr const char* kUserPresetCategory = "My presets";
 inline constexpr const char* kPresetsFolderName = "Tindral Presets";
 
-// The user's documents folder: XDG_DOCUMENTS_DIR from user-dirs.dirs in $XDG_CONFIG_HOME
-// (default ~/.config), else $HOME/Documents. Empty when neither can be found.
-std::string documentsFolder();
-
-// "Tindral Presets" in the documents folder; without one, in $HOME, or "." when HOME is
+// "Tindral Presets" in the documents folder (platform/folders.h); without one, in $HOME, or "." when HOME is
 // not set. The folder need not exist.
 std::string presetsFolder();
 
@@ -42,10 +38,5 @@ std::vector<PresetEntry> userPresetEntries(const std::filesystem::path& folder);
 // are kept, trailing blanks are removed, then the first 40 characters are kept. Empty
 // when nothing usable was typed.
 std::string presetNameFromTyped(std::string_view typed);
-
-// Writes the bytes to a temporary file beside the target and renames it over the target,
-// so the old file stays whole unless the new one was written completely. False when any
-// step fails; the temporary file is then removed.
-bool writeFileReplacing(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace Tindral

@@ -50,10 +50,12 @@ void ZelParameter::toString(Steinberg::Vst::ParamValue valueNormalized, String12
 
 bool ZelParameter::fromString(const TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const {
   if (string == nullptr) return false;
-  // Labels and numbers are ASCII; keeping the low byte of each unit is enough to read them.
+  // Labels and numbers are ASCII. Text with any other character is not one of them: its
+  // low bytes could read as other characters (U+0135 as "5"), so it does not parse.
   std::string narrow;
   for (size_t i = 0; i < kMaxTypedChars && string[i] != 0; ++i) {
-    narrow.push_back(static_cast<char>(string[i] & 0xFF));
+    if (string[i] > 0x7F) return false;
+    narrow.push_back(static_cast<char>(string[i]));
   }
   const std::optional<double> parsed = parseParamText(spec_, narrow);
   if (!parsed) return false;

@@ -1,13 +1,13 @@
 // The cairo drawing behind CDrawContext: state stack, pixel snapping, paths and text.
 #include "ui/draw_context.h"
 
+#include "model/utf8.h"
 #include "ui/font_resolver.h"
 
 #include <cairo.h>
 
 #include <cmath>
 #include <numbers>
-#include <string_view>
 
 namespace Tindral::ui {
 
@@ -15,72 +15,6 @@ namespace {
 
 constexpr double kDegrees = std::numbers::pi / 180.0;
 constexpr CCoord kDefaultFontSize = 12;
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 with `bad` set to the length of
-// its longest start that could still have been valid (at least 1), which is replaced as one
-// character. Rejects stray continuation bytes, truncation, overlong forms, surrogates and
-// code points above U+10FFFF.
-size_t sequenceAt(std::string_view s, size_t i, size_t& bad) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return 1;
-  size_t len = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (c >= 0xC2 && c <= 0xDF)
-    len = 2;
-  else if (c == 0xE0) {
-    len = 3;
-    lo = 0xA0;
-  } else if (c == 0xED) {
-    len = 3;
-    hi = 0x9F;
-  } else if (c >= 0xE1 && c <= 0xEF)
-    len = 3;
-  else if (c == 0xF0) {
-    len = 4;
-    lo = 0x90;
-  } else if (c == 0xF4) {
-    len = 4;
-    hi = 0x8F;
-  } else if (c >= 0xF1 && c <= 0xF3)
-    len = 4;
-  bad = 1;
-  if (len == 0) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    if (i + k >= s.size()) return 0;
-    const auto ck = static_cast<unsigned char>(s[i + k]);
-    if (k == 1 ? (ck < lo || ck > hi) : (ck < 0x80 || ck > 0xBF)) return 0;
-    bad = k + 1;
-  }
-  return len;
-}
-
-bool isValidUtf8(std::string_view s) {
-  size_t bad = 0;
-  for (size_t i = 0; i < s.size();) {
-    const size_t len = sequenceAt(s, i, bad);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
-
-// Copies s with every ill-formed sequence replaced by U+FFFD.
-std::string replaceInvalidUtf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 8);
-  size_t bad = 0;
-  for (size_t i = 0; i < s.size();) {
-    const size_t len = sequenceAt(s, i, bad);
-    if (len == 0) {
-      out += "\xEF\xBF\xBD";
-      i += bad;
-    } else {
-      out.append(s.substr(i, len));
-      i += len;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -450,8 +384,8 @@ namespace {
 
 // The text cairo is given: the string itself when valid, else a repaired copy in `scratch`.
 const char* drawableText(const std::string& utf8, std::string& scratch) {
-  if (isValidUtf8(utf8)) return utf8.c_str();
-  scratch = replaceInvalidUtf8(utf8);
+  if (utf8::isValid(utf8)) return utf8.c_str();
+  scratch = utf8::repaired(utf8);
   return scratch.c_str();
 }
 

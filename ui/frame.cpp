@@ -4,6 +4,7 @@
 
 #include "ui/draw_context.h"
 #include "ui/knob.h"
+#include "ui/offscreen_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,9 +31,10 @@ CFrame::~CFrame() {
   closeWindowAndViews();
 }
 
-bool CFrame::open(std::unique_ptr<PlatformWindow> window) {
+bool CFrame::open(std::unique_ptr<PlatformWindow> window, std::shared_ptr<RunLoop> runLoop) {
   if (closed_ || window_ || !window) return false;
   window_ = std::move(window);
+  runLoop_ = std::move(runLoop);
   window_->setScaleFactor(scale_);
   keyboardFocusAsked_ = false;
   if (focusView_) {
@@ -43,6 +45,16 @@ bool CFrame::open(std::unique_ptr<PlatformWindow> window) {
   return true;
 }
 
+bool CFrame::open(void* parent, PlatformType type, const FrameConfig& config) {
+  if (isOpen()) return false;
+  if (type == PlatformType::kOffscreen) return openOffscreen(*this, getScaleFactor(), config.runLoop);
+  if (!config.windowFactory) return false;
+  const CRect& r = getViewSize();
+  auto window = config.windowFactory->createWindow(*this, parent, type, CPoint(r.getWidth(), r.getHeight()),
+                                                   getScaleFactor(), config.runLoop);
+  return window && open(std::move(window), config.runLoop);
+}
+
 void CFrame::closeWindowAndViews() {
   // Hand the keyboard back and end any drag while the window and the views still exist.
   setFocusView(nullptr);
@@ -50,6 +62,7 @@ void CFrame::closeWindowAndViews() {
   mouseOverView_ = nullptr;
   window_.reset();
   removeAll();
+  runLoop_.reset();
   hooks_.clear();
   focusView_ = nullptr;
   mouseDownView_ = nullptr;

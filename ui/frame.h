@@ -4,6 +4,7 @@
 
 #include "ui/editor_interface.h"
 #include "ui/platform_window.h"
+#include "ui/run_loop.h"
 #include "ui/view_container.h"
 
 #include <cstdint>
@@ -12,7 +13,14 @@
 
 namespace Tindral::ui {
 
-enum class PlatformType { kX11EmbedWindowID, kOffscreen };
+// What a frame is opened with besides its parent.
+struct FrameConfig {
+  // The loop the frame's window, its views and their timers run on. A window system
+  // window needs one; an offscreen frame may go without (its timers then never start).
+  std::shared_ptr<RunLoop> runLoop;
+  // Makes the window for platform types other than kOffscreen (null: offscreen only).
+  const PlatformWindowFactory* windowFactory = nullptr;
+};
 
 class CFrame : public CViewContainer, public PlatformWindowListener {
  public:
@@ -21,13 +29,16 @@ class CFrame : public CViewContainer, public PlatformWindowListener {
   ~CFrame() override;
 
   VSTGUIEditorInterface* getEditor() const { return editor_; }
-  // ui/frame.cpp: adopts a window created with this frame as its listener. False when
-  // already open or window is null.
-  bool open(std::unique_ptr<PlatformWindow> window);
-  // ui/x11/frame_open.cpp: kOffscreen makes an offscreen window; kX11EmbedWindowID a
-  // child window of the X window id given as parent.
-  bool open(void* parent, PlatformType type);
+  // Adopts a window created with this frame as its listener and running on runLoop, which
+  // the frame then holds for its views. False when already open or window is null.
+  bool open(std::unique_ptr<PlatformWindow> window, std::shared_ptr<RunLoop> runLoop = nullptr);
+  // kOffscreen makes an offscreen window (parent unused); any other type a window of
+  // config.windowFactory inside parent. Either runs on config.runLoop.
+  bool open(void* parent, PlatformType type, const FrameConfig& config = {});
   PlatformWindow* getPlatformWindow() const { return window_.get(); }
+  // The loop this frame was opened on (null before open, after close, or when opened
+  // without one). Views and their timers schedule on it.
+  const std::shared_ptr<RunLoop>& getRunLoop() const { return runLoop_; }
   bool isOpen() const { return window_ != nullptr; }
   // Closes the window, removes all views and forgets the frame's own reference: the
   // frame is gone afterwards unless someone else remembered it. Only the first call acts.
@@ -91,6 +102,7 @@ class CFrame : public CViewContainer, public PlatformWindowListener {
 
   VSTGUIEditorInterface* editor_;
   std::unique_ptr<PlatformWindow> window_;
+  std::shared_ptr<RunLoop> runLoop_;
   std::vector<IKeyboardHook*> hooks_;
   SharedPointer<CView> focusView_;
   SharedPointer<CView> mouseDownView_;

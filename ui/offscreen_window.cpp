@@ -2,6 +2,7 @@
 // synthetic input through the same listener calls a real window makes.
 #include "ui/offscreen_window.h"
 
+#include "model/utf8.h"
 #include "ui/frame.h"
 #include "ui/image_paint.h"
 
@@ -18,51 +19,6 @@ namespace {
 int pixelsFor(CCoord length, double scale) {
   const double p = std::ceil(length * scale - 1e-6);
   return p > 0 ? static_cast<int>(p) : 0;
-}
-
-// Decodes one UTF-8 sequence at i; false for an invalid byte (which is then skipped).
-bool decodeUtf8(const std::string& s, size_t& i, char32_t& out) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = byte(i);
-  size_t n = 0;
-  char32_t c = 0;
-  if (b < 0x80) {
-    out = b;
-    ++i;
-    return true;
-  }
-  if ((b & 0xE0) == 0xC0) {
-    n = 1;
-    c = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    n = 2;
-    c = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    n = 3;
-    c = b & 0x07;
-  } else {
-    ++i;
-    return false;
-  }
-  if (i + n >= s.size()) {
-    ++i;
-    return false;
-  }
-  for (size_t k = 1; k <= n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return false;
-    }
-    c = (c << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr char32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-  if (c < kMinimum[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++i;
-    return false;
-  }
-  i += n + 1;
-  out = c;
-  return true;
 }
 
 }  // namespace
@@ -191,8 +147,7 @@ bool OffscreenWindow::keyUp(char32_t character, VirtualKey virt, Modifiers mods)
 bool OffscreenWindow::typeText(const std::string& utf8) {
   bool allConsumed = true;
   for (size_t i = 0; i < utf8.size();) {
-    char32_t c = 0;
-    if (!decodeUtf8(utf8, i, c)) continue;
+    const char32_t c = utf8::decode(utf8, i);
     const VirtualKey virt = c == U' ' ? VirtualKey::Space : VirtualKey::None;
     allConsumed = keyDown(c, virt) && allConsumed;
     keyUp(c, virt);
@@ -200,12 +155,13 @@ bool OffscreenWindow::typeText(const std::string& utf8) {
   return allConsumed;
 }
 
-bool openOffscreen(CFrame& frame, double scale) {
+bool openOffscreen(CFrame& frame, double scale, std::shared_ptr<RunLoop> runLoop) {
   if (frame.isOpen()) return false;
   frame.setScaleFactor(scale);
   const CRect& size = frame.getViewSize();
   return frame.open(std::make_unique<OffscreenWindow>(frame, CPoint(size.getWidth(), size.getHeight()),
-                                                      frame.getScaleFactor()));
+                                                      frame.getScaleFactor()),
+                    std::move(runLoop));
 }
 
 OffscreenWindow* offscreenWindowOf(CFrame& frame) {

@@ -5,7 +5,9 @@
 #include "ui/color.h"
 #include "ui/events.h"
 #include "ui/platform_window.h"
+#include "ui/run_loop.h"
 
+#include <memory>
 #include <string>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -56,7 +58,7 @@ class OffscreenWindow : public PlatformWindow {
                bool repeat = false);
   bool keyUp(char32_t character, VirtualKey virt = VirtualKey::None, Modifiers mods = {});
   // A key down and up for every character; true when every key down was consumed.
-  // Invalid UTF-8 bytes are skipped.
+  // An ill-formed UTF-8 sequence is typed as one U+FFFD, as utf8::decode reads it.
   bool typeText(const std::string& utf8);
 
  private:
@@ -73,8 +75,8 @@ class OffscreenWindow : public PlatformWindow {
 };
 
 // Opens frame on an offscreen window of its size at this scale (for code that does not
-// link the X11 backends).
-bool openOffscreen(CFrame& frame, double scale = 1);
+// link the X11 backends); its views' timers run on runLoop, if one is given.
+bool openOffscreen(CFrame& frame, double scale = 1, std::shared_ptr<RunLoop> runLoop = nullptr);
 // The frame's window when it is an offscreen one, else null.
 OffscreenWindow* offscreenWindowOf(CFrame& frame);
 

@@ -3,10 +3,17 @@
 
 #include "ui/events.h"
 #include "ui/geometry.h"
+#include "ui/run_loop.h"
+
+#include <memory>
 
 namespace Tindral::ui {
 
 class CDrawContext;
+
+// What the parent handed to CFrame::open is: an X window id, or nothing (an offscreen
+// image the size of the frame).
+enum class PlatformType { kX11EmbedWindowID, kOffscreen };
 
 // Implemented by CFrame. Everything is in frame coordinates: a backend divides window
 // pixels by the scale factor before calling. All calls come on the UI thread.
@@ -40,6 +47,21 @@ class PlatformWindow {
   virtual void setScaleFactor(double scale) = 0;
   // The X window id, or the cairo surface of an offscreen window.
   virtual void* nativeHandle() const = 0;
+};
+
+// Makes window-system windows for frames. The core makes only offscreen windows; a
+// back-end layer offers a factory for its platform types (the X11 layer:
+// x11WindowFactory()), and whoever opens a frame passes it in the FrameConfig.
+class PlatformWindowFactory {
+ public:
+  virtual ~PlatformWindowFactory() = default;
+
+  // A window for listener, size (frame coordinates) x scale pixels, inside parent as type
+  // defines it, whose events run on loop. Null when it cannot be made, or type is not one
+  // of this factory's.
+  virtual std::unique_ptr<PlatformWindow> createWindow(PlatformWindowListener& listener, void* parent,
+                                                       PlatformType type, CPoint size, double scale,
+                                                       const std::shared_ptr<RunLoop>& loop) const = 0;
 };
 
 }  // namespace Tindral::ui

@@ -8,7 +8,9 @@
 namespace Tindral::ui {
 
 // Everything runs on the UI thread. Inside a host the implementation forwards to the
-// host's own loop; the standalone program and the tests use PollRunLoop.
+// host's own loop; the standalone program and the tests use PollRunLoop. There is no
+// process-wide loop: a frame is opened on one and its window, views and timers reach it
+// through the frame, so two editors in one host, each on its own host loop, never cross.
 class RunLoop {
  public:
   using Handle = uint64_t;  // never 0, so 0 can mean "none"
@@ -23,11 +25,6 @@ class RunLoop {
   virtual Handle startTimer(uint32_t periodMs, std::function<void()> onTick) = 0;
   // Unknown or already stopped handles are ignored; allowed inside any callback.
   virtual void stopTimer(Handle) = 0;
-
-  // The loop new timers and windows attach to. Process-wide: a host runs all its plug-in
-  // views on one UI thread, and each editor makes its host's loop current when attached.
-  static std::shared_ptr<RunLoop> current();
-  static void setCurrent(std::shared_ptr<RunLoop>);
 };
 
 }  // namespace Tindral::ui

@@ -1,6 +1,7 @@
 // In-place text entry: caret, UTF-8 aware editing keys, Return to confirm, focus handling.
 #include "ui/text_edit.h"
 
+#include "model/utf8.h"
 #include "ui/frame.h"
 
 #include <cairo.h>
@@ -35,26 +36,6 @@ bool isTypeable(char32_t c) {
   if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
   if (c >= 0xD800 && c <= 0xDFFF) return false;
   return c <= 0x10FFFF;
-}
-
-std::string encodeUtf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
 }
 
 // A context for measuring text outside of drawing (a click has no context at hand).
@@ -215,7 +196,7 @@ void CTextEdit::onKeyboardEvent(KeyboardEvent& event) {
       if (!isTypeable(c) || event.modifiers.has(ModifierKey::Control) ||
           event.modifiers.has(ModifierKey::Alt))
         return;
-      insertText(encodeUtf8(c));
+      insertText(utf8::encode(c));
       break;
     }
   }

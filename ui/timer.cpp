@@ -3,8 +3,9 @@
 
 namespace Tindral::ui {
 
-CVSTGUITimer::CVSTGUITimer(Callback callback, uint32_t fireTimeMs, bool doStart)
-    : callback_(std::move(callback)), fireTimeMs_(fireTimeMs) {
+CVSTGUITimer::CVSTGUITimer(std::shared_ptr<RunLoop> loop, Callback callback, uint32_t fireTimeMs,
+                           bool doStart)
+    : callback_(std::move(callback)), fireTimeMs_(fireTimeMs), loop_(std::move(loop)) {
   if (doStart) start();
 }
 
@@ -13,29 +14,22 @@ CVSTGUITimer::~CVSTGUITimer() {
 }
 
 bool CVSTGUITimer::start() {
-  if (isRunning() || !callback_) return false;
-  auto loop = RunLoop::current();
-  if (!loop) return false;
-  handle_ = loop->startTimer(fireTimeMs_, [this] { fire(); });
-  if (handle_ == 0) return false;
-  loop_ = std::move(loop);
-  return true;
+  if (isRunning() || !callback_ || !loop_) return false;
+  handle_ = loop_->startTimer(fireTimeMs_, [this] { fire(); });
+  return handle_ != 0;
 }
 
 void CVSTGUITimer::stop() {
-  if (handle_ != 0 && loop_) loop_->stopTimer(handle_);
+  if (handle_ != 0) loop_->stopTimer(handle_);
   handle_ = 0;
-  loop_.reset();
 }
 
 void CVSTGUITimer::setFireTime(uint32_t ms) {
   if (ms == fireTimeMs_) return;
   fireTimeMs_ = ms;
   if (!isRunning()) return;
-  auto loop = loop_;
-  loop->stopTimer(handle_);
-  handle_ = loop->startTimer(fireTimeMs_, [this] { fire(); });
-  if (handle_ == 0) loop_.reset();
+  loop_->stopTimer(handle_);
+  handle_ = loop_->startTimer(fireTimeMs_, [this] { fire(); });
 }
 
 void CVSTGUITimer::fire() {

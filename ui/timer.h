@@ -1,4 +1,4 @@
-// CVSTGUITimer: a reference-counted periodic timer on the current run loop.
+// CVSTGUITimer: a reference-counted periodic timer on a given run loop.
 #pragma once
 
 #include "ui/run_loop.h"
@@ -13,19 +13,21 @@ class CVSTGUITimer : public ReferenceCounted {
  public:
   using Callback = std::function<void(CVSTGUITimer*)>;
 
-  explicit CVSTGUITimer(Callback callback, uint32_t fireTimeMs = 100, bool doStart = true);
+  // Runs on loop, normally the one of the frame the timer's view is in
+  // (CView::getRunLoop()). Without a loop it never starts.
+  CVSTGUITimer(std::shared_ptr<RunLoop> loop, Callback callback, uint32_t fireTimeMs = 100,
+               bool doStart = true);
   ~CVSTGUITimer() override;
   CVSTGUITimer(const CVSTGUITimer&) = delete;
   CVSTGUITimer& operator=(const CVSTGUITimer&) = delete;
 
-  // Starts on RunLoop::current() and keeps that loop; without a current loop (or while
-  // already running) it does nothing and returns false.
+  // Without a loop (or while already running) it does nothing and returns false.
   bool start();
   void stop();
   bool isRunning() const { return handle_ != 0; }
 
   uint32_t getFireTime() const { return fireTimeMs_; }
-  // A running timer restarts with the new period on the loop it runs on.
+  // A running timer restarts with the new period.
   void setFireTime(uint32_t ms);
 
  private:

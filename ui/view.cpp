@@ -96,6 +96,10 @@ CPoint& CView::frameToLocal(CPoint& point) const {
   return point;
 }
 
+std::shared_ptr<RunLoop> CView::getRunLoop() const {
+  return frame_ ? frame_->getRunLoop() : nullptr;
+}
+
 CRect CView::getFrameRect() const {
   CPoint topLeft = size_.getTopLeft();
   localToFrame(topLeft);

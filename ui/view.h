@@ -6,11 +6,14 @@
 #include "ui/geometry.h"
 #include "ui/shared_pointer.h"
 
+#include <memory>
+
 namespace Tindral::ui {
 
 class CDrawContext;
 class CFrame;
 class CViewContainer;
+class RunLoop;
 
 class CView : public ReferenceCounted {
  public:
@@ -29,6 +32,9 @@ class CView : public ReferenceCounted {
   // The frame this view is attached to, or null.
   CFrame* getFrame() const { return frame_; }
   bool isAttached() const { return frame_ != nullptr; }
+  // The run loop of the frame this view is in, for its timers (null when detached or
+  // the frame was opened without one).
+  std::shared_ptr<RunLoop> getRunLoop() const;
 
   bool isVisible() const { return visible_; }
   virtual void setVisible(bool visible);

@@ -1,5 +1,5 @@
-// Pieces shared by the tests (and benchmarks) that drive one engine stage directly: the
-// plain parameter values a stage reads, all at their defaults, and the peak of a signal.
+// Pieces shared by the tests that drive one engine stage directly: the plain parameter
+// values a stage reads, all at their defaults, and the peak of a signal.
 #pragma once
 
 #include <algorithm>
@@ -16,9 +16,7 @@ namespace Tindral::test {
 using PlainParams = PlainValues;
 
 inline PlainParams plainDefaults() {
-  PlainParams p{};
-  for (int32_t id = 0; id < kParamCount; ++id) p[id] = kParamSpecs[id].defaultValue;
-  return p;
+  return defaultPlainValues();
 }
 
 // The largest magnitude in [from, to) of v (the end clipped to v's size).

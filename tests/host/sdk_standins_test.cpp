@@ -159,7 +159,7 @@ TEST(Utf16, ConvertsBoundedAndReplacesWhatItCannotRead) {
       {"a\xC3", 64, 64, u"a\uFFFD"},                    // cut sequence
       {"\xC0\xAF", 64, 64, u"\uFFFD\uFFFD"},            // overlong form
       {"\xED\xA0\x80", 64, 64, u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
-      {"\xE2\x98\x83", 2, 64, u"\uFFFD\uFFFD"},         // sequence cut by the field size
+      {"\xE2\x98\x83", 2, 64, u"\uFFFD"},               // sequence cut by the field size
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -129,6 +129,14 @@ TEST(ParamDisplay, Texts) {
       {ParamId::OscAWavetable, kNaN, "Basic Shapes"},
       {ParamId::FilterType, 1, "Low Pass 24"},
       {ParamId::HeatMidCurve, 3, "Wavefold"},
+      // A value that rounds to zero shows as zero does, without a minus sign.
+      {ParamId::OscAFine, -0.3, "+0 ct"},
+      {ParamId::OscAFine, -0.0, "+0 ct"},
+      {ParamId::FilterEnvAmount, -0.004, "+0%"},
+      {ParamId::PitchBend, -0.001, "0.00"},
+      {ParamId::Volume, -0.04, "0.0 dB"},
+      {ParamId::OscALevel, -0.004, "0%"},
+      {ParamId::Volume, -0.05, "-0.1 dB"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(formatParamValue(paramSpec(c.id), c.plain), c.text) << paramSpec(c.id).name << " " << c.plain;
@@ -144,17 +152,27 @@ TEST(ParamDisplay, NumbersMatchPrintf) {
   const double values[] = {0,         0.005,  0.015, 0.025,  0.125, 0.5,     1.5,  2.5,        -0.005, -0.5,
                            0.3333333, 12.345, 99.5,  -47.95, 5.5,   0.00049, 1e-9, 123456.789, -1e-12};
   char expect[128];
+  // printf's text, except that a value rounding to zero shows as zero does: no minus sign
+  // (and the plus sign where the format asks for one).
+  auto zeroWithoutSign = [&](bool plusSign) {
+    std::string text = expect;
+    if (text[0] == '-' && text.find_first_of("123456789") == std::string::npos) {
+      text[0] = '+';
+      if (!plusSign) text.erase(0, 1);
+    }
+    return text;
+  };
   for (double v : values) {
     std::snprintf(expect, sizeof expect, "%.0f%%", v * 100);
-    EXPECT_EQ(formatParamValue(paramSpec(ParamId::OscALevel), v), expect) << v;
+    EXPECT_EQ(formatParamValue(paramSpec(ParamId::OscALevel), v), zeroWithoutSign(false)) << v;
     std::snprintf(expect, sizeof expect, "%+.0f%%", v * 100);
-    EXPECT_EQ(formatParamValue(paramSpec(ParamId::FilterEnvAmount), v), expect) << v;
+    EXPECT_EQ(formatParamValue(paramSpec(ParamId::FilterEnvAmount), v), zeroWithoutSign(true)) << v;
     std::snprintf(expect, sizeof expect, "%.1f dB", v);
-    EXPECT_EQ(formatParamValue(paramSpec(ParamId::Volume), v), expect) << v;
+    EXPECT_EQ(formatParamValue(paramSpec(ParamId::Volume), v), zeroWithoutSign(false)) << v;
     std::snprintf(expect, sizeof expect, "%+.0f ct", v);
-    EXPECT_EQ(formatParamValue(paramSpec(ParamId::OscAFine), v), expect) << v;
+    EXPECT_EQ(formatParamValue(paramSpec(ParamId::OscAFine), v), zeroWithoutSign(true)) << v;
     std::snprintf(expect, sizeof expect, "%.2f", v);
-    EXPECT_EQ(formatParamValue(paramSpec(ParamId::PitchBend), v), expect) << v;
+    EXPECT_EQ(formatParamValue(paramSpec(ParamId::PitchBend), v), zeroWithoutSign(false)) << v;
   }
 }
 
@@ -192,6 +210,11 @@ TEST(ParamParse, TypedTexts) {
       {ParamId::OscAOctave, "x", std::nullopt},
       {ParamId::Volume, "", std::nullopt},
       {ParamId::Volume, "   ", std::nullopt},
+      // Glide's display text for its lowest values reads back, exactly as shown.
+      {ParamId::Glide, "Off", 0.0},
+      {ParamId::Glide, "off", std::nullopt},
+      {ParamId::Glide, "Off ", std::nullopt},
+      {ParamId::AmpAttack, "Off", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto got = parseParamText(paramSpec(c.id), c.text);
@@ -207,6 +230,16 @@ TEST(ParamParse, TextWithoutLeadingNumberFailsOnEveryNumericRow) {
     if (s.kind != ParamKind::Choice) {
       EXPECT_FALSE(parseParamText(s, "abc 5")) << s.name;
     }
+}
+
+// The plain value before clamping, for callers that refuse text outside the range.
+TEST(ParamParse, PlainValueIsNotClamped) {
+  EXPECT_EQ(parseParamPlain(paramSpec(ParamId::FilterCutoff), "99 kHz"), 99000.0);
+  EXPECT_EQ(parseParamPlain(paramSpec(ParamId::HeatLowLevel), "400%"), 4.0);
+  EXPECT_EQ(parseParamPlain(paramSpec(ParamId::OscAOctave), "+100"), 100.0);
+  EXPECT_EQ(parseParamPlain(paramSpec(ParamId::FilterType), "High Pass"), 3.0);
+  EXPECT_EQ(parseParamPlain(paramSpec(ParamId::Glide), "Off"), 0.0005);
+  EXPECT_FALSE(parseParamPlain(paramSpec(ParamId::Volume), "nan"));
 }
 
 TEST(ParamParse, OnlyTheFirst63CharactersCount) {

@@ -100,6 +100,21 @@ TEST_F(ControllerParams, UnreadableTextLeavesTheValueUntouched) {
   }
 }
 
+// Characters outside ASCII are no part of any label or number: U+0135 and U+0C35 have
+// the low byte of "5", U+0142 that of "B", and none of them may read as that.
+TEST_F(ControllerParams, TextWithCharactersOutsideAsciiDoesNotParse) {
+  const std::u16string texts[] = {u"\u0135", u"1\u0C35", u"\u0142and Pass", u"-12 d\u00C2"};
+  const int32_t ids[] = {ParamId::Volume, ParamId::Volume, ParamId::FilterType, ParamId::Volume};
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    Vst::String128 text{};
+    std::copy(texts[i].begin(), texts[i].end(), text);
+    double result = -7.0;
+    EXPECT_EQ(controller_->getParamValueByString(static_cast<ParamID>(ids[i]), text, result), kResultFalse)
+        << i;
+    EXPECT_EQ(result, -7.0) << i;
+  }
+}
+
 TEST_F(ControllerParams, TypedTextIsReadFromItsFirst63Characters) {
   // A label at the very end of an over-long text is cut off and no longer matches.
   Vst::String128 text{};
@@ -155,10 +170,26 @@ TEST(ControllerInterfaces, AnswersMidiMappingBesideTheEditControllerInterfaces) 
   EXPECT_FALSE(FUnknownPtr<Vst::IComponentHandler>(static_cast<Vst::IEditController*>(controller.get())));
 }
 
-TEST_F(ControllerParams, NoEditorIsBuiltYet) {
+namespace {
+int viewsCreated = 0;
+IPlugView* countingViewCreator(Controller&) {
+  ++viewsCreated;
+  return nullptr;
+}
+}  // namespace
+
+TEST_F(ControllerParams, CreatesViewsOnlyForTheEditorTypeThroughItsViewCreator) {
+  // Headless: without a creator there is no editor, and the host shows generic controls.
   EXPECT_EQ(controller_->createView("editor"), nullptr);
-  EXPECT_EQ(controller_->createView("Editor"), nullptr);
-  EXPECT_EQ(controller_->createView(nullptr), nullptr);
+  controller_->setViewCreator(&countingViewCreator);
+  viewsCreated = 0;
+  controller_->createView("Editor");
+  controller_->createView("editor ");
+  controller_->createView(nullptr);
+  EXPECT_EQ(viewsCreated, 0);
+  controller_->createView("editor");
+  EXPECT_EQ(viewsCreated, 1);
+  controller_->setViewCreator(nullptr);
 }
 
 using ComponentState = ControllerTest;

@@ -1,5 +1,6 @@
 // Loading factory and user presets into the controller, and saving the current sound.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -220,6 +221,32 @@ TEST_F(PresetLibrary, SavingAnExistingNameOverwritesIt) {
   EXPECT_EQ(controller_->presets.size(), static_cast<size_t>(factoryCount()) + 1);
   EXPECT_EQ(controller_->currentPreset, factoryCount());
   EXPECT_EQ(controller_->presets[static_cast<size_t>(factoryCount())].name, "Lead");
+}
+
+// What the user set on a preset file survives saving over it: a private file stays private,
+// a link stays a link (its file is replaced), a read-only file is not replaced at all.
+TEST_F(PresetLibrary, SavingOverAFileKeepsWhatTheUserSetOnIt) {
+  std::string message;
+  ASSERT_TRUE(controller_->savePreset("Private", message));
+  ::chmod((presetDir() / "Private.tdp").c_str(), 0600);
+  changeSound();
+  ASSERT_TRUE(controller_->savePreset("Private", message));
+  struct stat info {};
+  ::stat((presetDir() / "Private.tdp").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+  fs::create_directories(home_ / "shared");
+  writeFile(home_ / "shared" / "Linked.tdp", "Tindral preset 2\n");
+  fs::create_symlink(home_ / "shared" / "Linked.tdp", presetDir() / "Linked.tdp");
+  ASSERT_TRUE(controller_->savePreset("Linked", message));
+  EXPECT_TRUE(fs::is_symlink(presetDir() / "Linked.tdp"));
+  EXPECT_EQ(readFile(home_ / "shared" / "Linked.tdp"), writePresetText("Linked", currentValues()));
+
+  writeFile(presetDir() / "Fixed.tdp", "Tindral preset 2\n3=0.5\n");
+  ::chmod((presetDir() / "Fixed.tdp").c_str(), 0444);
+  EXPECT_FALSE(controller_->savePreset("Fixed", message));
+  EXPECT_EQ(message, "Couldn't save there");
+  EXPECT_EQ(readFile(presetDir() / "Fixed.tdp"), "Tindral preset 2\n3=0.5\n");
 }
 
 TEST_F(PresetLibrary, SavingInitMakesAUserEntryAfterTheFactoryOnes) {

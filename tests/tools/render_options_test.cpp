@@ -87,6 +87,17 @@ TEST(RenderOptions, ReadsEveryValueForm) {
   EXPECT_EQ(options.settings[4].plain, 0.25);
 }
 
+TEST(RenderOptions, TextValuesWithinTheRangeAreTaken) {
+  const RenderOptions options =
+      parsed({"-o", "x.wav", "--set", "Osc A Octave=+2", "--set", "Heat Low Level=150%", "--set",
+              "Filter Cutoff=2.5 kHz", "--set", "Glide=Off"});
+  ASSERT_EQ(options.settings.size(), 4u);
+  EXPECT_EQ(options.settings[0].plain, 2.0);
+  EXPECT_EQ(options.settings[1].plain, 1.5);
+  EXPECT_EQ(options.settings[2].plain, 2500.0);
+  EXPECT_EQ(options.settings[3].plain, 0.0005);
+}
+
 TEST(RenderOptions, ListingsAndHelpNeedNoOutput) {
   for (const char* flag : {"--list-params", "--list-presets", "--help", "-h"}) {
     SCOPED_TRACE(flag);
@@ -129,6 +140,13 @@ TEST(RenderOptions, BadArgumentsNameTheArgument) {
       {{"--set", "Osc A Unison=2.5"}, "Osc A Unison"},
       {{"--set", "Volume=loud"}, "Volume"},
       {{"--set", "Filter Type=low pass 24"}, "Filter Type"},
+      // Values given as text are held to the range as plain numbers are, never clamped.
+      {{"--set", "Osc A Octave=+100"}, "-3..3"},
+      {{"--set", "Filter Cutoff=inf"}, "20..20000"},
+      {{"--set", "Filter Cutoff=99 kHz"}, "20..20000"},
+      {{"--set", "Heat Low Level=400%"}, "0..1.5"},
+      {{"--set", "Osc A Unison=0x10"}, "1..8"},
+      {{"--set", "Osc A Octave=+1.5"}, "whole number"},
       {{"--preset", ""}, "--preset"},
       {{"-o", ""}, "-o"},
       {{"--rate", "384000", "--hold", "600", "-o", "x.wav"}, "--hold"},

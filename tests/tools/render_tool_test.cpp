@@ -1,8 +1,6 @@
 // tindral-render driven in process: the rendered sound, presets, MIDI files, the WAV file
 // it writes and its exit statuses.
-#include <glib.h>
 #include <gtest/gtest.h>
-#include <smf.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -13,11 +11,12 @@
 #include <vector>
 
 #include "engine/flush_denormals.h"
+#include "midi_fixtures.h"
+#include "offline/wav_reader.h"
 #include "temp_folder.h"
 #include "tools/render/note_render.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_tool.h"
-#include "tools/render/wav_reader.h"
 
 namespace Tindral {
 namespace {
@@ -116,15 +115,24 @@ struct MidiMessage {
   int data2;
 };
 
+// A type 0 file of 480 ticks per quarter note at the initial 120 beats a minute, so a
+// second is 960 ticks; every message is written with its status byte.
 void writeMidiFile(const std::filesystem::path& path, const std::vector<MidiMessage>& messages) {
-  smf_t* smf = smf_new();
-  smf_track_t* track = smf_track_new();
-  smf_add_track(smf, track);
+  std::string events;
+  int64_t tick = 0;
   for (const MidiMessage& m : messages) {
-    smf_track_add_event_seconds(track, smf_event_new_from_bytes(m.status, m.data1, m.data2), m.seconds);
+    const auto at = static_cast<int64_t>(std::lround(m.seconds * 960.0));
+    auto delta = static_cast<uint32_t>(at - tick);
+    tick = at;
+    std::string quantity(1, static_cast<char>(delta & 0x7F));
+    while ((delta >>= 7) != 0) quantity.insert(quantity.begin(), static_cast<char>(0x80 | (delta & 0x7F)));
+    events += quantity;
+    events += {static_cast<char>(m.status), static_cast<char>(m.data1), static_cast<char>(m.data2)};
   }
-  ASSERT_EQ(smf_save(smf, path.c_str()), 0);
-  smf_delete(smf);
+  events += std::string("\x00\xFF\x2F\x00", 4);
+  std::string bytes("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0MTrk", 18);
+  for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(events.size() >> shift);
+  writeTextFile(path, bytes + events);
 }
 
 TEST(RenderTool, DefaultRenderWritesOneAudibleNote) {
@@ -240,6 +248,17 @@ TEST(RenderTool, MidiNotesStartOnTheirSampleAndBendFollowsTheControllerMapping) 
   EXPECT_LT(low.size() / 2, size_t{kRate * 3});
 }
 
+TEST(RenderTool, MidiFileWithAnUnknownChunkBeforeItsTrackPlays) {
+  TempFolder folder;
+  const auto song = folder / "song.mid";
+  const testing::Bytes bytes =
+      testing::midiFile(0, 1, testing::kTicks480,
+                        {testing::chunk("XFIH", "0102"), testing::track("00 903C64 8360 803C00 00FF2F00")});
+  writeTextFile(song, std::string(bytes.begin(), bytes.end()));
+  const std::vector<float> frames = render({"--midi", song.string(), "--tail", "0.5"});
+  EXPECT_GT(peakOf(frames), 0.05f);
+}
+
 TEST(RenderTool, UnreadableMidiFilesExitWithOneLine) {
   TempFolder folder;
   const auto good = folder / "good.mid";
@@ -248,7 +267,7 @@ TEST(RenderTool, UnreadableMidiFilesExitWithOneLine) {
   writeTextFile(folder / "truncated.mid", bytes.substr(0, bytes.size() / 2));
   writeTextFile(folder / "garbage.mid", std::string("MThd\x00\x00\x00\x06garbage, no MIDI file at all", 36));
   writeTextFile(folder / "text.mid", "hello\n");
-  // A track without its end-of-track event (libsmf would stop the process on it).
+  // A track without its end-of-track event.
   std::string endless = bytes;
   endless.erase(endless.size() - 4);
   endless[21] = static_cast<char>(endless[21] - 4);

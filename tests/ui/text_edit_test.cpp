@@ -62,6 +62,17 @@ TEST_F(TextEditTest, EditingKeysMoveTheCaretOverWholeCharacters) {
   EXPECT_TRUE(recorder.log.empty()) << "nothing is reported while typing";
 }
 
+TEST_F(TextEditTest, IllFormedTypedTextArrivesAsOneReplacementCharacterEach) {
+  focusByClick();
+  EXPECT_TRUE(
+      window->typeText("\xE2\x82"
+                       "b\xFF"));
+  EXPECT_EQ(edit->getText(),
+            "Init\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
+  EXPECT_EQ(edit->getCaret(), 11u);
+}
+
 TEST_F(TextEditTest, ControlAndAltCharactersAndOtherKeysAreNotTyped) {
   focusByClick();
   Modifiers control{ModifierKey::Control};

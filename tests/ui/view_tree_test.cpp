@@ -1,5 +1,9 @@
-// The view tree: ownership by reference count, coordinates of nested containers, hit tests.
+// The view tree: ownership by reference count, coordinates of nested containers, hit tests,
+// and the run loop each view reaches through its frame.
 #include "view_test_support.h"
+
+#include "ui/poll_run_loop.h"
+#include "ui/timer.h"
 
 namespace Tindral::ui::test {
 namespace {
@@ -58,6 +62,36 @@ TEST(ViewTree, ClosingTheFrameDeletesTheWholeTreeAndTheFrame) {
   frame->close();
   EXPECT_EQ(views, 3);
   EXPECT_EQ(frames, 1);
+}
+
+TEST(ViewTree, ViewsAndTheirTimersRunOnTheLoopOfTheirOwnFrame) {
+  // Two frames in one process, each opened on its own loop (two editors, two host loops).
+  auto loopA = std::make_shared<PollRunLoop>(), loopB = std::make_shared<PollRunLoop>();
+  auto* frameA = new CFrame(CRect(0, 0, 50, 50), nullptr);
+  auto* frameB = new CFrame(CRect(0, 0, 50, 50), nullptr);
+  auto* viewA = new CView(CRect(0, 0, 10, 10));
+  auto* viewB = new CView(CRect(0, 0, 10, 10));
+  EXPECT_EQ(viewA->getRunLoop(), nullptr);  // not in a frame yet
+  frameA->addView(viewA);
+  frameB->addView(viewB);
+  ASSERT_TRUE(openOffscreen(*frameA, 1, loopA));
+  ASSERT_TRUE(openOffscreen(*frameB, 1, loopB));
+  EXPECT_EQ(viewA->getRunLoop(), loopA);
+  EXPECT_EQ(viewB->getRunLoop(), loopB);
+
+  int ticksA = 0, ticksB = 0;
+  CVSTGUITimer timerA(
+      viewA->getRunLoop(), [&](CVSTGUITimer*) { ++ticksA; }, 1);
+  CVSTGUITimer timerB(
+      viewB->getRunLoop(), [&](CVSTGUITimer*) { ++ticksB; }, 1);
+  EXPECT_EQ(loopA->timerCount(), 1u);
+  EXPECT_EQ(loopB->timerCount(), 1u);
+  ASSERT_TRUE(loopA->runUntil([&] { return ticksA >= 2; }, 1000));
+  EXPECT_EQ(ticksB, 0);
+
+  frameA->close();
+  frameB->close();
+  EXPECT_TRUE(timerA.isRunning());  // a timer keeps its loop; its owner stops it
 }
 
 TEST(ViewTree, AFrameSomeoneRememberedOutlivesCloseWithoutItsViews) {

@@ -130,17 +130,16 @@ TEST(PollRunLoop, RunReturnsOnQuitAndCanRunAgain) {
   EXPECT_EQ(ticks, 6);
 }
 
-struct CurrentLoop {
+struct TimerLoop {
   std::shared_ptr<PollRunLoop> loop = std::make_shared<PollRunLoop>();
-  CurrentLoop() { RunLoop::setCurrent(loop); }
-  ~CurrentLoop() { RunLoop::setCurrent(nullptr); }
 };
 
-TEST(CVSTGUITimer, RunsOnTheCurrentLoopAndStopsWhenDestroyed) {
-  CurrentLoop current;
+TEST(CVSTGUITimer, RunsOnItsLoopAndStopsWhenDestroyed) {
+  TimerLoop current;
   int ticks = 0;
   {
-    auto timer = makeOwned<CVSTGUITimer>([&](CVSTGUITimer*) { ++ticks; }, 5);
+    auto timer = makeOwned<CVSTGUITimer>(
+        current.loop, [&](CVSTGUITimer*) { ++ticks; }, 5);
     EXPECT_TRUE(timer->isRunning());
     EXPECT_EQ(timer->getFireTime(), 5u);
     current.loop->runUntil([&] { return ticks >= 3; }, 1000);
@@ -152,17 +151,18 @@ TEST(CVSTGUITimer, RunsOnTheCurrentLoopAndStopsWhenDestroyed) {
   EXPECT_EQ(ticks, before);
 }
 
-TEST(CVSTGUITimer, WithoutACurrentLoopItDoesNotRun) {
-  RunLoop::setCurrent(nullptr);
-  CVSTGUITimer timer([](CVSTGUITimer*) {}, 10);
+TEST(CVSTGUITimer, WithoutALoopItDoesNotRun) {
+  CVSTGUITimer timer(
+      nullptr, [](CVSTGUITimer*) {}, 10);
   EXPECT_FALSE(timer.isRunning());
   EXPECT_FALSE(timer.start());
 }
 
 TEST(CVSTGUITimer, StopStartAndFireTime) {
-  CurrentLoop current;
+  TimerLoop current;
   int ticks = 0;
   CVSTGUITimer timer(
+      current.loop,
       [&](CVSTGUITimer* t) {
         ++ticks;
         t->stop();  // a one-shot built from a periodic timer
@@ -186,10 +186,11 @@ TEST(CVSTGUITimer, StopStartAndFireTime) {
 }
 
 TEST(CVSTGUITimer, CallbackMayReleaseTheLastReference) {
-  CurrentLoop current;
+  TimerLoop current;
   int ticks = 0;
   SharedPointer<CVSTGUITimer> timer;
   timer = makeOwned<CVSTGUITimer>(
+      current.loop,
       [&](CVSTGUITimer*) {
         ++ticks;
         timer = nullptr;  // as an editor does when it closes from its own refresh

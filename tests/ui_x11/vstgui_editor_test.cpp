@@ -37,13 +37,14 @@ class TestEditor : public VSTGUIEditor, public IKeyboardHook {
     ++opens;
     frame = new CFrame(CRect(0, 0, 200, 100), this);
     frame->setBackgroundColor(CColor(0, 0, 255));
-    if (!frame->open(parent, type)) {
+    if (!frame->open(parent, type, frameConfig())) {
       frame->close();
       frame = nullptr;
       return false;
     }
     frame->registerKeyboardHook(this);
-    timer = makeOwned<CVSTGUITimer>([this](CVSTGUITimer*) { ++ticks; }, 10);
+    timer = makeOwned<CVSTGUITimer>(
+        frame->getRunLoop(), [this](CVSTGUITimer*) { ++ticks; }, 10);
     return true;
   }
   void close() override {
@@ -79,7 +80,6 @@ class PlugView : public ::testing::Test {
     editor->release();
     controller->terminate();
     controller->release();
-    RunLoop::setCurrent(nullptr);
   }
   ViewRect size() {
     ViewRect r;
@@ -166,9 +166,10 @@ TEST_F(AttachedPlugView, AttachesWithTheHostRunLoopDrawsTakesKeysScalesAndRemove
   ASSERT_NE(editor->getFrame(), nullptr);
   EXPECT_TRUE(editor->isAttached());
 
-  // The host's loop became the current one, and the window and timer run on it.
-  auto* hostLoop = dynamic_cast<HostRunLoop*>(RunLoop::current().get());
+  // The view runs on the host's loop, and so do the frame's window and the timer.
+  auto* hostLoop = dynamic_cast<HostRunLoop*>(editor->getRunLoop().get());
   ASSERT_NE(hostLoop, nullptr);
+  EXPECT_EQ(editor->getFrame()->getRunLoop(), editor->getRunLoop());
   EXPECT_EQ(hostLoop->host(), static_cast<Linux::IRunLoop*>(&host));
   EXPECT_GE(host.registrations(), 3u);  // the X descriptor, the window's and the editor's timers
 
@@ -207,7 +208,7 @@ TEST_F(AttachedPlugView, AttachesWithTheHostRunLoopDrawsTakesKeysScalesAndRemove
   EXPECT_FALSE(editor->isAttached());
   EXPECT_TRUE(parent.children().empty());
   EXPECT_EQ(host.registrations(), 0u);
-  EXPECT_EQ(RunLoop::current(), nullptr);
+  EXPECT_EQ(editor->getRunLoop(), nullptr);
 
   // Attached again, it opens again (hosts close and reopen editors).
   ASSERT_EQ(editor->attached(parent.handle(), "X11EmbedWindowID"), kResultTrue);
@@ -218,9 +219,9 @@ TEST_F(AttachedPlugView, AttachesWithTheHostRunLoopDrawsTakesKeysScalesAndRemove
 }
 
 TEST_F(AttachedPlugView, WithoutAHostLoopTheProgramsOwnLoopIsUsedAndKept) {
-  // The standalone program attaches with its poll loop current and no host run loop.
+  // The standalone program gives its poll loop and attaches without a host run loop.
   auto own = std::make_shared<PollRunLoop>();
-  RunLoop::setCurrent(own);
+  editor->setProgramRunLoop(own);
   test::TestPlugFrame frameWithoutLoop(false);
   test::ForeignWindow parent(300, 200);
   editor->setFrame(&frameWithoutLoop);
@@ -229,7 +230,7 @@ TEST_F(AttachedPlugView, WithoutAHostLoopTheProgramsOwnLoopIsUsedAndKept) {
   ASSERT_TRUE(own->runUntil([&] { return editor->ticks >= 1; }, 5000));
   EXPECT_EQ(editor->attached(parent.handle(), "X11EmbedWindowID"), kResultFalse);  // already
   editor->removed();
-  EXPECT_EQ(RunLoop::current(), own);
+  EXPECT_EQ(editor->getRunLoop(), nullptr);
   EXPECT_EQ(own->watchCount(), 0u);
   EXPECT_EQ(own->timerCount(), 0u);
   editor->setFrame(nullptr);
@@ -242,9 +243,51 @@ TEST_F(AttachedPlugView, AFailedOpenLeavesNoLoopBehind) {
   EXPECT_EQ(editor->attached(reinterpret_cast<void*>(uintptr_t{0x1fffff}), "X11EmbedWindowID"), kResultFalse);
   EXPECT_FALSE(editor->isAttached());
   EXPECT_EQ(editor->getFrame(), nullptr);
-  EXPECT_EQ(RunLoop::current(), nullptr);
+  EXPECT_EQ(editor->getRunLoop(), nullptr);
   EXPECT_EQ(host.registrations(), 0u);
   editor->setFrame(nullptr);
+}
+
+TEST_F(AttachedPlugView, TwoInstancesOnTwoHostLoopsNeverCross) {
+  // Two plug-in instances in one process, each attached by a host with its own loop.
+  auto* otherController = new TestController;
+  otherController->initialize(nullptr);
+  auto* other = new TestEditor(otherController);
+  test::TestPlugFrame hostA, hostB;
+  test::ForeignWindow parentA(300, 200), parentB(300, 200);
+  editor->setFrame(&hostA);
+  other->setFrame(&hostB);
+  ASSERT_EQ(editor->attached(parentA.handle(), "X11EmbedWindowID"), kResultTrue);
+  ASSERT_EQ(other->attached(parentB.handle(), "X11EmbedWindowID"), kResultTrue);
+
+  auto hostOf = [](TestEditor* e) {
+    return dynamic_cast<HostRunLoop*>(e->getFrame()->getRunLoop().get())->host();
+  };
+  EXPECT_EQ(hostOf(editor), static_cast<Linux::IRunLoop*>(&hostA));
+  EXPECT_EQ(hostOf(other), static_cast<Linux::IRunLoop*>(&hostB));
+  const size_t registeredB = hostB.registrations();
+  EXPECT_GE(hostA.registrations(), 3u);
+  EXPECT_EQ(registeredB, hostA.registrations());
+
+  // Only A's host runs: only A's timer ticks and only A's window is painted.
+  ASSERT_TRUE(hostA.loop.runUntil([&] { return editor->ticks >= 3; }, 5000));
+  EXPECT_EQ(other->ticks, 0);
+  auto* windowB = static_cast<X11ChildWindow*>(other->getFrame()->getPlatformWindow());
+  EXPECT_EQ(windowB->paintCount(), 0);
+
+  // Closing A takes back only what A registered; B then runs on its own host.
+  editor->removed();
+  EXPECT_EQ(hostA.registrations(), 0u);
+  EXPECT_EQ(hostB.registrations(), registeredB);
+  ASSERT_TRUE(hostB.loop.runUntil([&] { return other->ticks >= 1 && windowB->paintCount() > 0; }, 5000));
+  other->removed();
+  EXPECT_EQ(hostB.registrations(), 0u);
+
+  editor->setFrame(nullptr);
+  other->setFrame(nullptr);
+  other->release();
+  otherController->terminate();
+  otherController->release();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ui/offscreen_window.h"
 #include "ui/poll_run_loop.h"
 #include "ui/x11/x11_child_window.h"
+#include "ui/x11/x11_window_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,6 @@ ui::CFrame* buildStrip() {
 TEST(X11EditorControls, AWindowShowsWhatTheOffscreenRenderingShows) {
   if (!XServer::ensure()) GTEST_SKIP() << XServer::whyUnavailable();
   auto loop = std::make_shared<ui::PollRunLoop>();
-  ui::RunLoop::setCurrent(loop);
 
   ui::CFrame* reference = buildStrip();
   ASSERT_TRUE(ui::openOffscreen(*reference));
@@ -69,7 +69,8 @@ TEST(X11EditorControls, AWindowShowsWhatTheOffscreenRenderingShows) {
 
   ui::test::ForeignWindow parent(kWidth, kHeight);
   ui::CFrame* frame = buildStrip();
-  ASSERT_TRUE(frame->open(parent.handle(), ui::PlatformType::kX11EmbedWindowID));
+  ASSERT_TRUE(
+      frame->open(parent.handle(), ui::PlatformType::kX11EmbedWindowID, {loop, &ui::x11WindowFactory()}));
   auto* window = static_cast<ui::X11ChildWindow*>(frame->getPlatformWindow());
   ASSERT_TRUE(loop->runUntil([&] { return window->paintCount() > 0; }, 5000));
   // Give the server a moment to finish the requests of the first paint.
@@ -92,7 +93,6 @@ TEST(X11EditorControls, AWindowShowsWhatTheOffscreenRenderingShows) {
 
   frame->close();
   reference->close();
-  ui::RunLoop::setCurrent(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ui/text_edit.h"
 #include "ui/x11/x11_child_window.h"
 #include "ui/x11/x11_top_level_window.h"
+#include "ui/x11/x11_window_factory.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -59,11 +60,9 @@ class X11Window : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::ensure()) GTEST_SKIP() << XServer::whyUnavailable();
-    RunLoop::setCurrent(loop);
   }
   void TearDown() override {
     if (frame) frame->close();
-    RunLoop::setCurrent(nullptr);
   }
 
   // A frame of 240 x 160: red background, a green panel at (20, 20, 120, 80), and in
@@ -97,7 +96,7 @@ class X11Window : public ::testing::Test {
 TEST_F(X11Window, ChildOfForeignParentIsEmbeddedDrawnAndClosed) {
   test::ForeignWindow parent(400, 300);
   makeFrame();
-  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID));
+  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID, {loop, &x11WindowFactory()}));
   auto* window = childWindow();
   xcb_window_t id = window->windowId();
 
@@ -128,16 +127,17 @@ TEST_F(X11Window, ChildOfForeignParentIsEmbeddedDrawnAndClosed) {
   EXPECT_EQ(loop->timerCount(), 0u);
 }
 
-TEST_F(X11Window, OpeningFailsCleanlyWithoutAParentOrLoop) {
+TEST_F(X11Window, OpeningFailsCleanlyWithoutAParentLoopOrWindowFactory) {
   makeFrame();
   // 0x1fffff is no window of this server.
-  EXPECT_FALSE(frame->open(reinterpret_cast<void*>(uintptr_t{0x1fffff}), PlatformType::kX11EmbedWindowID));
+  EXPECT_FALSE(frame->open(reinterpret_cast<void*>(uintptr_t{0x1fffff}), PlatformType::kX11EmbedWindowID,
+                           {loop, &x11WindowFactory()}));
   EXPECT_FALSE(frame->isOpen());
   EXPECT_EQ(loop->watchCount(), 0u);
 
   test::ForeignWindow parent(100, 100);
-  RunLoop::setCurrent(nullptr);
-  EXPECT_FALSE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID));
+  EXPECT_FALSE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID, {nullptr, &x11WindowFactory()}));
+  EXPECT_FALSE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID, {loop}));  // no window system
   EXPECT_TRUE(parent.children().empty());
 }
 
@@ -146,7 +146,7 @@ TEST_F(X11Window, ScaleFactorSizesTheWindowAndDividesInputBack) {
   test::ForeignWindow parent(600, 400);
   makeFrame();
   frame->setScaleFactor(2);
-  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID));
+  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID, {loop, &x11WindowFactory()}));
   xcb_window_t id = childWindow()->windowId();
   ASSERT_TRUE(pumpUntil([&] { return drawn(); }));
   auto px = test::readPixels(id);
@@ -176,7 +176,7 @@ TEST_F(X11Window, ClicksAndWheelReachControls) {
   auto* knob = new CKnob(CRect(150, 20, 190, 60), &listener, 3);
   knob->setValue(0.5f);
   frame->addView(knob);
-  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID));
+  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID, {loop, &x11WindowFactory()}));
   std::string id = std::to_string(childWindow()->windowId());
   ASSERT_TRUE(pumpUntil([&] { return drawn(); }));
 
@@ -213,7 +213,7 @@ TEST_F(X11Window, AReleaseThatClosesTheFrameTakesTheWindowAwayQuietly) {
   test::ForeignWindow parent(300, 200);
   makeFrame();
   frame->addView(new CloseButton(CRect(150, 20, 190, 60)));
-  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID));
+  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID, {loop, &x11WindowFactory()}));
   std::string id = std::to_string(childWindow()->windowId());
   ASSERT_TRUE(pumpUntil([&] { return drawn(); }));
   ASSERT_EQ(test::runCommand({"xdotool", "mousemove", "--window", id, "170", "40", "click", "1"}), 0);
@@ -230,7 +230,7 @@ TEST_F(X11Window, TypingReachesAFocusedTextEntryAndFocusIsGivenBack) {
   makeFrame();
   auto* entry = new CTextEdit(CRect(130, 100, 230, 120), &listener, 9, "");
   frame->addView(entry);
-  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID));
+  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID, {loop, &x11WindowFactory()}));
   auto* window = childWindow();
   std::string id = std::to_string(window->windowId());
   ASSERT_TRUE(pumpUntil([&] { return drawn(); }));
@@ -267,7 +267,7 @@ TEST_F(X11Window, HeldKeysArriveAsRepeatsWithModifiersAndVirtualKeys) {
   makeFrame();
   KeyLog log;
   frame->registerKeyboardHook(&log);
-  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID));
+  ASSERT_TRUE(frame->open(parent.handle(), PlatformType::kX11EmbedWindowID, {loop, &x11WindowFactory()}));
   auto* window = childWindow();
   ASSERT_TRUE(pumpUntil([&] { return drawn(); }));
   window->setKeyboardFocus(true);
@@ -318,7 +318,7 @@ TEST_F(X11Window, TopLevelWindowHoldsTheEditorAndReportsClose) {
   EXPECT_EQ(icon.argb, (std::vector<uint32_t>{0x80800000, 0xff00ff00}));
 
   const std::string title = "Tindral  \u00b7  test";
-  auto top = X11TopLevelWindow::create(CPoint(240, 160), title, {icon});
+  auto top = X11TopLevelWindow::create(loop, CPoint(240, 160), title, {icon});
   ASSERT_TRUE(top);
   xcb_window_t id = top->windowId();
   EXPECT_EQ(test::propertyString(id, "_NET_WM_NAME"), title);
@@ -334,7 +334,7 @@ TEST_F(X11Window, TopLevelWindowHoldsTheEditorAndReportsClose) {
   EXPECT_EQ(protocols, (std::vector<uint32_t>{test::atom("WM_DELETE_WINDOW")}));
 
   makeFrame();
-  ASSERT_TRUE(frame->open(top->parentHandle(), PlatformType::kX11EmbedWindowID));
+  ASSERT_TRUE(frame->open(top->parentHandle(), PlatformType::kX11EmbedWindowID, {loop, &x11WindowFactory()}));
   top->show();
   ASSERT_TRUE(pumpUntil([&] { return drawn(); }));
   auto px = test::readPixels(id);
@@ -403,7 +403,7 @@ TEST_F(X11Window, TopLevelWindowHoldsTheEditorAndReportsClose) {
 TEST_F(X11Window, ParentDestroyedFirstLeavesNothingToCrashOn) {
   auto parent = std::make_unique<test::ForeignWindow>(300, 200);
   makeFrame();
-  ASSERT_TRUE(frame->open(parent->handle(), PlatformType::kX11EmbedWindowID));
+  ASSERT_TRUE(frame->open(parent->handle(), PlatformType::kX11EmbedWindowID, {loop, &x11WindowFactory()}));
   ASSERT_TRUE(pumpUntil([&] { return drawn(); }));
   parent.reset();  // a host that tears its window down before removing the view
   panel->setBackgroundColor(CColor(1, 2, 3));

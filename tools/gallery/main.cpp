@@ -1,9 +1,10 @@
-// tindral-gallery OUTDIR: draws every editor control in its states to PNG files in OUTDIR.
+// tindral-gallery OUTDIR: draws every editor control in its states and every display
+// view for telling settings to PNG files in OUTDIR.
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "editor/control_gallery.h"
+#include "tools/gallery/gallery_command.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -1,5 +1,5 @@
-// Offline rendering for tindral-render: the sound to play, the block-wise render into a
-// growing frame array, and the note and MIDI sequences built on it.
+// tindral-render's sound and sequence: the preset or defaults the options name, and the
+// render of the notes (through the offline note render) or of a MIDI file.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/params.h"
+#include "offline/note_render.h"
 #include "tools/render/midi_input.h"
 #include "tools/render/render_options.h"
 
@@ -32,24 +33,14 @@ struct SoundResult {
 // that exists but cannot be read: exit 1.
 SoundResult loadSound(const std::string& preset);
 
-// Sets every parameter: the sound's values for all but the performance controls, those
-// centred (pitch bend 0, mod wheel down, pedal up), then the --set plain values in order.
-void applySound(Engine& engine, const std::array<double, kParamCount>& normalized,
-                const std::vector<ParamSetting>& settings);
+// The plain values the engine is given: the sound's values for all but the performance
+// controls, those centred (pitch bend 0, mod wheel down, pedal up), then the --set plain
+// values in order.
+PlainValues soundPlainValues(const std::array<double, kParamCount>& normalized,
+                             const std::vector<ParamSetting>& settings);
 
-// Renders in blocks of at most blockSize frames into two scratch arrays and appends the
-// frames interleaved (left, right) to the output.
-class FrameRenderer {
- public:
-  FrameRenderer(Engine& engine, int32_t blockSize, std::vector<float>& output);
-  void render(int64_t frames);
-
- private:
-  Engine& engine_;
-  std::vector<float> left_;
-  std::vector<float> right_;
-  std::vector<float>& output_;
-};
+// The offline render's settings of the options (rate, block, hold, tail).
+NoteRenderSettings noteRenderSettings(const RenderOptions& options);
 
 struct RenderResult {
   std::vector<float> frames;  // interleaved stereo, trimmed
@@ -60,8 +51,7 @@ struct RenderResult {
 // (held, released, rung out) or the MIDI file, then trailing silence trimmed.
 RenderResult renderSound(const RenderOptions& options);
 
-// The two sequences on an engine that is set up and past its lead-in.
-void renderNotes(Engine& engine, const RenderOptions& options, std::vector<float>& output);
+// The MIDI sequence on an engine that is set up and past its lead-in.
 void renderMidi(Engine& engine, const RenderOptions& options, const std::vector<MidiEvent>& events,
                 std::vector<float>& output);
 

@@ -70,23 +70,24 @@ std::optional<ParamSetting> readSetting(std::string_view text, std::string& erro
   }
   const ParamSpec& spec = paramSpec(*id);
   const std::string_view valueText = text.substr(equals + 1);
-  if (std::optional<double> plain = readNumber(valueText)) {
-    if (*plain < spec.minValue || *plain > spec.maxValue) {
-      error = std::string("value out of range ") + formatRange(spec) + " for \"" + spec.name + "\"";
-      return std::nullopt;
-    }
-    const bool stepped = spec.kind == ParamKind::Integer || spec.kind == ParamKind::Choice;
-    if (stepped && *plain != std::floor(*plain)) {
-      error = std::string("\"") + spec.name + "\" takes a whole number";
-      return std::nullopt;
-    }
-    return ParamSetting{*id, *plain};
+  // Text ("+100", "99 kHz", "400%", "inf") is held to the same rules as a plain number:
+  // outside the range is refused, never clamped.
+  std::optional<double> plain = readNumber(valueText);
+  if (!plain) plain = parseParamPlain(spec, valueText);
+  if (!plain) {
+    error = std::string("bad value for \"") + spec.name + "\"";
+    return std::nullopt;
   }
-  if (std::optional<double> normalized = parseParamText(spec, valueText)) {
-    return ParamSetting{*id, toPlain(spec, *normalized)};
+  if (!(*plain >= spec.minValue && *plain <= spec.maxValue)) {
+    error = std::string("value out of range ") + formatRange(spec) + " for \"" + spec.name + "\"";
+    return std::nullopt;
   }
-  error = std::string("bad value for \"") + spec.name + "\"";
-  return std::nullopt;
+  const bool stepped = spec.kind == ParamKind::Integer || spec.kind == ParamKind::Choice;
+  if (stepped && *plain != std::floor(*plain)) {
+    error = std::string("\"") + spec.name + "\" takes a whole number";
+    return std::nullopt;
+  }
+  return ParamSetting{*id, *plain};
 }
 
 // "N" or "N:VELOCITY".

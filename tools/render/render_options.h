@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace Tindral {
+#include "offline/note_render.h"
 
-struct NoteRequest {
-  int32_t note = 60;
-  float velocity = 0.85f;
-};
+namespace Tindral {
 
 struct ParamSetting {
   int32_t id = 0;

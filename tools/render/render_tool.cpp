@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/wav_file.h"
 #include "model/factory_presets.h"
 #include "model/params.h"
+#include "offline/wav_file.h"
+#include "offline/wav_reader.h"
 #include "tools/render/note_render.h"
 #include "tools/render/render_options.h"
-#include "tools/render/wav_reader.h"
 
 namespace Tindral {
 
@@ -51,9 +51,31 @@ float peakOf(const std::vector<float>& frames) {
   return peak;
 }
 
+// The wavetable oscillators keep a note silent whose fundamental lies above a quarter of
+// the sample rate (no band of the bank is free of aliasing there); say so rather than
+// leave the musician with a quiet file.
+void warnAboutSilentNotes(const RenderOptions& options, std::ostream& err) {
+  if (!options.midiPath.empty()) return;
+  const double limit = options.sampleRate / 4.0;
+  for (const NoteRequest& note : options.notes) {
+    const double hertz = 440.0 * std::exp2((note.note - 69) / 12.0);
+    if (hertz <= limit) continue;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "warning: note %d (%.0f Hz) lies above a quarter of the sample rate (%.0f Hz); the "
+                  "oscillators keep it silent (a higher --rate lets it sound)",
+                  note.note, hertz, limit);
+    err << kProgram << line << "\n";
+  }
+}
+
 }  // namespace
 
 int runRenderTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << usageText();
+    return 2;
+  }
   ParseResult parsed = parseArguments(args);
   if (!parsed.options) {
     err << kProgram << parsed.error << "\n";
@@ -69,6 +91,8 @@ int runRenderTool(const std::vector<std::string>& args, std::ostream& out, std::
     if (options.listPresets) listPresets(out);
     return 0;
   }
+
+  warnAboutSilentNotes(options, err);
 
   // Checked before rendering, so a file that cannot be appended to costs no time.
   std::vector<float> frames;
@@ -90,8 +114,8 @@ int runRenderTool(const std::vector<std::string>& args, std::ostream& out, std::
     return rendered.failure->exitCode;
   }
   frames.insert(frames.end(), rendered.frames.begin(), rendered.frames.end());
-  if (!writeWav(outputPath, frames, options.sampleRate)) {
-    err << kProgram << "cannot write " << options.outputPath << "\n";
+  if (const WriteResult written = writeWav(outputPath, frames, options.sampleRate); !written) {
+    err << kProgram << "cannot write " << written.error << "\n";
     return 1;
   }
 

@@ -8,7 +8,8 @@
 namespace Tindral {
 
 // Exit status 0 when done, 1 when a file could not be read or written, 2 for bad
-// arguments; every failure is one line on `err` starting with "tindral-render: ".
+// arguments; every failure is one line on `err` starting with "tindral-render: ". Without
+// arguments the usage goes to `err` (status 2).
 int runRenderTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace Tindral

@@ -3,6 +3,7 @@
 
 #include "ui/vst/host_keys.h"
 #include "ui/vst/host_run_loop.h"
+#include "ui/x11/x11_window_factory.h"
 
 #include "pluginterfaces/base/funknown.h"
 
@@ -23,8 +24,10 @@ bool isX11Embed(FIDString type) {
 
 VSTGUIEditor::VSTGUIEditor(Vst::EditController* controller, ViewRect* size) : EditorView(controller, size) {}
 
-VSTGUIEditor::~VSTGUIEditor() {
-  dropRunLoop();
+VSTGUIEditor::~VSTGUIEditor() = default;
+
+FrameConfig VSTGUIEditor::frameConfig() const {
+  return FrameConfig{runLoop_, &x11WindowFactory()};
 }
 
 void VSTGUIEditor::beginEdit(int32_t tag) {
@@ -44,22 +47,19 @@ tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type) {
 tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
   if (!isX11Embed(type) || !parent || isAttached() || frame) return kResultFalse;
 
-  // The host's loop is the only one that runs inside a host. A caller without one (the
-  // standalone program attaching with its own loop already current) keeps its loop.
+  // The host's loop is the only one that runs inside a host; each attachment wraps the
+  // loop of its own IPlugFrame. A caller without one (the standalone program) gives its
+  // own loop beforehand.
   FUnknownPtr<Linux::IRunLoop> hostLoop(plugFrame);
-  if (hostLoop) {
-    previousLoop_ = RunLoop::current();
+  if (hostLoop)
     runLoop_ = std::make_shared<HostRunLoop>(hostLoop);
-    installedLoop_ = true;
-    RunLoop::setCurrent(runLoop_);
-  } else {
-    runLoop_ = RunLoop::current();
-    if (!runLoop_) return kResultFalse;
-  }
+  else
+    runLoop_ = programLoop_;
+  if (!runLoop_) return kResultFalse;
 
   if (!open(parent, PlatformType::kX11EmbedWindowID)) {
     if (frame) close();
-    dropRunLoop();
+    runLoop_.reset();
     return kResultFalse;
   }
   if (frame && scale_ != 1) frame->setScaleFactor(scale_);
@@ -73,17 +73,8 @@ tresult PLUGIN_API VSTGUIEditor::removed() {
     frame->close();
     frame = nullptr;
   }
-  dropRunLoop();
-  return EditorView::removed();
-}
-
-void VSTGUIEditor::dropRunLoop() {
-  if (!runLoop_) return;
-  // Only the loop this view made current is taken back; the program's own loop stays.
-  if (installedLoop_ && RunLoop::current() == runLoop_) RunLoop::setCurrent(previousLoop_.lock());
-  installedLoop_ = false;
-  previousLoop_.reset();
   runLoop_.reset();
+  return EditorView::removed();
 }
 
 tresult VSTGUIEditor::keyEvent(char16 key, int16 keyCode, int16 modifiers, bool down) {

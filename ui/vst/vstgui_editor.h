@@ -12,9 +12,8 @@
 
 namespace Tindral::ui {
 
-class HostRunLoop;
-
-// The editor subclass builds its frame in open() and releases it in close(). Everything is
+// The editor subclass builds its frame in open() and opens it with
+// frame->open(parent, type, frameConfig()), then releases it in close(). Everything is
 // called on the host's UI thread. The view has a fixed size; at a content scale factor
 // other than 1 it is drawn at that scale and reports its size scaled by it.
 class VSTGUIEditor : public Steinberg::Vst::EditorView,
@@ -31,8 +30,13 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
 
   CFrame* getFrame() const { return frame; }
   double getContentScaleFactor() const { return scale_; }
-  // The loop this view's timers and window run on while attached (null when removed).
+  // The loop this view's frame, window and timers run on while attached: the host's own
+  // (offered by its IPlugFrame), else the program's loop; null while removed.
   const std::shared_ptr<RunLoop>& getRunLoop() const { return runLoop_; }
+  // The loop to run on when the IPlugFrame offers none (the standalone program's own).
+  void setProgramRunLoop(std::shared_ptr<RunLoop> loop) { programLoop_ = std::move(loop); }
+  // What open() passes to CFrame::open: the loop of this attachment and the X11 windows.
+  FrameConfig frameConfig() const;
 
   // VSTGUIEditorInterface: edit brackets reach the controller only for its parameters;
   // the editor's own controls (tags outside the parameter list) stay inside.
@@ -65,14 +69,12 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
  private:
   Steinberg::tresult keyEvent(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers,
                               bool down);
-  void dropRunLoop();
 
   double scale_ = 1;
   Steinberg::int32 baseWidth_ = 0;
   Steinberg::int32 baseHeight_ = 0;
   std::shared_ptr<RunLoop> runLoop_;
-  std::weak_ptr<RunLoop> previousLoop_;
-  bool installedLoop_ = false;  // runLoop_ is the host's, made current by attached()
+  std::shared_ptr<RunLoop> programLoop_;
 };
 
 }  // namespace Tindral::ui

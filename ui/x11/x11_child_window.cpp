@@ -63,25 +63,23 @@ bool isRealFocusChange(const xcb_focus_in_event_t* e) {
 
 }  // namespace
 
-std::unique_ptr<X11ChildWindow> X11ChildWindow::create(PlatformWindowListener& listener, uint32_t parent,
+std::unique_ptr<X11ChildWindow> X11ChildWindow::create(PlatformWindowListener& listener,
+                                                       std::shared_ptr<RunLoop> loop, uint32_t parent,
                                                        CPoint size, double scale) {
   if (parent == XCB_WINDOW_NONE || size.x <= 0 || size.y <= 0) return nullptr;
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-  auto loop = RunLoop::current();
-  if (!loop) return nullptr;
-  auto connection = X11Connection::open();
-  if (!connection) return nullptr;
-  std::unique_ptr<X11ChildWindow> w(
-      new X11ChildWindow(listener, std::move(connection), std::move(loop), size, scale));
+  auto events = X11EventSource::open(std::move(loop));
+  if (!events) return nullptr;
+  std::unique_ptr<X11ChildWindow> w(new X11ChildWindow(listener, std::move(events), size, scale));
   if (!w->createWindow(parent)) return nullptr;
   return w;
 }
 
-X11ChildWindow::X11ChildWindow(PlatformWindowListener& listener, std::unique_ptr<X11Connection> connection,
-                               std::shared_ptr<RunLoop> loop, CPoint size, double scale)
+X11ChildWindow::X11ChildWindow(PlatformWindowListener& listener, std::unique_ptr<X11EventSource> events,
+                               CPoint size, double scale)
     : listener_(listener),
-      connection_(std::move(connection)),
-      loop_(std::move(loop)),
+      events_(std::move(events)),
+      connection_(events_->connection()),
       size_(size),
       scale_(scale) {
   updatePixelSize();
@@ -127,17 +125,15 @@ bool X11ChildWindow::createWindow(uint32_t parent) {
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return false;
   xcb_flush(c);
 
-  fdWatch_ = loop_->watchFd(connection_->fd(), [this] { processEvents(); });
-  // The timer also drains events that xcb read into its queue while waiting for a reply:
-  // those never make the descriptor readable again.
-  paintTimer_ = loop_->startTimer(kPaintIntervalMs, [this] { processEvents(); });
-  return fdWatch_ != 0 && paintTimer_ != 0;
+  // Repaints are flushed after each batch of events and, through the drain timer, at
+  // display rate.
+  return events_->start(
+      kPaintIntervalMs, [this](const xcb_generic_event_t& event) { dispatch(&event); },
+      [this] { paintDirty(); }, [this] { windowGone_ = true; });
 }
 
 X11ChildWindow::~X11ChildWindow() {
   *alive_ = false;
-  if (fdWatch_) loop_->unwatchFd(fdWatch_);
-  if (paintTimer_) loop_->stopTimer(paintTimer_);
   if (surface_) {
     // cairo keeps its per-connection state keyed by the xcb_connection_t pointer; it
     // must be finished before the disconnect, or a later connection that happens to
@@ -220,29 +216,8 @@ void X11ChildWindow::setKeyboardFocus(bool take) {
   xcb_flush(c);
 }
 
-void X11ChildWindow::connectionLost() {
-  // The X server went away: nothing more will arrive and nothing can be drawn.
-  if (fdWatch_) loop_->unwatchFd(std::exchange(fdWatch_, 0));
-  if (paintTimer_) loop_->stopTimer(std::exchange(paintTimer_, 0));
-  windowGone_ = true;
-}
-
 void X11ChildWindow::processEvents() {
-  if (connection_->hasError()) {
-    connectionLost();
-    return;
-  }
-  std::shared_ptr<bool> alive = alive_;
-  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_->get())) {
-    dispatch(event);
-    std::free(event);
-    if (!*alive) return;  // a handler closed the frame and with it this window
-  }
-  if (connection_->hasError()) {
-    connectionLost();
-    return;
-  }
-  paintDirty();
+  events_->processEvents();
 }
 
 void X11ChildWindow::dispatch(const xcb_generic_event_t* event) {

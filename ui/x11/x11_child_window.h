@@ -4,7 +4,7 @@
 
 #include "ui/platform_window.h"
 #include "ui/run_loop.h"
-#include "ui/x11/x11_connection.h"
+#include "ui/x11/x11_event_source.h"
 #include "ui/x11/x11_keyboard.h"
 
 #include <memory>
@@ -15,13 +15,14 @@ namespace Tindral::ui {
 
 // Embeds as an XEMBED client. It never grabs the keyboard: it takes the input focus only
 // when asked (a text entry starts editing) and gives it back afterwards. Events and
-// repaints run on RunLoop::current() as it was at creation. UI thread only.
+// repaints run on the loop given at creation. UI thread only.
 class X11ChildWindow : public PlatformWindow {
  public:
   // size in frame coordinates; the window is size x scale pixels. Null when there is no
-  // X server, no current run loop, or parent is not a window.
-  static std::unique_ptr<X11ChildWindow> create(PlatformWindowListener& listener, uint32_t parent,
-                                                CPoint size, double scale = 1);
+  // X server, no run loop, or parent is not a window.
+  static std::unique_ptr<X11ChildWindow> create(PlatformWindowListener& listener,
+                                                std::shared_ptr<RunLoop> loop, uint32_t parent, CPoint size,
+                                                double scale = 1);
   ~X11ChildWindow() override;
   X11ChildWindow(const X11ChildWindow&) = delete;
   X11ChildWindow& operator=(const X11ChildWindow&) = delete;
@@ -47,19 +48,16 @@ class X11ChildWindow : public PlatformWindow {
   void processEvents();
 
  private:
-  X11ChildWindow(PlatformWindowListener& listener, std::unique_ptr<X11Connection> connection,
-                 std::shared_ptr<RunLoop> loop, CPoint size, double scale);
+  X11ChildWindow(PlatformWindowListener& listener, std::unique_ptr<X11EventSource> events, CPoint size,
+                 double scale);
   bool createWindow(uint32_t parent);
   void dispatch(const xcb_generic_event_t* event);
   void paintDirty();
   void updatePixelSize();
-  void connectionLost();
 
   PlatformWindowListener& listener_;
-  std::unique_ptr<X11Connection> connection_;
-  std::shared_ptr<RunLoop> loop_;
-  RunLoop::Handle fdWatch_ = 0;
-  RunLoop::Handle paintTimer_ = 0;
+  std::unique_ptr<X11EventSource> events_;
+  X11Connection* connection_;  // the event source's
   X11Keyboard keyboard_;
   CPoint size_;
   double scale_;

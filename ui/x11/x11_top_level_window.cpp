@@ -49,20 +49,19 @@ X11Icon iconFromSurface(cairo_surface_t* image) {
   return icon;
 }
 
-std::unique_ptr<X11TopLevelWindow> X11TopLevelWindow::create(CPoint size, const std::string& title,
+std::unique_ptr<X11TopLevelWindow> X11TopLevelWindow::create(std::shared_ptr<RunLoop> loop, CPoint size,
+                                                             const std::string& title,
                                                              const std::vector<X11Icon>& icons) {
   if (size.x < 1 || size.y < 1) return nullptr;
-  auto loop = RunLoop::current();
-  if (!loop) return nullptr;
-  auto connection = X11Connection::open();
-  if (!connection) return nullptr;
-  std::unique_ptr<X11TopLevelWindow> w(new X11TopLevelWindow(std::move(connection), std::move(loop)));
+  auto events = X11EventSource::open(std::move(loop));
+  if (!events) return nullptr;
+  std::unique_ptr<X11TopLevelWindow> w(new X11TopLevelWindow(std::move(events)));
   if (!w->createWindow(size, title, icons)) return nullptr;
   return w;
 }
 
-X11TopLevelWindow::X11TopLevelWindow(std::unique_ptr<X11Connection> connection, std::shared_ptr<RunLoop> loop)
-    : connection_(std::move(connection)), loop_(std::move(loop)) {}
+X11TopLevelWindow::X11TopLevelWindow(std::unique_ptr<X11EventSource> events)
+    : events_(std::move(events)), connection_(events_->connection()) {}
 
 bool X11TopLevelWindow::createWindow(CPoint size, const std::string& title,
                                      const std::vector<X11Icon>& icons) {
@@ -120,15 +119,12 @@ bool X11TopLevelWindow::createWindow(CPoint size, const std::string& title,
                 static_cast<uint32_t>(iconData.size()), iconData.data());
   xcb_flush(c);
 
-  fdWatch_ = loop_->watchFd(connection_->fd(), [this] { processEvents(); });
-  drainTimer_ = loop_->startTimer(kDrainIntervalMs, [this] { processEvents(); });
-  return fdWatch_ != 0 && drainTimer_ != 0;
+  return events_->start(
+      kDrainIntervalMs, [this](const xcb_generic_event_t& event) { dispatch(event); }, nullptr,
+      [this] { gone_ = true; });
 }
 
 X11TopLevelWindow::~X11TopLevelWindow() {
-  *alive_ = false;
-  if (fdWatch_) loop_->unwatchFd(fdWatch_);
-  if (drainTimer_) loop_->stopTimer(drainTimer_);
   if (window_ && !gone_ && !connection_->hasError()) {
     xcb_connection_t* c = connection_->get();
     xcb_destroy_window(c, window_);
@@ -176,39 +172,32 @@ void X11TopLevelWindow::focusFirstChild() {
 }
 
 void X11TopLevelWindow::processEvents() {
-  if (connection_->hasError()) {
-    if (fdWatch_) loop_->unwatchFd(std::exchange(fdWatch_, 0));
-    if (drainTimer_) loop_->stopTimer(std::exchange(drainTimer_, 0));
-    gone_ = true;
-    return;
-  }
-  std::shared_ptr<bool> alive = alive_;
-  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_->get())) {
-    switch (event->response_type & 0x7f) {
-      case XCB_CLIENT_MESSAGE: {
-        auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
-        if (e->type == wmProtocols_ && e->data.data32[0] == wmDeleteWindow_ && onClose_) onClose_();
-        break;
-      }
-      case XCB_FOCUS_IN: {
-        // Focus that lands on this window itself (not on the child inside it) goes on
-        // to the editor, so that typing reaches it.
-        auto* e = reinterpret_cast<xcb_focus_in_event_t*>(event);
-        bool onSelf = e->detail == XCB_NOTIFY_DETAIL_ANCESTOR || e->detail == XCB_NOTIFY_DETAIL_NONLINEAR ||
-                      e->detail == XCB_NOTIFY_DETAIL_INFERIOR;
-        if (onSelf && e->mode != XCB_NOTIFY_MODE_GRAB) focusFirstChild();
-        break;
-      }
-      case XCB_DESTROY_NOTIFY: {
-        auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
-        if (e->window == window_) gone_ = true;
-        break;
-      }
-      default:
-        break;
+  events_->processEvents();
+}
+
+void X11TopLevelWindow::dispatch(const xcb_generic_event_t& event) {
+  switch (event.response_type & 0x7f) {
+    case XCB_CLIENT_MESSAGE: {
+      auto* e = reinterpret_cast<const xcb_client_message_event_t*>(&event);
+      if (e->type == wmProtocols_ && e->data.data32[0] == wmDeleteWindow_ && onClose_) onClose_();
+      break;
     }
-    std::free(event);
-    if (!*alive) return;
+    case XCB_FOCUS_IN: {
+      // Focus that lands on this window itself (not on the child inside it) goes on
+      // to the editor, so that typing reaches it.
+      auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(&event);
+      bool onSelf = e->detail == XCB_NOTIFY_DETAIL_ANCESTOR || e->detail == XCB_NOTIFY_DETAIL_NONLINEAR ||
+                    e->detail == XCB_NOTIFY_DETAIL_INFERIOR;
+      if (onSelf && e->mode != XCB_NOTIFY_MODE_GRAB) focusFirstChild();
+      break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+      auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(&event);
+      if (e->window == window_) gone_ = true;
+      break;
+    }
+    default:
+      break;
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "ui/geometry.h"
 #include "ui/run_loop.h"
-#include "ui/x11/x11_connection.h"
+#include "ui/x11/x11_event_source.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,11 +26,12 @@ struct X11Icon {
 // The icon image of a cairo ARGB32 image surface (cairo stores premultiplied colour).
 X11Icon iconFromSurface(cairo_surface_t* image);
 
-// UI thread only; events run on RunLoop::current() as it was at creation.
+// UI thread only; events run on the loop given at creation.
 class X11TopLevelWindow {
  public:
-  // size in pixels. Null when there is no X server or no current run loop.
-  static std::unique_ptr<X11TopLevelWindow> create(CPoint size, const std::string& titleUtf8,
+  // size in pixels. Null when there is no X server or no run loop.
+  static std::unique_ptr<X11TopLevelWindow> create(std::shared_ptr<RunLoop> loop, CPoint size,
+                                                   const std::string& titleUtf8,
                                                    const std::vector<X11Icon>& icons = {});
   ~X11TopLevelWindow();
   X11TopLevelWindow(const X11TopLevelWindow&) = delete;
@@ -53,13 +54,13 @@ class X11TopLevelWindow {
   void processEvents();
 
  private:
-  X11TopLevelWindow(std::unique_ptr<X11Connection> connection, std::shared_ptr<RunLoop> loop);
+  explicit X11TopLevelWindow(std::unique_ptr<X11EventSource> events);
   bool createWindow(CPoint size, const std::string& title, const std::vector<X11Icon>& icons);
 
-  std::unique_ptr<X11Connection> connection_;
-  std::shared_ptr<RunLoop> loop_;
-  RunLoop::Handle fdWatch_ = 0;
-  RunLoop::Handle drainTimer_ = 0;
+  void dispatch(const xcb_generic_event_t& event);
+
+  std::unique_ptr<X11EventSource> events_;
+  X11Connection* connection_;  // the event source's
   uint32_t window_ = 0;
   uint32_t root_ = 0;
   uint32_t wmProtocols_ = 0;
@@ -67,7 +68,6 @@ class X11TopLevelWindow {
   uint32_t netActiveWindow_ = 0;
   bool gone_ = false;
   std::function<void()> onClose_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace Tindral::ui

@@ -1,0 +1,254 @@
+// The preset bar: stepping, the grouped list, save mode with its name entry, the status line.
+#include "editor/preset_bar.h"
+
+#include <cstdlib>
+
+#include "editor/draw_helpers.h"
+#include "editor/menu_button.h"
+#include "editor/palette.h"
+#include "editor/zel_button.h"
+#include "plugin/controller.h"
+#include "plugin/preset_library.h"
+#include "ui/frame.h"
+#include "ui/text_edit.h"
+#include "ui/text_label.h"
+
+namespace Tindral {
+
+namespace {
+
+constexpr ui::CRect kPreviousRect{524, 13, 548, 39};
+constexpr ui::CRect kNameRect{552, 13, 824, 39};
+constexpr ui::CRect kNextRect{828, 13, 852, 39};
+constexpr ui::CRect kSaveRect{858, 13, 918, 39};
+constexpr ui::CRect kStatusRect{552, 40, 934, 53};
+constexpr ui::CColor kEntryBack{10, 34, 40, 255};
+constexpr ui::CCoord kListColumnWidth = 132;
+constexpr const char* kSaveHint = "Type a name, then OK (or Enter).  X = cancel";
+
+std::string upperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
+PresetBar::PresetBar(Controller& controller, std::function<void()> refresh)
+    : controller_(controller), refresh_(std::move(refresh)) {}
+
+void PresetBar::build(ui::CViewContainer& frame, ui::IControlListener* listener) {
+  previous_ = new ZelButton(kPreviousRect, listener, kPrevious, "<");
+  frame.addView(previous_);
+
+  nameButton_ = new MenuButton(kNameRect, listener, kName);
+  nameButton_->setTextSource([this] { return controller_.currentPresetName; });
+  nameButton_->setClickHandler([this](MenuButton* button) { openPresetList(button->getFrameRect()); });
+  frame.addView(nameButton_);
+
+  nameEntry_ = new ui::CTextEdit(kNameRect, listener, kEntry);
+  nameEntry_->setFont(makeFont(13, ui::kBoldFace));
+  nameEntry_->setFontColor(palette::kText);
+  nameEntry_->setBackColor(kEntryBack);
+  nameEntry_->setFrameColor(palette::kCyan);
+  nameEntry_->setStyle(ui::CTextLabel::kRoundRectStyle);
+  nameEntry_->setRoundRectRadius(3);
+  nameEntry_->setVisible(false);
+  frame.addView(nameEntry_);
+
+  next_ = new ZelButton(kNextRect, listener, kNext, ">");
+  frame.addView(next_);
+  cancel_ = new ZelButton(kNextRect, listener, kCancel, "X");
+  cancel_->setVisible(false);
+  frame.addView(cancel_);
+  save_ = new ZelButton(kSaveRect, listener, kSave, "SAVE");
+  frame.addView(save_);
+
+  status_ = new ui::CTextLabel(kStatusRect);
+  status_->setFont(makeFont(10, ui::kNormalFace));
+  status_->setFontColor(palette::kTextDim);
+  status_->setBackColor(ui::kTransparentCColor);
+  status_->setFrameColor(ui::kTransparentCColor);
+  status_->setStyle(ui::CTextLabel::kNoFrame);
+  status_->setHoriAlign(ui::kCenterText);
+  status_->setMouseEnabled(false);
+  frame.addView(status_);
+  saveMode_ = false;
+}
+
+void PresetBar::clear() {
+  previous_ = next_ = cancel_ = save_ = nullptr;
+  nameButton_ = nullptr;
+  nameEntry_ = nullptr;
+  status_ = nullptr;
+  popup_ = nullptr;
+  saveMode_ = false;
+}
+
+void PresetBar::valueChanged(ui::CControl* control) {
+  if (!control || !save_) return;
+  switch (control->getTag()) {
+    case kPrevious:
+      step(-1);
+      break;
+    case kNext:
+      step(+1);
+      break;
+    case kSave:
+      if (saveMode_)
+        confirmSave();
+      else
+        enterSaveMode();
+      break;
+    case kCancel:
+      if (saveMode_) leaveSaveMode();
+      break;
+    case kEntry:
+      // The text is read only at confirmation; Return in the entry confirms.
+      if (saveMode_ && nameEntry_->getWasReturnPressed()) {
+        nameEntry_->setWasReturnPressed(false);
+        confirmSave();
+      }
+      break;
+    default:  // kName: its click handler opens the list
+      break;
+  }
+}
+
+void PresetBar::onKeyboardEvent(ui::KeyboardEvent& event) {
+  if (event.type != ui::KeyboardEvent::Type::KeyDown || !save_) return;
+  if (event.virt == ui::VirtualKey::Escape) {
+    if (popup_ && popup_->isShown()) {
+      popup_->close();
+      event.consumed = true;
+    } else if (saveMode_) {
+      leaveSaveMode();
+      event.consumed = true;
+    }
+    return;
+  }
+  if ((event.virt == ui::VirtualKey::Return || event.virt == ui::VirtualKey::Enter) && saveMode_) {
+    save_->setValue(1);
+    save_->valueChanged();  // through the editor's dispatch, as a click on OK
+    event.consumed = true;
+  }
+}
+
+void PresetBar::selectPreset(int32_t index) {
+  controller_.loadPreset(index);
+  if (nameButton_) nameButton_->invalid();
+  setStatus("");
+  if (refresh_) refresh_();
+}
+
+void PresetBar::step(int32_t direction) {
+  if (saveMode_) leaveSaveMode();
+  const auto n = static_cast<int32_t>(controller_.presets.size());
+  if (n == 0) return;
+  const int32_t c = controller_.currentPreset;
+  selectPreset(c < 0 ? 0 : (n + c % n + direction) % n);
+}
+
+std::vector<PopupItem> PresetBar::presetItems(const Controller& controller) {
+  // Categories recur in the factory order (Lead, Pad ... then Lead, Pad again); one column
+  // per category, in the order of first appearance, keeps the list inside the window.
+  std::vector<std::string> categories;
+  for (const PresetEntry& entry : controller.presets) {
+    bool known = false;
+    for (const std::string& c : categories) known = known || c == entry.category;
+    if (!known) categories.push_back(entry.category);
+  }
+  std::vector<PopupItem> items;
+  items.reserve(controller.presets.size() + categories.size());
+  for (const std::string& category : categories) {
+    items.push_back({upperCase(category), -1, true, false, {}});
+    for (size_t i = 0; i < controller.presets.size(); ++i) {
+      if (controller.presets[i].category != category) continue;
+      const auto index = static_cast<int32_t>(i);
+      items.push_back({controller.presets[i].name, index, false, index == controller.currentPreset, {}});
+    }
+  }
+  return items;
+}
+
+void PresetBar::openPresetList(const ui::CRect& anchor) {
+  if (saveMode_) leaveSaveMode();
+  controller_.rescanPresets();
+  if (!popup_) return;
+  popup_->showPopup(ui::CRect(10, anchor.top, 990, anchor.bottom), presetItems(controller_), kListColumnWidth,
+                    [this](int32_t index) {
+                      if (index >= 0) selectPreset(index);
+                    });
+}
+
+void PresetBar::enterSaveMode() {
+  if (!save_) return;
+  saveMode_ = true;
+  const std::string& current = controller_.currentPresetName;
+  nameEntry_->setText(current == "Init" ? "My sound" : current);
+  nameEntry_->setVisible(true);
+  nameButton_->setVisible(false);
+  save_->setTitle("OK");
+  save_->invalid();
+  cancel_->setVisible(true);
+  previous_->setVisible(false);
+  next_->setVisible(false);
+  setStatus(kSaveHint);
+  // The keyboard is taken only now, while the name is typed; hiding the entry gives it back.
+  if (ui::CFrame* frame = nameEntry_->getFrame()) frame->setFocusView(nameEntry_);
+  invalidFrame();
+}
+
+void PresetBar::leaveSaveMode() {
+  if (!save_) return;
+  saveMode_ = false;
+  nameEntry_->setVisible(false);
+  nameButton_->setVisible(true);
+  save_->setTitle("SAVE");
+  save_->invalid();
+  cancel_->setVisible(false);
+  previous_->setVisible(true);
+  next_->setVisible(true);
+  setStatus("");
+  invalidFrame();
+}
+
+void PresetBar::confirmSave() {
+  if (!save_) return;
+  std::string message;
+  const bool ok = controller_.savePreset(nameEntry_->getText(), message);
+  const std::string text = ok ? message + "  (" + folderForDisplay() + ")" : message;
+  setStatus(text);
+  if (ok) {
+    leaveSaveMode();
+    setStatus(text);
+    nameButton_->invalid();
+  } else if (ui::CFrame* frame = nameEntry_->getFrame()) {
+    // Still naming: the entry keeps (or takes back) the keyboard.
+    frame->setFocusView(nameEntry_);
+  }
+  invalidFrame();
+}
+
+std::string PresetBar::folderForDisplay() {
+  std::string folder = presetsFolder();
+  const char* homeVariable = std::getenv("HOME");
+  std::string home = homeVariable ? homeVariable : "";
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  if (home.empty() || home == "/") return folder;
+  if (folder == home) return "~";
+  if (folder.size() > home.size() && folder.compare(0, home.size(), home) == 0 && folder[home.size()] == '/')
+    return std::string(1, '~').append(folder, home.size(), std::string::npos);
+  return folder;
+}
+
+void PresetBar::setStatus(const std::string& text) {
+  if (status_) status_->setText(text);
+}
+
+void PresetBar::invalidFrame() {
+  if (save_)
+    if (ui::CFrame* frame = save_->getFrame()) frame->invalid();
+}
+
+}  // namespace Tindral

@@ -1,0 +1,95 @@
+// The preset bar at the top of the editor: "<" and ">" step through the presets, the name
+// opens the whole list grouped by category, SAVE turns the name into a text entry (OK or
+// Return saves, X or Escape cancels), and a status line reports the outcome. The presets,
+// loading and saving are the controller's; this is their user interface.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/popup_list.h"
+#include "ui/control.h"
+#include "ui/events.h"
+
+namespace Tindral {
+
+class Controller;
+class MenuButton;
+class ZelButton;
+namespace ui {
+class CTextEdit;
+class CTextLabel;
+class CViewContainer;
+}  // namespace ui
+
+class PresetBar {
+ public:
+  enum Tag : int32_t {
+    kPrevious = 1000,
+    kNext = 1001,
+    kSave = 1002,
+    kName = 1003,
+    kEntry = 1004,
+    kCancel = 1005
+  };
+
+  // refresh runs the editor's refresh at once (after a preset was loaded).
+  PresetBar(Controller& controller, std::function<void()> refresh);
+
+  // Adds the bar's views to the frame (frame coordinates), reporting to listener.
+  void build(ui::CViewContainer& frame, ui::IControlListener* listener);
+  // The frame-wide list the preset list opens in (added after the bar, above everything).
+  void setPopupList(PopupList* popup) { popup_ = popup; }
+  // Forgets every view (the frame is going away) and leaves save mode.
+  void clear();
+
+  // Tags 1000..1005 from the editor's dispatch; others are ignored.
+  void valueChanged(ui::CControl* control);
+  // Escape (closes the list, else leaves save mode) and Return or Enter in save mode;
+  // sets consumed when it used the key.
+  void onKeyboardEvent(ui::KeyboardEvent& event);
+
+  void selectPreset(int32_t index);
+  void step(int32_t direction);  // -1 for "<", +1 for ">"
+  // anchor in frame coordinates; the list is rebuilt from the folder first.
+  void openPresetList(const ui::CRect& anchor);
+  void enterSaveMode();
+  void leaveSaveMode();
+  void confirmSave();
+
+  // The list items: a header (value -1, capitals) per category, categories in the order
+  // they first appear, each with all its entries (value = index into presets).
+  static std::vector<PopupItem> presetItems(const Controller& controller);
+  // The presets folder as the user knows it: the home folder written as "~".
+  static std::string folderForDisplay();
+
+  bool inSaveMode() const { return saveMode_; }
+  MenuButton* getNameButton() const { return nameButton_; }
+  ui::CTextEdit* getNameEntry() const { return nameEntry_; }
+  ZelButton* getPreviousButton() const { return previous_; }
+  ZelButton* getNextButton() const { return next_; }
+  ZelButton* getCancelButton() const { return cancel_; }
+  ZelButton* getSaveButton() const { return save_; }
+  ui::CTextLabel* getStatus() const { return status_; }
+  PopupList* getPopupList() const { return popup_; }
+
+ private:
+  void setStatus(const std::string& text);
+  void invalidFrame();
+
+  Controller& controller_;
+  std::function<void()> refresh_;
+  ZelButton* previous_ = nullptr;
+  MenuButton* nameButton_ = nullptr;
+  ui::CTextEdit* nameEntry_ = nullptr;
+  ZelButton* next_ = nullptr;
+  ZelButton* cancel_ = nullptr;
+  ZelButton* save_ = nullptr;
+  ui::CTextLabel* status_ = nullptr;
+  PopupList* popup_ = nullptr;
+  bool saveMode_ = false;
+};
+
+}  // namespace Tindral

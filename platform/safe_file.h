@@ -1,0 +1,47 @@
+// The one way this program writes a file the user keeps (presets, WAV files, the app
+// sound): the bytes go to a temporary file beside the target, are flushed and synced, and
+// only then take the target's name. A failed or cut write therefore never destroys what
+// was there, and a failure is reported as failure, never as done.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace Tindral {
+
+enum class ExistingFile {
+  // Replace a file of that name, keeping its permission bits; a symbolic link stays a link
+  // and the file it points to is replaced. A file without any write permission is not
+  // replaced.
+  Replace,
+  // Never replace: the write fails when the name exists, even when the file appeared
+  // after the caller chose the name (the final step refuses an existing name).
+  Keep,
+};
+
+struct WriteResult {
+  bool ok = false;
+  // One line for the user when not ok: the target path, a colon and the system's reason,
+  // e.g. "/home/me/a.wav: No space left on device".
+  std::string error;
+  explicit operator bool() const { return ok; }
+};
+
+// Writes the parts one after the other as the file's whole content.
+WriteResult writeFileSafely(const std::filesystem::path& target, std::span<const std::string_view> parts,
+                            ExistingFile existing = ExistingFile::Replace);
+
+inline WriteResult writeFileSafely(const std::filesystem::path& target, std::string_view bytes,
+                                   ExistingFile existing = ExistingFile::Replace) {
+  return writeFileSafely(target, std::span<const std::string_view>(&bytes, 1), existing);
+}
+
+// The final step of ExistingFile::Keep: gives `from` the name `to` unless `to` exists at
+// that moment (renameat2's refusing mode, else a hard link and the removal of `from`).
+// False with errno set (EEXIST for a taken name) when it did not move.
+bool moveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace Tindral

@@ -1,0 +1,190 @@
+// The editor shell offscreen: pages and tabs, bound controls and their edits, value texts,
+// Ctrl+click to default, and the refresh that brings outside changes back.
+#include <gtest/gtest.h>
+
+#include "editor/ring_knob.h"
+#include "editor/standalone_hooks.h"
+#include "editor/tab_button.h"
+#include "model/params.h"
+#include "tests/editor/zel_editor_fixture.h"
+#include "ui/knob.h"
+#include "ui/view_container.h"
+
+namespace Tindral::test {
+namespace {
+
+using namespace ParamId;
+
+TEST_F(EditorTest, BuildsFourPagesWithEveryParameterBoundAndDrawsEachPage) {
+  EXPECT_EQ(editor_->getFrame()->getViewSize(), ui::CRect(0, 0, 1000, 640));
+  EXPECT_FALSE(editor_->isStandalone());
+  EXPECT_EQ(editor_->getKnobMode(), ui::kLinearMode);
+  ASSERT_EQ(editor_->getPages().size(), 4u);
+  ASSERT_EQ(editor_->getTabs().size(), 4u);
+  EXPECT_EQ(editor_->getDisplays().size(), 9u);  // 2 waves, filter, 2 envelopes, LFO, delay, reverb, heat
+
+  // Every parameter but the three performance controls has exactly one control.
+  for (int32_t id = 0; id < kParamCount; ++id) {
+    const bool performance = paramSpec(id).performance;
+    EXPECT_EQ(editor_->getControl(id) == nullptr, performance) << id;
+    if (auto* c = editor_->getControl(id)) {
+      EXPECT_EQ(c->getTag(), id);
+    }
+  }
+  // Knob value texts start as the controller's texts.
+  EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, value(FilterCutoff)));
+  EXPECT_EQ(editor_->getValueLabel(Volume), nullptr);  // the header knob has no labels
+  EXPECT_TRUE(static_cast<RingKnob&>(control(FilterEnvAmount)).isBipolar());
+  EXPECT_FALSE(static_cast<RingKnob&>(control(FilterCutoff)).isBipolar());
+
+  const char* names[] = {"osc", "fx", "heat", "global"};
+  for (int32_t page = 0; page < 4; ++page) {
+    click(*editor_->getTabs()[static_cast<size_t>(page)]);
+    EXPECT_EQ(editor_->getCurrentTab(), page);
+    for (int32_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(editor_->getPages()[static_cast<size_t>(i)]->isVisible(), i == page);
+      EXPECT_EQ(editor_->getTabs()[static_cast<size_t>(i)]->isSelected(), i == page);
+    }
+    window_->renderAll();
+    EXPECT_TRUE(window_->writePng(picturePath(std::string("editor-") + names[page] + ".png")));
+  }
+  // The tab already selected keeps its page and repaints.
+  window_->render();
+  click(*editor_->getTabs()[3]);
+  EXPECT_EQ(editor_->getCurrentTab(), 3);
+  EXPECT_TRUE(editor_->getPages()[3]->isVisible());
+  EXPECT_TRUE(window_->render());
+}
+
+TEST_F(EditorTest, KnobDragReachesTheHostAsOneBracketedEditWithTheValueText) {
+  ui::CControl& knob = control(FilterCutoff);
+  const ui::CPoint c = centreOf(knob);
+  const double before = value(FilterCutoff);
+  window_->mouseDown(c);
+  window_->mouseMove(ui::CPoint(c.x, c.y + 20), ui::MouseButton::Left);
+  window_->mouseMove(ui::CPoint(c.x, c.y + 40), ui::MouseButton::Left);
+  window_->mouseUp(ui::CPoint(c.x, c.y + 40));
+
+  EXPECT_EQ(editLog(), "b24 p24 p24 e24");
+  EXPECT_LT(value(FilterCutoff), before);  // dragged down
+  EXPECT_NEAR(value(FilterCutoff), knob.getValueNormalized(), 1e-7);
+  EXPECT_NEAR(handler_->edits[2].value, value(FilterCutoff), 1e-7);
+  EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, value(FilterCutoff)));
+}
+
+TEST_F(EditorTest, CtrlClickSetsTheDefaultInsideOneEdit) {
+  set(FilterEnvAmount, 0.9);
+  editor_->onTimer();
+  ui::Modifiers ctrl;
+  ctrl.add(ui::ModifierKey::Control);
+  click(control(FilterEnvAmount), ctrl);
+  EXPECT_EQ(editLog(), "b27 p27 e27");
+  EXPECT_DOUBLE_EQ(value(FilterEnvAmount), 0.5);
+  EXPECT_EQ(valueText(FilterEnvAmount), controllerText(FilterEnvAmount, 0.5));
+}
+
+TEST_F(EditorTest, ToggleAndChoiceListEditsAreBracketed) {
+  click(control(OscBOn));
+  EXPECT_EQ(editLog(), "b10 p10 e10");
+  EXPECT_NE(value(OscBOn), 0.0);
+  handler_->edits.clear();
+
+  // The filter type list opens in the frame-wide popup; its last entry is picked.
+  click(control(FilterType));
+  PopupList* popup = editor_->getPresetBar().getPopupList();
+  ASSERT_TRUE(popup->isShown());
+  const PopupItem& last = popup->getItems().back();
+  window_->mouseDown(last.rect.getCenter());
+  window_->mouseUp(last.rect.getCenter());
+  EXPECT_FALSE(popup->isShown());
+  EXPECT_EQ(editLog(), "b23 p23 e23");
+  EXPECT_DOUBLE_EQ(value(FilterType), 1.0);
+}
+
+TEST_F(EditorTest, RefreshBringsAutomationIntoKnobTextAndDisplaysButNotUnderADrag) {
+  window_->render();
+  set(FilterCutoff, 0.3);
+  editor_->onTimer();
+  EXPECT_FLOAT_EQ(control(FilterCutoff).getValue(), 0.3f);
+  EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, 0.3));
+  for (ui::CView* display : editor_->getDisplays()) EXPECT_TRUE(display->isDirty());
+  // The refresh sends nothing back to the host.
+  EXPECT_TRUE(handler_->edits.empty());
+
+  // While the user holds the knob, the host's value shows in the text only.
+  ui::CControl& knob = control(FilterCutoff);
+  window_->mouseDown(centreOf(knob));
+  set(FilterCutoff, 0.1);
+  editor_->onTimer();
+  EXPECT_FLOAT_EQ(knob.getValue(), 0.3f);
+  EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, 0.1));
+  window_->mouseUp(centreOf(knob));
+
+  // Choice buttons and toggles follow too.
+  set(FilterType, 1.0);
+  set(OscAOn, 0.0);
+  editor_->onTimer();
+  EXPECT_FLOAT_EQ(control(FilterType).getValue(), 1.0f);
+  EXPECT_FLOAT_EQ(control(OscAOn).getValue(), 0.0f);
+}
+
+TEST_F(EditorTest, AParameterWithoutControlRepaintsNothing) {
+  window_->render();
+  set(PitchBend, 0.9);
+  set(FilterCutoff, value(FilterCutoff) + 1e-7);  // within the tolerance
+  editor_->onTimer();
+  EXPECT_FALSE(window_->render());
+}
+
+TEST_F(EditorTest, ReopensOnTheFirstPageAndRefusesASecondOpen) {
+  EXPECT_FALSE(editor_->open(nullptr, ui::PlatformType::kOffscreen));
+  click(*editor_->getTabs()[2]);
+  editor_->close();
+  EXPECT_EQ(editor_->getFrame(), nullptr);
+  EXPECT_EQ(editor_->getControl(FilterCutoff), nullptr);
+  editor_->onTimer();  // closed: nothing to refresh, nothing breaks
+
+  set(FilterCutoff, 0.2);  // changed while closed
+  ASSERT_TRUE(editor_->open(nullptr, ui::PlatformType::kOffscreen));
+  EXPECT_EQ(editor_->getCurrentTab(), 0);
+  EXPECT_TRUE(editor_->getPages()[0]->isVisible());
+  EXPECT_FALSE(editor_->getPages()[2]->isVisible());
+  EXPECT_FLOAT_EQ(control(FilterCutoff).getValue(), 0.2f);
+  EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, 0.2));
+}
+
+struct SilentHooks : StandaloneHooks {
+  void noteOn(int, float) override {}
+  void noteOff(int) override {}
+  bool isNoteDown(int) override { return false; }
+  void allNotesOff() override { ++allOff; }
+  void toggleRecording() override {}
+  bool isRecording() override { return false; }
+  double recordingSeconds() override { return 0; }
+  void saveNote() override {}
+  void openFolder() override {}
+  std::string statusText() override { return {}; }
+  std::string messageText() override { return {}; }
+  int allOff = 0;
+};
+
+TEST_F(EditorTest, WithStandaloneHooksTheEditorIs764HighAndSilencesNotesOnClose) {
+  SilentHooks hooks;
+  standaloneHooks() = &hooks;
+  auto standalone = Steinberg::owned(new ZelEditor(controller_.get()));
+  Steinberg::ViewRect r;
+  standalone->getSize(&r);
+  EXPECT_EQ(r.getWidth(), 1000);
+  EXPECT_EQ(r.getHeight(), 764);
+  ASSERT_TRUE(standalone->open(nullptr, ui::PlatformType::kOffscreen));
+  EXPECT_EQ(standalone->getFrame()->getViewSize().getHeight(), 764);
+  standalone->close();
+  EXPECT_EQ(hooks.allOff, 1);
+  standaloneHooks() = nullptr;
+
+  editor_->getSize(&r);
+  EXPECT_EQ(r.getHeight(), 640);
+}
+
+}  // namespace
+}  // namespace Tindral::test

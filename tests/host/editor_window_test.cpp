@@ -1,0 +1,291 @@
+// The editor as a host sees it: made by the controller of the loaded bundle, attached into a
+// foreign X11 parent on the host's run loop under a virtual X server, driven with real
+// pointer input (xdotool), automated, scaled, closed and opened again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "sdk/key_codes.h"
+#include "tests/host/host_fixture.h"
+#include "tests/ui_x11/test_host.h"
+#include "tests/ui_x11/x_server.h"
+
+namespace Tindral::test {
+namespace {
+
+using namespace Steinberg;
+using ui::test::XServer;
+
+constexpr Vst::ParamID kOscBOn = 10;
+constexpr Vst::ParamID kCutoff = 24;
+
+// The host's side of edits: every begin, perform and end, as "b24", "p24", "e24".
+class EditLog : public Vst::IComponentHandler {
+ public:
+  tresult PLUGIN_API beginEdit(Vst::ParamID id) override { return add('b', id); }
+  tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue) override { return add('p', id); }
+  tresult PLUGIN_API endEdit(Vst::ParamID id) override { return add('e', id); }
+  tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+    if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) ||
+        FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
+      *obj = this;
+      return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  uint32 PLUGIN_API addRef() override { return 1; }
+  uint32 PLUGIN_API release() override { return 1; }
+
+  bool has(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+  std::vector<std::string> log;
+
+ private:
+  tresult add(char kind, Vst::ParamID id) {
+    log.push_back(kind + std::to_string(id));
+    return kResultOk;
+  }
+};
+
+bool isX11(IPlugView* view) {
+  return view && view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) == kResultTrue;
+}
+
+TEST_F(PluginTest, TheControllerMakesAnEditorOnlyForTheEditorViewType) {
+  IPtr<IPlugView> view = owned(instance_->controller()->createView("editor"));
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(isX11(view));
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultFalse);
+  ViewRect size;
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_EQ(size.getWidth(), 1000);
+  EXPECT_EQ(size.getHeight(), 640);
+  EXPECT_EQ(view->canResize(), kResultFalse);
+  FUnknownPtr<IPlugViewContentScaleSupport> scale(view);
+  EXPECT_TRUE(scale);
+
+  for (const char* other : {"Editor", "editor2", "", "generic"})
+    EXPECT_EQ(instance_->controller()->createView(other), nullptr) << other;
+  EXPECT_EQ(instance_->controller()->createView(nullptr), nullptr);
+}
+
+// One instance's editor in a host window.
+class HostEditor : public PluginTest {
+ protected:
+  void SetUp() override {
+    if (!XServer::ensure()) GTEST_SKIP() << XServer::whyUnavailable();
+    PluginTest::SetUp();
+    if (HasFatalFailure()) return;
+    parent_ = std::make_unique<ui::test::ForeignWindow>(1000, 640);
+    instance_->controller()->setComponentHandler(&edits_);
+    view_ = owned(instance_->controller()->createView("editor"));
+    ASSERT_TRUE(view_);
+    view_->setFrame(&host_);
+  }
+  void TearDown() override {
+    if (view_) {
+      view_->removed();
+      view_->setFrame(nullptr);
+      view_ = nullptr;
+    }
+    if (instance_) instance_->controller()->setComponentHandler(nullptr);
+    PluginTest::TearDown();
+  }
+
+  void attach() {
+    ASSERT_EQ(view_->attached(parent_->handle(), kPlatformTypeX11EmbedWindowID), kResultTrue);
+    auto children = parent_->children();
+    ASSERT_EQ(children.size(), 1u);
+    window_ = children[0];
+    ASSERT_TRUE(waitFor([&] { return !ui::test::readPixels(window_).rgb.empty(); }));
+    settle();
+  }
+  bool waitFor(const std::function<bool()>& done, int ms = 5000) { return host_.loop.runUntil(done, ms); }
+  // Lets the editor's refresh and the server catch up.
+  void settle() { host_.loop.runFor(150); }
+  ui::test::Pixels pixels() { return ui::test::readPixels(window_); }
+  std::pair<int, int> windowSize() {
+    xcb_connection_t* c = XServer::connection();
+    auto* r = xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr);
+    std::pair<int, int> size = r ? std::make_pair(int{r->width}, int{r->height}) : std::make_pair(0, 0);
+    std::free(r);
+    return size;
+  }
+  bool xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return ui::test::runCommand(args) == 0;
+  }
+  // A click at frame coordinates (scale 1).
+  bool clickAt(int x, int y) {
+    return xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y),
+                    "click", "1"});
+  }
+  // The pixels of a rectangle, to see whether it was repainted differently.
+  std::vector<uint32_t> area(const ui::test::Pixels& p, int left, int top, int right, int bottom) {
+    std::vector<uint32_t> out;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) out.push_back(p.at(x, y));
+    return out;
+  }
+
+  EditLog edits_;
+  ui::test::TestPlugFrame host_;
+  std::unique_ptr<ui::test::ForeignWindow> parent_;  // made once the X server runs
+  IPtr<IPlugView> view_;
+  xcb_window_t window_ = 0;
+};
+
+TEST_F(HostEditor, EmbedsOnTheHostLoopTakesClicksAndDragsAndShowsAutomation) {
+  if (!ui::test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  attach();
+  EXPECT_EQ(ui::test::property32(window_, "_XEMBED_INFO").size(), 2u);
+  // The X connection and the 40 ms refresh run on the host's loop.
+  EXPECT_GE(host_.registrations(), 2u);
+  EXPECT_NE(std::find(host_.timerPeriods.begin(), host_.timerPeriods.end(), 40u), host_.timerPeriods.end());
+  // No keyboard grab: the focus stays where the host had it.
+  EXPECT_NE(ui::test::inputFocus(), window_);
+
+  // A click on OSC B's switch is one complete edit.
+  ASSERT_TRUE(clickAt(762, 76));
+  ASSERT_TRUE(waitFor([&] { return edits_.has("e10"); }));
+  EXPECT_EQ(edits_.log, (std::vector<std::string>{"b10", "p10", "e10"}));
+  EXPECT_NE(instance_->controller()->getParamNormalized(kOscBOn), 0.0);
+
+  // A drag down the Cutoff knob: one begin, performs, one end.
+  edits_.log.clear();
+  const double before = instance_->controller()->getParamNormalized(kCutoff);
+  const std::string id = std::to_string(window_);
+  ASSERT_TRUE(xdotool({"mousemove", "--window", id, "217", "415", "mousedown", "1", "mousemove", "--window",
+                       id, "217", "435", "mousemove", "--window", id, "217", "455", "mouseup", "1"}));
+  ASSERT_TRUE(waitFor([&] { return edits_.has("e24"); }));
+  ASSERT_GE(edits_.log.size(), 3u);
+  EXPECT_EQ(edits_.log.front(), "b24");
+  EXPECT_EQ(edits_.log.back(), "e24");
+  EXPECT_EQ(std::count(edits_.log.begin(), edits_.log.end(), "b24"), 1);
+  EXPECT_LT(instance_->controller()->getParamNormalized(kCutoff), before);
+
+  // Host automation shows in the knob and its value text within a refresh or two.
+  settle();
+  const auto knobBefore = area(pixels(), 180, 385, 255, 465);
+  instance_->controller()->setParamNormalized(kCutoff, 1.0);
+  ASSERT_TRUE(waitFor([&] { return area(pixels(), 180, 385, 255, 465) != knobBefore; }, 2000));
+  EXPECT_TRUE(pixels().writePng(ui::test::outputPath("host-editor-osc.png")));
+}
+
+TEST_F(HostEditor, EveryPageByItsTabWithScreenshotsThenScaleTwoAndReattach) {
+  if (!ui::test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  attach();
+  const char* names[] = {"osc", "fx", "heat", "global"};
+  for (int page = 3; page >= 0; --page) {
+    const auto before = area(pixels(), 0, 60, 1000, 640);
+    ASSERT_TRUE(clickAt(265 + 72 * page, 26));
+    ASSERT_TRUE(waitFor([&] { return area(pixels(), 0, 60, 1000, 640) != before; }));
+    settle();
+    EXPECT_TRUE(
+        pixels().writePng(ui::test::outputPath(std::string("host-editor-page-") + names[page] + ".png")));
+  }
+  EXPECT_TRUE(edits_.log.empty());  // tabs are no edits
+
+  // The host's content scale: the view asks for twice the size and draws twice the pixels.
+  FUnknownPtr<IPlugViewContentScaleSupport> scale(view_);
+  ASSERT_TRUE(scale);
+  ASSERT_EQ(scale->setContentScaleFactor(2), kResultTrue);
+  ASSERT_FALSE(host_.resizes.empty());
+  EXPECT_EQ(host_.resizes.back().getWidth(), 2000);
+  EXPECT_EQ(host_.resizes.back().getHeight(), 1280);
+  // (The server reads back only windows that fit its screen, so the size is asked for.)
+  ASSERT_TRUE(waitFor([&] { return windowSize() == std::make_pair(2000, 1280); }));
+  settle();
+  // A click lands on the control under it in frame coordinates: OSC A's switch (inside the
+  // part of the window the 1000 x 640 parent shows).
+  ASSERT_TRUE(clickAt(2 * 370, 2 * 76));
+  ASSERT_TRUE(waitFor([&] { return edits_.has("e0"); }));
+
+  // Removed and attached again, as hosts do when the window is closed and reopened.
+  ASSERT_EQ(view_->removed(), kResultOk);
+  EXPECT_TRUE(parent_->children().empty());
+  EXPECT_EQ(host_.registrations(), 0u);
+  ASSERT_EQ(scale->setContentScaleFactor(1), kResultTrue);
+  attach();
+  EXPECT_GE(host_.registrations(), 2u);
+  ASSERT_EQ(view_->removed(), kResultOk);
+  EXPECT_EQ(host_.registrations(), 0u);
+}
+
+TEST_F(HostEditor, KeysFromTheHostAndTheNameEntryTakeTheFocusOnlyWhileNaming) {
+  if (!ui::test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  attach();
+  // Escape with nothing open is the host's.
+  EXPECT_EQ(view_->onKeyDown(0, sdk::KEY_ESCAPE, 0), kResultFalse);
+  ASSERT_TRUE(clickAt(888, 26));  // SAVE
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() == window_; }));
+  // Escape forwarded by the host leaves save mode and hands the keyboard back.
+  EXPECT_EQ(view_->onKeyDown(0, sdk::KEY_ESCAPE, 0), kResultTrue);
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() != window_; }));
+  EXPECT_TRUE(edits_.log.empty());
+}
+
+TEST_F(HostEditor, ClosingWhileTheListOrTheNameEntryIsOpenAndWhileTheHostAutomates) {
+  if (!ui::test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  attach();
+  const auto before = area(pixels(), 0, 60, 1000, 640);
+  ASSERT_TRUE(clickAt(688, 26));  // the preset name: the list opens over the page
+  ASSERT_TRUE(waitFor([&] { return area(pixels(), 0, 60, 1000, 640) != before; }));
+  EXPECT_TRUE(pixels().writePng(ui::test::outputPath("host-editor-preset-list.png")));
+  ASSERT_EQ(view_->removed(), kResultOk);
+  EXPECT_TRUE(parent_->children().empty());
+
+  attach();
+  ASSERT_TRUE(clickAt(888, 26));  // SAVE: the name entry has the keyboard
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() == window_; }));
+  ASSERT_EQ(view_->removed(), kResultOk);
+  EXPECT_EQ(host_.registrations(), 0u);
+
+  // The host keeps automating with the window closed, then with the view released.
+  for (int i = 0; i < 20; ++i) instance_->controller()->setParamNormalized(kCutoff, i / 20.0);
+  host_.loop.runFor(100);
+  view_->setFrame(nullptr);
+  view_ = nullptr;
+  for (int i = 0; i < 20; ++i) instance_->controller()->setParamNormalized(kCutoff, 1.0 - i / 20.0);
+  EXPECT_TRUE(edits_.log.empty());
+}
+
+TEST_F(HostEditor, TwoInstancesShowTheirOwnEditorsAtOnce) {
+  attach();
+  auto other = newInstance();
+  IPtr<IPlugView> otherView = owned(other->controller()->createView("editor"));
+  ASSERT_TRUE(otherView);
+  ui::test::TestPlugFrame otherHost;
+  ui::test::ForeignWindow otherParent(1000, 640);
+  otherView->setFrame(&otherHost);
+  ASSERT_EQ(otherView->attached(otherParent.handle(), kPlatformTypeX11EmbedWindowID), kResultTrue);
+  ASSERT_EQ(otherParent.children().size(), 1u);
+  const xcb_window_t otherWindow = otherParent.children()[0];
+  ASSERT_TRUE(otherHost.loop.runUntil([&] { return !ui::test::readPixels(otherWindow).rgb.empty(); }, 5000));
+  otherHost.loop.runFor(150);
+
+  // Automation of the second instance shows in its window only.
+  const auto mine = area(pixels(), 180, 385, 255, 465);
+  const auto theirs = area(ui::test::readPixels(otherWindow), 180, 385, 255, 465);
+  other->controller()->setParamNormalized(kCutoff, 0.0);
+  ASSERT_TRUE(otherHost.loop.runUntil(
+      [&] { return area(ui::test::readPixels(otherWindow), 180, 385, 255, 465) != theirs; }, 2000));
+  settle();
+  EXPECT_EQ(area(pixels(), 180, 385, 255, 465), mine);
+
+  otherView->removed();
+  EXPECT_EQ(otherHost.registrations(), 0u);
+  EXPECT_GE(host_.registrations(), 2u);
+  otherView->setFrame(nullptr);
+}
+
+}  // namespace
+}  // namespace Tindral::test

@@ -1,0 +1,76 @@
+// The folder lookups with their fallbacks, including a bare environment.
+#include "platform/folders.h"
+
+#include "platform_test_support.h"
+
+namespace Tindral::test {
+namespace {
+
+class Folders : public TempFolderTest {
+ protected:
+  SavedEnv home_{"HOME"};
+  SavedEnv config_{"XDG_CONFIG_HOME"};
+  SavedEnv runtime_{"XDG_RUNTIME_DIR"};
+  SavedEnv tmpdir_{"TMPDIR"};
+};
+
+TEST_F(Folders, NothingSetGivesFallbacksWithoutCrashing) {
+  ::unsetenv("HOME");
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(homeFolder(), "");
+  EXPECT_EQ(configFolder(), "");
+  EXPECT_EQ(documentsFolder(), "");
+  EXPECT_EQ(runtimeFolder(), "/tmp");
+  // Empty counts as unset: an empty HOME must not put folders at the root.
+  ::setenv("HOME", "", 1);
+  ::setenv("XDG_RUNTIME_DIR", "", 1);
+  EXPECT_EQ(documentsFolder(), "");
+  EXPECT_EQ(runtimeFolder(), "/tmp");
+}
+
+TEST_F(Folders, XdgVariablesCountOnlyWhenAbsolute) {
+  ::setenv("HOME", "/home/me", 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(configFolder(), "/home/me/.config");
+  ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  EXPECT_EQ(configFolder(), "/home/me/.config");
+  ::setenv("XDG_CONFIG_HOME", "/etc/me", 1);
+  EXPECT_EQ(configFolder(), "/etc/me");
+
+  ::setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
+  EXPECT_EQ(runtimeFolder(), "/run/user/1000");
+  ::setenv("XDG_RUNTIME_DIR", "run", 1);
+  ::setenv("TMPDIR", "/var/tmp", 1);
+  EXPECT_EQ(runtimeFolder(), "/var/tmp");
+  ::setenv("TMPDIR", "tmp", 1);
+  EXPECT_EQ(runtimeFolder(), "/tmp");
+}
+
+TEST_F(Folders, DocumentsComeFromUserDirsInTheConfigFolder) {
+  const fs::path home = root_ / "home";
+  const fs::path config = root_ / "config";
+  fs::create_directories(home);
+  fs::create_directories(config);
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  EXPECT_EQ(documentsFolder(), home.string() + "/Documents");
+  write(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+  EXPECT_EQ(documentsFolder(), home.string() + "/Papers");
+  // Without HOME a $HOME entry cannot be expanded, and there is no fallback either.
+  ::unsetenv("HOME");
+  EXPECT_EQ(documentsFolder(), "");
+  write(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n");
+  EXPECT_EQ(documentsFolder(), "/srv/docs");
+}
+
+TEST(JoinPath, PutsOneSeparatorBetweenTheParts) {
+  EXPECT_EQ(joinPath("/a", "b"), "/a/b");
+  EXPECT_EQ(joinPath("/a/", "b"), "/a/b");
+  EXPECT_EQ(joinPath("/", "b"), "/b");
+  EXPECT_EQ(joinPath("", "b"), "b");
+}
+
+}  // namespace
+}  // namespace Tindral::test

@@ -1,0 +1,158 @@
+// The safe file write: what it keeps of a replaced file, what it refuses, and that a failed
+// write leaves the old file whole and nothing behind.
+#include "platform/safe_file.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform_test_support.h"
+
+namespace Tindral::test {
+namespace {
+
+using SafeFile = TempFolderTest;
+
+TEST_F(SafeFile, NewFileGetsTheBytesAndTheUsualModeAndNothingElseRemains) {
+  const mode_t mask = ::umask(022);
+  const std::string_view parts[] = {"RIFF", "", "rest"};
+  const WriteResult result = writeFileSafely(root_ / "a.wav", parts);
+  ::umask(mask);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(read(root_ / "a.wav"), "RIFFrest");
+  EXPECT_EQ(modeOf(root_ / "a.wav"), 0644u);
+  EXPECT_EQ(entryCount(), 1u);
+}
+
+TEST_F(SafeFile, ReplacingKeepsThePermissionBits) {
+  for (const mode_t mode : {0600u, 0640u, 0664u}) {
+    const fs::path file = root_ / "p.tdp";
+    write(file, "old");
+    ::chmod(file.c_str(), mode);
+    ASSERT_TRUE(writeFileSafely(file, "new").ok);
+    EXPECT_EQ(read(file), "new");
+    EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
+  }
+  EXPECT_EQ(entryCount(), 1u);
+}
+
+TEST_F(SafeFile, ASymbolicLinkStaysALinkAndItsFileIsReplaced) {
+  fs::create_directories(root_ / "store");
+  write(root_ / "store" / "real.tdp", "old");
+  ::chmod((root_ / "store" / "real.tdp").c_str(), 0600);
+  // A relative link counts from its own folder, and a chain is followed to its end.
+  fs::create_symlink("store/real.tdp", root_ / "middle.tdp");
+  fs::create_symlink(root_ / "middle.tdp", root_ / "link.tdp");
+  ASSERT_TRUE(writeFileSafely(root_ / "link.tdp", "new").ok);
+  EXPECT_TRUE(fs::is_symlink(root_ / "link.tdp"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "middle.tdp"));
+  EXPECT_EQ(read(root_ / "store" / "real.tdp"), "new");
+  EXPECT_EQ(modeOf(root_ / "store" / "real.tdp"), 0600u);
+  EXPECT_EQ(entryCount(), 3u);  // store, middle, link: no temporary file
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "store"), fs::directory_iterator()), 1);
+
+  // A link whose file does not exist yet: the file is made where it points.
+  fs::create_symlink("store/later.tdp", root_ / "dangling.tdp");
+  ASSERT_TRUE(writeFileSafely(root_ / "dangling.tdp", "made").ok);
+  EXPECT_TRUE(fs::is_symlink(root_ / "dangling.tdp"));
+  EXPECT_EQ(read(root_ / "store" / "later.tdp"), "made");
+
+  fs::create_symlink("loop-b", root_ / "loop-a");
+  fs::create_symlink("loop-a", root_ / "loop-b");
+  const WriteResult loop = writeFileSafely(root_ / "loop-a", "x");
+  EXPECT_FALSE(loop.ok);
+  EXPECT_NE(loop.error.find("Too many levels of symbolic links"), std::string::npos) << loop.error;
+}
+
+TEST_F(SafeFile, AReadOnlyFileIsNotReplaced) {
+  const fs::path file = root_ / "kept.tdp";
+  write(file, "mine");
+  ::chmod(file.c_str(), 0444);
+  const WriteResult result = writeFileSafely(file, "other");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, file.string() + ": Permission denied");
+  EXPECT_EQ(read(file), "mine");
+  EXPECT_EQ(entryCount(), 1u);
+}
+
+TEST_F(SafeFile, ATargetNameOf255BytesWorks) {
+  const std::string name = std::string(251, 'n') + ".wav";
+  ASSERT_EQ(name.size(), 255u);
+  ASSERT_TRUE(writeFileSafely(root_ / name, "x").ok);
+  ASSERT_TRUE(writeFileSafely(root_ / name, "again").ok);
+  EXPECT_EQ(read(root_ / name), "again");
+  EXPECT_EQ(entryCount(), 1u);
+}
+
+TEST_F(SafeFile, FailuresNameThePathAndTheReason) {
+  struct Case {
+    fs::path target;
+    const char* reason;
+  };
+  fs::create_directories(root_ / "folder");
+  const Case cases[] = {
+      {root_ / "missing" / "a.wav", "No such file or directory"},
+      {root_ / "folder", "Is a directory"},
+      {root_ / "folder" / "", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const WriteResult result = writeFileSafely(c.target, "x");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, c.target.string() + ": " + c.reason);
+    EXPECT_EQ(result.error.find('\n'), std::string::npos);
+  }
+  EXPECT_EQ(entryCount(), 1u);
+}
+
+// A write cut short (here by a file size limit, as a full disk would) keeps the old file
+// whole and removes the temporary one.
+TEST_F(SafeFile, ACutWriteKeepsTheOldFile) {
+  const fs::path file = root_ / "song.wav";
+  write(file, "the old take");
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 1000;
+  void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const WriteResult result = writeFileSafely(file, std::string(5000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, file.string() + ": File too large");
+  EXPECT_EQ(read(file), "the old take");
+  EXPECT_EQ(entryCount(), 1u);
+}
+
+TEST_F(SafeFile, KeepModeNeverReplacesAName) {
+  write(root_ / "take.wav", "first");
+  WriteResult result = writeFileSafely(root_ / "take.wav", "second", ExistingFile::Keep);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, (root_ / "take.wav").string() + ": File exists");
+  EXPECT_EQ(read(root_ / "take.wav"), "first");
+  // A link, even one to nothing, takes the name too.
+  fs::create_symlink("nowhere.wav", root_ / "link.wav");
+  EXPECT_FALSE(writeFileSafely(root_ / "link.wav", "x", ExistingFile::Keep).ok);
+  EXPECT_FALSE(fs::exists(root_ / "nowhere.wav"));
+  EXPECT_EQ(entryCount(), 2u);
+
+  result = writeFileSafely(root_ / "take (2).wav", "second", ExistingFile::Keep);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(read(root_ / "take (2).wav"), "second");
+}
+
+// The final step itself refuses a name taken after it was chosen, and leaves both files.
+TEST_F(SafeFile, TheFinalStepOfKeepModeRefusesAFileThatAppearedMeanwhile) {
+  write(root_ / "temporary", "new take");
+  write(root_ / "take.wav", "appeared meanwhile");
+  EXPECT_FALSE(moveToFreeName(root_ / "temporary", root_ / "take.wav"));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(read(root_ / "take.wav"), "appeared meanwhile");
+  EXPECT_EQ(read(root_ / "temporary"), "new take");
+  EXPECT_TRUE(moveToFreeName(root_ / "temporary", root_ / "free.wav"));
+  EXPECT_EQ(read(root_ / "free.wav"), "new take");
+  EXPECT_FALSE(fs::exists(root_ / "temporary"));
+}
+
+}  // namespace
+}  // namespace Tindral::test
