@@ -277,20 +277,25 @@ void WavetableBank::FreeMemory::operator()(float* p) const {
 
 namespace {
 
+// What one worker of the build writes into: a spectrum, FFTW's input and output.
+struct Workspace {
+  FftwBuffer<fftw_complex> bins{kBins};
+  FftwBuffer<double> samples{WavetableBank::kRowLength};
+  Spectrum spectrum;
+};
+
 // One worker's share of the build: every table whose number leaves `index` when divided by
 // `workers`. Each row is computed alone, so the order and the sharing change no bit.
-void buildTables(const HarmonicTables& tables, const InversePlan& plan, float* data, int32_t index,
-                 int32_t workers) {
+// Allocates nothing: the workspace comes from the thread that starts the build.
+void buildTables(const HarmonicTables& tables, const InversePlan& plan, Workspace& w, float* data,
+                 int32_t index, int32_t workers) {
   constexpr int64_t kLevelStride = int64_t(WavetableBank::kFrames) * WavetableBank::kRowStride;
-  FftwBuffer<fftw_complex> bins(kBins);
-  FftwBuffer<double> samples(WavetableBank::kRowLength);
-  auto spectrum = std::make_unique<Spectrum>();
   for (int32_t table = index; table < WavetableBank::kTables; table += workers) {
     for (int32_t frame = 0; frame < WavetableBank::kFrames; ++frame) {
-      tableSpectrum(tables, table, frame * kFrameStep, *spectrum);
+      tableSpectrum(tables, table, frame * kFrameStep, w.spectrum);
       float* rows = data + (int64_t(table) * WavetableBank::kLevels * WavetableBank::kFrames + frame) *
                                WavetableBank::kRowStride;
-      renderFrame(tables, *spectrum, plan, bins.data, samples.data, rows, kLevelStride);
+      renderFrame(tables, w.spectrum, plan, w.bins.data, w.samples.data, rows, kLevelStride);
     }
   }
 }
@@ -311,18 +316,22 @@ std::unique_ptr<WavetableBank> WavetableBank::build() {
     // engine (a host's scan, a program's start) without changing the work. A thread that
     // cannot be started leaves its share to this one.
     const int32_t workers = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::unique_ptr<Workspace>> spaces;
+    for (int32_t index = 0; index < workers; ++index) spaces.push_back(std::make_unique<Workspace>());
+    float* data = bank->data_.get();
     std::vector<std::thread> helpers;
+    helpers.reserve(workers);
     std::vector<int32_t> leftOver;
     for (int32_t index = 1; index < workers; ++index) {
       try {
-        helpers.emplace_back(buildTables, std::cref(*tables), std::cref(plan), bank->data_.get(), index,
-                             workers);
+        helpers.emplace_back(buildTables, std::cref(*tables), std::cref(plan), std::ref(*spaces[index]), data,
+                             index, workers);
       } catch (const std::system_error&) {
         leftOver.push_back(index);
       }
     }
-    buildTables(*tables, plan, bank->data_.get(), 0, workers);
-    for (int32_t index : leftOver) buildTables(*tables, plan, bank->data_.get(), index, workers);
+    buildTables(*tables, plan, *spaces[0], data, 0, workers);
+    for (int32_t index : leftOver) buildTables(*tables, plan, *spaces[index], data, index, workers);
     for (std::thread& t : helpers) t.join();
   }
   fftw_cleanup();
