@@ -21,6 +21,7 @@
 
 #include "editor/controller_reader.h"
 #include "editor/display_slot.h"
+#include "editor/play_panel.h"
 #include "editor/preset_bar.h"
 #include "model/params.h"
 #include "ui/control.h"
@@ -65,8 +66,8 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
 
   // IControlListener: every control of the editor reports here, dispatched by tag.
   void valueChanged(ui::CControl* control) override;
-  // IKeyboardHook: Escape and Return for the preset bar. The computer keyboard plays no
-  // notes in the plug-in.
+  // IKeyboardHook: Escape and Return for the preset bar, then, in the standalone program,
+  // the computer keyboard's notes and octave keys. In the plug-in it plays nothing.
   void onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame* frame) override;
 
   // The refresh: compares every bound parameter with the value last seen and repaints what
@@ -88,6 +89,8 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   ui::CControl* getControl(int32_t id) const;
   ui::CTextLabel* getValueLabel(int32_t id) const;
   PresetBar& getPresetBar() { return presetBar_; }
+  // The play panel (built only in the standalone program).
+  PlayPanel& getPlayPanel() { return playPanel_; }
   bool isStandalone() const { return standalone_; }
   ui::CCoord getHeight() const { return standalone_ ? kStandaloneHeight : kPluginHeight; }
 
@@ -122,6 +125,7 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   ControllerReader reader_;  // what the displays read; outlives them
   const bool standalone_;
   PresetBar presetBar_;
+  PlayPanel playPanel_;
   std::vector<ui::CViewContainer*> pages_;
   std::vector<TabButton*> tabs_;
   ui::CViewContainer* currentContainer_ = nullptr;

@@ -41,12 +41,16 @@ struct OscillatorRun {
   float framePart = 0.0f;  // interpolation weight of frame fb
 };
 
-// Frequency, clamped position, per-copy phase increments and band levels of one
-// oscillator for this chunk.
+// An oscillator's frequency in Hz.
+double oscillatorFrequency(const OscillatorSettings& o, double basePitch) {
+  return 440.0 * std::exp2((basePitch + o.pitchOffset - 69.0) * 0.08333333333333333);
+}
+
+// Clamped position, per-copy phase increments and band levels of one oscillator at
+// frequency f for this chunk.
 void prepareOscillator(const OscillatorSettings& o, const WavetableBank& bank,
-                       const BandLevelChooser& bandLevel, double basePitch, float positionOffset,
-                       double sampleRate, int32_t bandBias, OscillatorRun& run) {
-  const double f = 440.0 * std::exp2((basePitch + o.pitchOffset - 69.0) * 0.08333333333333333);
+                       const BandLevelChooser& bandLevel, double f, float positionOffset, double sampleRate,
+                       int32_t bandBias, OscillatorRun& run) {
   const float position = clampUnit(positionOffset + o.position);
   const WavetableBank::FramePair frames = WavetableBank::framePair(position);
   run.framePart = frames.part;
@@ -99,7 +103,9 @@ struct VoiceControl {
 void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, const WavetableBank& bank,
                    VoiceControl& out) {
   v.currentPitch = (v.currentPitch - v.targetPitch) * t.glide + v.targetPitch;
-  const float lfo = lfoValue(v, c.lfoShape);
+  // Without a destination the LFO's value is only ever multiplied by zero, and adding that
+  // signed zero to the other terms changes no result, so its sine is not taken.
+  const float lfo = c.lfoHeard ? lfoValue(v, c.lfoShape) : 0.0f;
   v.lfoPhase += t.lfoStep;
   if (v.lfoPhase >= 1.0) {
     v.lfoPhase -= std::floor(v.lfoPhase);
@@ -114,14 +120,19 @@ void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, co
   cutoff = std::min(0.45 * c.sampleRate, std::max(20.0, cutoff));
   out.first = SvfCoefficients::fromCutoff(cutoff, c.sampleRate, c.damping);
   out.second = SvfCoefficients::fromG(out.first.g, 1.414f);
+  double frequencyA = 0.0;
   if (c.a.on) {
-    prepareOscillator(c.a, bank, c.bandLevel, basePitch, positionOffset, c.sampleRate,
+    frequencyA = oscillatorFrequency(c.a, basePitch);
+    prepareOscillator(c.a, bank, c.bandLevel, frequencyA, positionOffset, c.sampleRate,
                       c.fmActive ? c.fmBandBias : 0, out.a);
   }
   if (c.bRuns) {
-    prepareOscillator(c.b, bank, c.bandLevel, basePitch, positionOffset, c.sampleRate, 0, out.b);
+    // Both oscillators at one pitch (a common patch) share the exponential.
+    const double frequencyB =
+        c.a.on && c.b.pitchOffset == c.a.pitchOffset ? frequencyA : oscillatorFrequency(c.b, basePitch);
+    prepareOscillator(c.b, bank, c.bandLevel, frequencyB, positionOffset, c.sampleRate, 0, out.b);
   }
-  out.subIncrement = 440.0 * std::exp2((basePitch - 81.0) / 12.0) / c.sampleRate;
+  if (c.subOn) out.subIncrement = 440.0 * std::exp2((basePitch - 81.0) / 12.0) / c.sampleRate;
   out.velocityGain = c.velocitySensitivity * v.velocity * v.velocity + (1.0f - c.velocitySensitivity);
 }
 
@@ -131,6 +142,18 @@ void advanceCopiesWith(bool avx2, double* phases, const double* increments, int3
                        double (*out)[kChunkFrames], int32_t n) {
   const int32_t done = avx2 ? voiceKernels::avx2::advanceCopies(phases, increments, count, out, n) : 0;
   voiceKernels::advanceCopies(phases + done, increments + done, count - done, out + done, n);
+}
+
+// fastTanh in place, through the AVX2 build where chosen.
+void tanhWith(bool avx2, float* x, int32_t n) {
+  const int32_t done = avx2 ? voiceKernels::avx2::tanhInPlace(x, n) : 0;
+  fastTanh(x + done, n - done);
+}
+
+// fastSinOfPhases, through the AVX2 build where chosen.
+void sinOfPhasesWith(bool avx2, const double* phase, float* out, int32_t n) {
+  const int32_t done = avx2 ? voiceKernels::avx2::sinOfPhases(phase, out, n) : 0;
+  fastSinOfPhases(phase + done, out + done, n - done);
 }
 
 // One copy over the chunk for phases of any size (reached only when an increment of a
@@ -234,13 +257,13 @@ void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceC
     const bool inRange = v.subPhase >= 0.0 && v.subPhase + k.subIncrement * n < kFastSinLimit;
     v.subPhase = advancePhases(v.subPhase, k.subIncrement, subPhases, n);
     if (inRange) {
-      fastSinOfPhases(subPhases, s, n);
+      sinOfPhasesWith(avx2, subPhases, s, n);
     } else {
       for (int32_t f = 0; f < n; ++f) s[f] = sinOfPhase(subPhases[f]);
     }
     if (c.subSquare) {
       for (int32_t f = 0; f < n; ++f) s[f] *= 6.0f;
-      fastTanh(s, n);
+      tanhWith(avx2, s, n);
     }
     for (int32_t f = 0; f < n; ++f) {
       sumL[f] += s[f] * c.subLevel;
@@ -249,9 +272,17 @@ void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceC
   }
 
   if (c.noiseOn) {
-    for (int32_t f = 0; f < n; ++f) {  // left, then right, frame by frame
-      sumL[f] += rng.noise() * c.noiseLevel;
-      sumR[f] += rng.noise() * c.noiseLevel;
+    // The draws, left then right frame by frame, are a chain; what is made of them is not,
+    // so it runs in vector lanes afterwards.
+    uint32_t drawsL[kChunkFrames];
+    uint32_t drawsR[kChunkFrames];
+    for (int32_t f = 0; f < n; ++f) {
+      drawsL[f] = rng.next();
+      drawsR[f] = rng.next();
+    }
+    for (int32_t f = 0; f < n; ++f) {
+      sumL[f] += Rng::noiseOf(drawsL[f]) * c.noiseLevel;
+      sumR[f] += Rng::noiseOf(drawsR[f]) * c.noiseLevel;
     }
   }
 
@@ -265,8 +296,8 @@ void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceC
       sumL[f] = sumL[f] * c.preGain;
       sumR[f] = sumR[f] * c.preGain;
     }
-    fastTanh(sumL, n);
-    fastTanh(sumR, n);
+    tanhWith(avx2, sumL, n);
+    tanhWith(avx2, sumR, n);
     for (int32_t f = 0; f < n; ++f) {
       sumL[f] = sumL[f] * 2.0f * c.postGain;
       sumR[f] = sumR[f] * 2.0f * c.postGain;
@@ -278,10 +309,9 @@ void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceC
 void envelopeGains(Voice& v, const VoiceSettings& c, float velocityGain, float* gain, int32_t n) {
   Envelope amp = v.amp;
   Envelope mod = v.mod;
-  for (int32_t f = 0; f < n; ++f) {
-    gain[f] = velocityGain * amp.step(c.ampEnv);
-    mod.step(c.modEnv);
-  }
+  amp.run(c.ampEnv, gain, n);
+  for (int32_t f = 0; f < n; ++f) gain[f] = velocityGain * gain[f];
+  mod.run(c.modEnv, nullptr, n);  // only where it ends matters, for the next chunk
   v.amp = amp;
   v.mod = mod;
 }

@@ -6,6 +6,9 @@
 
 #include <immintrin.h>
 
+#include "engine/fast_sin.h"   // only its constants are used here
+#include "engine/fast_tanh.h"  // likewise
+
 namespace Tindral::voiceKernels::avx2 {
 namespace {
 
@@ -163,6 +166,97 @@ int32_t advanceCopies(double* phases, const double* increments, int32_t count, d
     return 4;
   }
   return 0;
+}
+
+// fastTanh4's steps in eight lanes.
+int32_t tanhInPlace(float* x, int32_t n) {
+  using namespace fastTanhDetail;
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256 v = _mm256_loadu_ps(x + i);
+    const __m256 signBit = _mm256_set1_ps(-0.0f);
+    const __m256 a = _mm256_andnot_ps(signBit, v);
+    const __m256 z = _mm256_mul_ps(a, a);
+    __m256 p = _mm256_set1_ps(kP5);
+    p = _mm256_add_ps(_mm256_mul_ps(p, z), _mm256_set1_ps(kP4));
+    p = _mm256_add_ps(_mm256_mul_ps(p, z), _mm256_set1_ps(kP3));
+    p = _mm256_add_ps(_mm256_mul_ps(p, z), _mm256_set1_ps(kP2));
+    p = _mm256_add_ps(_mm256_mul_ps(p, z), _mm256_set1_ps(kP1));
+    p = _mm256_add_ps(_mm256_mul_ps(p, z), _mm256_set1_ps(kP0));
+    const __m256 small = _mm256_add_ps(a, _mm256_mul_ps(_mm256_mul_ps(a, z), p));
+
+    // minps returns its second operand for NaN, as the baseline's does.
+    const __m256 y = _mm256_min_ps(_mm256_add_ps(a, a), _mm256_set1_ps(kMaxTwoA));
+    const __m256i k =
+        _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(y, _mm256_set1_ps(kLog2e)), _mm256_set1_ps(0.5f)));
+    const __m256 kf = _mm256_cvtepi32_ps(k);
+    const __m256 r = _mm256_sub_ps(_mm256_sub_ps(y, _mm256_mul_ps(kf, _mm256_set1_ps(kLn2High))),
+                                   _mm256_mul_ps(kf, _mm256_set1_ps(kLn2Low)));
+    __m256 e = _mm256_set1_ps(1.0f / 5040.0f);
+    e = _mm256_add_ps(_mm256_mul_ps(e, r), _mm256_set1_ps(1.0f / 720.0f));
+    e = _mm256_add_ps(_mm256_mul_ps(e, r), _mm256_set1_ps(1.0f / 120.0f));
+    e = _mm256_add_ps(_mm256_mul_ps(e, r), _mm256_set1_ps(1.0f / 24.0f));
+    e = _mm256_add_ps(_mm256_mul_ps(e, r), _mm256_set1_ps(1.0f / 6.0f));
+    e = _mm256_add_ps(_mm256_mul_ps(e, r), _mm256_set1_ps(0.5f));
+    e = _mm256_add_ps(_mm256_mul_ps(e, r), _mm256_set1_ps(1.0f));
+    e = _mm256_add_ps(_mm256_mul_ps(e, r), _mm256_set1_ps(1.0f));
+    const __m256 scale =
+        _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_add_epi32(k, _mm256_set1_epi32(127)), 23));
+    e = _mm256_mul_ps(e, scale);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 large = _mm256_sub_ps(one, _mm256_div_ps(_mm256_set1_ps(2.0f), _mm256_add_ps(e, one)));
+
+    const __m256 useSmall = _mm256_cmp_ps(a, _mm256_set1_ps(kSplit), _CMP_LT_OS);
+    const __m256 t = _mm256_or_ps(_mm256_and_ps(useSmall, small), _mm256_andnot_ps(useSmall, large));
+    _mm256_storeu_ps(x + i, _mm256_or_ps(t, _mm256_and_ps(signBit, v)));
+  }
+  return i;
+}
+
+// fastSinOfPhases' steps in four lanes.
+int32_t sinOfPhases(const double* phase, float* out, int32_t n) {
+  using namespace fastSinDetail;
+  auto step = [](__m256d p, __m256d z, double c) {
+    return _mm256_add_pd(_mm256_mul_pd(p, z), _mm256_set1_pd(c));
+  };
+  int32_t f = 0;
+  for (; f + 4 <= n; f += 4) {
+    const __m256d x = _mm256_mul_pd(_mm256_set1_pd(kTwoPi), _mm256_loadu_pd(phase + f));
+    const __m128i k =
+        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(x, _mm256_set1_pd(kTwoOverPi)), _mm256_set1_pd(0.5)));
+    const __m256d kd = _mm256_cvtepi32_pd(k);
+    const __m256d r = _mm256_sub_pd(_mm256_sub_pd(_mm256_sub_pd(x, _mm256_mul_pd(kd, _mm256_set1_pd(kPio2A))),
+                                                  _mm256_mul_pd(kd, _mm256_set1_pd(kPio2B))),
+                                    _mm256_mul_pd(kd, _mm256_set1_pd(kPio2C)));
+    const __m256d z = _mm256_mul_pd(r, r);
+    __m256d s = _mm256_set1_pd(kS8);
+    s = step(s, z, kS7);
+    s = step(s, z, kS6);
+    s = step(s, z, kS5);
+    s = step(s, z, kS4);
+    s = step(s, z, kS3);
+    s = step(s, z, kS2);
+    s = step(s, z, kS1);
+    const __m256d sinR = _mm256_add_pd(r, _mm256_mul_pd(_mm256_mul_pd(r, z), s));
+    __m256d c = _mm256_set1_pd(kC8);
+    c = step(c, z, kC7);
+    c = step(c, z, kC6);
+    c = step(c, z, kC5);
+    c = step(c, z, kC4);
+    c = step(c, z, kC3);
+    c = step(c, z, kC2);
+    c = step(c, z, kC1);
+    const __m256d cosR = _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(z, c));
+    // Per lane: odd quadrants take the cosine, quadrants 2 and 3 flip the sign.
+    const __m256i k64 = _mm256_cvtepi32_epi64(k);
+    const __m256i one = _mm256_set1_epi64x(1);
+    const __m256d odd = _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_and_si256(k64, one), one));
+    const __m256d sign =
+        _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_and_si256(k64, _mm256_set1_epi64x(2)), 62));
+    const __m256d v = _mm256_or_pd(_mm256_and_pd(odd, cosR), _mm256_andnot_pd(odd, sinR));
+    _mm_storeu_ps(out + f, _mm256_cvtpd_ps(_mm256_xor_pd(v, sign)));
+  }
+  return f;
 }
 
 }  // namespace Tindral::voiceKernels::avx2

@@ -28,5 +28,12 @@ int32_t readCopies(const CopyRun& run, const float* m, double depth, float* sumL
 int32_t advanceCopies(double* phases, const double* increments, int32_t count, double (*out)[kMaxFrames],
                       int32_t n);
 
+// fastTanh in place over the first n / 8 * 8 values; returns how many it did.
+int32_t tanhInPlace(float* x, int32_t n);
+
+// fastSinOfPhases over the first n / 4 * 4 phases (each within 0..kFastSinLimit); returns
+// how many it did.
+int32_t sinOfPhases(const double* phase, float* out, int32_t n);
+
 }  // namespace avx2
 }  // namespace Tindral::voiceKernels

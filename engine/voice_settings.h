@@ -70,6 +70,7 @@ struct VoiceSettings {
   double keyTrack = 0.0;
   double lfoToCutoff = 0.0;
   double envToCutoff = 0.0;
+  bool lfoHeard = true;  // some destination takes the LFO's value
 
  private:
   static constexpr int32_t kFullChunk = 16;  // kChunkFrames of voice.h
