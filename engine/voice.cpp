@@ -33,25 +33,20 @@ float clampUnit(float x) {
   return std::min(1.0f, std::max(0.0f, x));
 }
 
-// One oscillator of one voice for one chunk: where each copy reads and how fast it moves.
-struct OscillatorRun {
-  const float* rowA[UnisonTable::kMaxCopies];  // frame fa of the copy's band level
-  const float* rowB[UnisonTable::kMaxCopies];  // frame fb
-  double increment[UnisonTable::kMaxCopies];
-  float framePart = 0.0f;  // interpolation weight of frame fb
-};
-
 // An oscillator's frequency in Hz.
 double oscillatorFrequency(const OscillatorSettings& o, double basePitch) {
   return 440.0 * std::exp2((basePitch + o.pitchOffset - 69.0) * 0.08333333333333333);
 }
 
 // Clamped position, per-copy phase increments and band levels of one oscillator at
-// frequency f for this chunk.
+// frequency f for this chunk; the run kept from the last chunk when its key is the same.
 void prepareOscillator(const OscillatorSettings& o, const WavetableBank& bank,
                        const BandLevelChooser& bandLevel, double f, float positionOffset, double sampleRate,
-                       int32_t bandBias, OscillatorRun& run) {
+                       int32_t bandBias, OscillatorRun& run, OscillatorRunKey& kept) {
   const float position = clampUnit(positionOffset + o.position);
+  const OscillatorRunKey key{f, position, o.table, o.unison.count, o.detune, sampleRate, bandBias};
+  if (key == kept) return;
+  kept = key;
   const WavetableBank::FramePair frames = WavetableBank::framePair(position);
   run.framePart = frames.part;
   for (int32_t i = 0; i < o.unison.count; ++i) {
@@ -92,8 +87,6 @@ struct ChunkTiming {
 struct VoiceControl {
   SvfCoefficients first;
   SvfCoefficients second;  // the 24 dB low-pass's second section
-  OscillatorRun a;
-  OscillatorRun b;
   double subIncrement = 0.0;
   float velocityGain = 1.0f;
 };
@@ -124,13 +117,13 @@ void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, co
   if (c.a.on) {
     frequencyA = oscillatorFrequency(c.a, basePitch);
     prepareOscillator(c.a, bank, c.bandLevel, frequencyA, positionOffset, c.sampleRate,
-                      c.fmActive ? c.fmBandBias : 0, out.a);
+                      c.fmActive ? c.fmBandBias : 0, v.runA, v.keyA);
   }
   if (c.bRuns) {
     // Both oscillators at one pitch (a common patch) share the exponential.
     const double frequencyB =
         c.a.on && c.b.pitchOffset == c.a.pitchOffset ? frequencyA : oscillatorFrequency(c.b, basePitch);
-    prepareOscillator(c.b, bank, c.bandLevel, frequencyB, positionOffset, c.sampleRate, 0, out.b);
+    prepareOscillator(c.b, bank, c.bandLevel, frequencyB, positionOffset, c.sampleRate, 0, v.runB, v.keyB);
   }
   if (c.subOn) out.subIncrement = 440.0 * std::exp2((basePitch - 81.0) / 12.0) / c.sampleRate;
   out.velocityGain = c.velocitySensitivity * v.velocity * v.velocity + (1.0f - c.velocitySensitivity);
@@ -226,14 +219,14 @@ void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceC
   // Oscillator B first: each frame adds B's copies before A's. Without B on, its copy 0
   // still runs, silently, when it modulates A.
   const int32_t bCopies = c.b.on ? c.b.unison.count : (c.fmActive ? 1 : 0);
-  for (int32_t i = 0; i < bCopies; ++i) small[i] = phasesStaySmall(v.phasesB[i], k.b.increment[i], n);
-  advanceCopiesWith(avx2, v.phasesB.data(), k.b.increment, bCopies, phases, n);
+  for (int32_t i = 0; i < bCopies; ++i) small[i] = phasesStaySmall(v.phasesB[i], v.runB.increment[i], n);
+  advanceCopiesWith(avx2, v.phasesB.data(), v.runB.increment, bCopies, phases, n);
   if (c.b.on) {
-    readOscillator<false, true>(avx2, k.b, c.b.unison, c.b.level, phases, small, bCopies, nullptr, 0.0, sumL,
-                                sumR, modulator, n);
+    readOscillator<false, true>(avx2, v.runB, c.b.unison, c.b.level, phases, small, bCopies, nullptr, 0.0,
+                                sumL, sumR, modulator, n);
   } else {
-    readOscillator<false, false>(avx2, k.b, c.b.unison, c.b.level, phases, small, bCopies, nullptr, 0.0, sumL,
-                                 sumR, modulator, n);
+    readOscillator<false, false>(avx2, v.runB, c.b.unison, c.b.level, phases, small, bCopies, nullptr, 0.0,
+                                 sumL, sumR, modulator, n);
   }
 
   if (c.a.on) {
@@ -241,13 +234,14 @@ void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceC
     const float* m = c.fmActive ? modulator : nullptr;
     const double bend = c.fmActive ? largestMagnitude(modulator, n) * c.fmDepth : 0.0;
     const int32_t aCopies = c.a.unison.count;
-    for (int32_t i = 0; i < aCopies; ++i) small[i] = phasesStaySmall(v.phasesA[i], k.a.increment[i], n, bend);
-    advanceCopiesWith(avx2, v.phasesA.data(), k.a.increment, aCopies, phases, n);
+    for (int32_t i = 0; i < aCopies; ++i)
+      small[i] = phasesStaySmall(v.phasesA[i], v.runA.increment[i], n, bend);
+    advanceCopiesWith(avx2, v.phasesA.data(), v.runA.increment, aCopies, phases, n);
     if (m != nullptr) {
-      readOscillator<true, true>(avx2, k.a, c.a.unison, c.a.level, phases, small, aCopies, m, c.fmDepth, sumL,
-                                 sumR, nullptr, n);
+      readOscillator<true, true>(avx2, v.runA, c.a.unison, c.a.level, phases, small, aCopies, m, c.fmDepth,
+                                 sumL, sumR, nullptr, n);
     } else {
-      readOscillator<false, true>(avx2, k.a, c.a.unison, c.a.level, phases, small, aCopies, nullptr, 0.0,
+      readOscillator<false, true>(avx2, v.runA, c.a.unison, c.a.level, phases, small, aCopies, nullptr, 0.0,
                                   sumL, sumR, nullptr, n);
     }
   }

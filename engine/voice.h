@@ -8,9 +8,32 @@
 #include "engine/envelope.h"
 #include "engine/rng.h"
 #include "engine/svf.h"
+#include "engine/unison.h"
 #include "engine/voice_settings.h"
 
 namespace Tindral {
+
+// One oscillator of one voice for one chunk: where each copy reads and how fast it moves.
+struct OscillatorRun {
+  const float* rowA[UnisonTable::kMaxCopies];  // frame fa of the copy's band level
+  const float* rowB[UnisonTable::kMaxCopies];  // frame fb
+  double increment[UnisonTable::kMaxCopies];
+  float framePart = 0.0f;  // interpolation weight of frame fb
+};
+
+// Everything an OscillatorRun is made from: an equal key makes the very same run, so a
+// held note at a steady pitch reuses the last chunk's (NaN never equals, so never reuses).
+struct OscillatorRunKey {
+  double frequency = -1.0;
+  float position = -1.0f;
+  int32_t table = -1;
+  int32_t copies = 0;
+  double detune = -1.0;
+  double sampleRate = 0.0;
+  int32_t bandBias = 0;
+
+  bool operator==(const OscillatorRunKey&) const = default;
+};
 
 struct Voice {
   static constexpr int32_t kCopies = 8;
@@ -35,6 +58,12 @@ struct Voice {
   double lfoPhase = 0.0;
   float lfoHeld = 0.0f;  // value of the Random LFO shape
   std::array<Svf, 4> filter{};
+
+  // The oscillators' last runs, kept for the next chunk (not part of the note's state).
+  OscillatorRun runA{};
+  OscillatorRun runB{};
+  OscillatorRunKey keyA{};
+  OscillatorRunKey keyB{};
 };
 
 namespace voiceKernels {
