@@ -33,9 +33,13 @@ float clampUnit(float x) {
   return std::min(1.0f, std::max(0.0f, x));
 }
 
+double exp2Of(double x) {
+  return std::exp2(x);
+}
+
 // An oscillator's frequency in Hz.
-double oscillatorFrequency(const OscillatorSettings& o, double basePitch) {
-  return 440.0 * std::exp2((basePitch + o.pitchOffset - 69.0) * 0.08333333333333333);
+double oscillatorFrequency(const OscillatorSettings& o, double basePitch, Recall& recall) {
+  return 440.0 * recall((basePitch + o.pitchOffset - 69.0) * 0.08333333333333333, exp2Of);
 }
 
 // Clamped position, per-copy phase increments and band levels of one oscillator at
@@ -108,24 +112,31 @@ void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, co
   const float positionOffset = static_cast<float>(lfo * c.lfoToPosition * 0.5 + env * c.modEnvToPosition);
   const double basePitch = v.currentPitch + c.bend + lfo * (c.lfoToPitch * 2.0 + c.modWheel * 0.5);
   // Key tracking follows the note number, not the glided or bent pitch.
-  double cutoff = c.cutoff * std::exp2((static_cast<double>(v.note) - 60.0) * c.keyTrack / 12.0 +
-                                       lfo * c.lfoToCutoff * 3.0 + env * c.envToCutoff * 7.0);
+  // The exponentials and the tangent come back from the last chunk while their arguments
+  // stay the same (a held note at a steady pitch and cutoff).
+  double cutoff = c.cutoff * v.cutoff((static_cast<double>(v.note) - 60.0) * c.keyTrack / 12.0 +
+                                          lfo * c.lfoToCutoff * 3.0 + env * c.envToCutoff * 7.0,
+                                      exp2Of);
   cutoff = std::min(0.45 * c.sampleRate, std::max(20.0, cutoff));
-  out.first = SvfCoefficients::fromCutoff(cutoff, c.sampleRate, c.damping);
+  // SvfCoefficients::fromCutoff's steps, with the tangent recalled.
+  const float g =
+      static_cast<float>(v.tangent(kPi * cutoff / c.sampleRate, [](double x) { return std::tan(x); }));
+  out.first = SvfCoefficients::fromG(g, c.damping);
   out.second = SvfCoefficients::fromG(out.first.g, 1.414f);
   double frequencyA = 0.0;
   if (c.a.on) {
-    frequencyA = oscillatorFrequency(c.a, basePitch);
+    frequencyA = oscillatorFrequency(c.a, basePitch, v.pitchA);
     prepareOscillator(c.a, bank, c.bandLevel, frequencyA, positionOffset, c.sampleRate,
                       c.fmActive ? c.fmBandBias : 0, v.runA, v.keyA);
   }
   if (c.bRuns) {
     // Both oscillators at one pitch (a common patch) share the exponential.
-    const double frequencyB =
-        c.a.on && c.b.pitchOffset == c.a.pitchOffset ? frequencyA : oscillatorFrequency(c.b, basePitch);
+    const double frequencyB = c.a.on && c.b.pitchOffset == c.a.pitchOffset
+                                  ? frequencyA
+                                  : oscillatorFrequency(c.b, basePitch, v.pitchB);
     prepareOscillator(c.b, bank, c.bandLevel, frequencyB, positionOffset, c.sampleRate, 0, v.runB, v.keyB);
   }
-  if (c.subOn) out.subIncrement = 440.0 * std::exp2((basePitch - 81.0) / 12.0) / c.sampleRate;
+  if (c.subOn) out.subIncrement = 440.0 * v.sub((basePitch - 81.0) / 12.0, exp2Of) / c.sampleRate;
   out.velocityGain = c.velocitySensitivity * v.velocity * v.velocity + (1.0f - c.velocitySensitivity);
 }
 

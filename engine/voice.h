@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "engine/envelope.h"
@@ -35,6 +36,26 @@ struct OscillatorRunKey {
   bool operator==(const OscillatorRunKey&) const = default;
 };
 
+// The last argument and result of one costly pure function of a voice's control values
+// (an exponential, a tangent): the same argument, bit for bit, gives back the same result
+// without the call.
+struct Recall {
+  uint64_t argument = 0;
+  double result = 0.0;
+  bool valid = false;
+
+  template <typename Function>
+  double operator()(double x, Function&& function) {
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    if (!valid || bits != argument) {
+      argument = bits;
+      result = function(x);
+      valid = true;
+    }
+    return result;
+  }
+};
+
 struct Voice {
   static constexpr int32_t kCopies = 8;
   // Indices into `filter`: each channel has a first section and a second one that only
@@ -64,6 +85,7 @@ struct Voice {
   OscillatorRun runB{};
   OscillatorRunKey keyA{};
   OscillatorRunKey keyB{};
+  Recall pitchA, pitchB, sub, cutoff, tangent;
 };
 
 namespace voiceKernels {
