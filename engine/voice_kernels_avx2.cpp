@@ -50,6 +50,15 @@ int32_t readCopies(const CopyRun& run, const float* m, double depth, float* sumL
   const __m256i mask = _mm256_set1_epi32(2047);
   const __m256 fp = _mm256_set1_ps(run.framePart);
   const __m256 level = _mm256_set1_ps(run.level);
+  // The run's arrays through locals: the vector stores below may alias anything, which
+  // would otherwise make every copy reload them through `run`.
+  const float* const* const rowsA = run.rowA;
+  const float* const* const rowsB = run.rowB;
+  const double(*const phases)[kMaxFrames] = run.phase;
+  const float* const gainsLeft = run.gainLeft;
+  const float* const gainsRight = run.gainRight;
+  const int32_t count = run.count;
+  const bool keepRaw = raw != nullptr;
   int32_t f = 0;
   for (; f + 8 <= n; f += 8) {
     __m256d offset0 = _mm256_setzero_pd(), offset1 = _mm256_setzero_pd();
@@ -60,9 +69,9 @@ int32_t readCopies(const CopyRun& run, const float* m, double depth, float* sumL
     }
     __m256 accL = _mm256_loadu_ps(sumL + f);
     __m256 accR = _mm256_loadu_ps(sumR + f);
-    for (int32_t c = 0; c < run.count; ++c) {
-      __m256d p0 = _mm256_loadu_pd(run.phase[c] + f);
-      __m256d p1 = _mm256_loadu_pd(run.phase[c] + f + 4);
+    for (int32_t c = 0; c < count; ++c) {
+      __m256d p0 = _mm256_loadu_pd(phases[c] + f);
+      __m256d p1 = _mm256_loadu_pd(phases[c] + f + 4);
       if constexpr (kModulated) {
         p0 = fraction(_mm256_add_pd(p0, offset0));
         p1 = fraction(_mm256_add_pd(p1, offset1));
@@ -79,16 +88,16 @@ int32_t readCopies(const CopyRun& run, const float* m, double depth, float* sumL
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
                          _mm256_and_si256(_mm256_inserti128_si256(_mm256_castsi128_si256(i0), i1, 1), mask));
       __m256 a0, a1, b0, b1;
-      gather(run.rowA[c], idx, a0, a1);
-      gather(run.rowB[c], idx, b0, b1);
+      gather(rowsA[c], idx, a0, a1);
+      gather(rowsB[c], idx, b0, b1);
       const __m256 va = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), part));
       const __m256 vb = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), part));
       const __m256 sample = _mm256_add_ps(va, _mm256_mul_ps(_mm256_sub_ps(vb, va), fp));
-      if (c == 0 && raw != nullptr) _mm256_storeu_ps(raw + f, sample);
+      if (c == 0 && keepRaw) _mm256_storeu_ps(raw + f, sample);
       if constexpr (kAdd) {
         const __m256 value = _mm256_mul_ps(level, sample);
-        accL = _mm256_add_ps(accL, _mm256_mul_ps(value, _mm256_broadcast_ss(run.gainLeft + c)));
-        accR = _mm256_add_ps(accR, _mm256_mul_ps(value, _mm256_broadcast_ss(run.gainRight + c)));
+        accL = _mm256_add_ps(accL, _mm256_mul_ps(value, _mm256_broadcast_ss(gainsLeft + c)));
+        accR = _mm256_add_ps(accR, _mm256_mul_ps(value, _mm256_broadcast_ss(gainsRight + c)));
       }
     }
     _mm256_storeu_ps(sumL + f, accL);
