@@ -390,18 +390,22 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& c, float
   }
 
   // The filters depend on nothing but their own voice, so two voices share a vector.
+  // AVX2 takes whole groups of four voices where chosen; the pairs take the rest.
+  const int32_t filtered = avx2 ? voiceKernels::avx2::filterJobs(c.filterType, jobs, count, frames) : 0;
+  voiceFilter::Job* rest = jobs + filtered;
+  const int32_t restCount = count - filtered;
   switch (c.filterType) {
     case FilterMode::LowPass24:
-      voiceFilter::filterAll<FilterMode::LowPass24>(jobs, count, frames);
+      voiceFilter::filterAll<FilterMode::LowPass24>(rest, restCount, frames);
       break;
     case FilterMode::BandPass:
-      voiceFilter::filterAll<FilterMode::BandPass>(jobs, count, frames);
+      voiceFilter::filterAll<FilterMode::BandPass>(rest, restCount, frames);
       break;
     case FilterMode::HighPass:
-      voiceFilter::filterAll<FilterMode::HighPass>(jobs, count, frames);
+      voiceFilter::filterAll<FilterMode::HighPass>(rest, restCount, frames);
       break;
     case FilterMode::LowPass12:
-      voiceFilter::filterAll<FilterMode::LowPass12>(jobs, count, frames);
+      voiceFilter::filterAll<FilterMode::LowPass12>(rest, restCount, frames);
       break;
   }
 

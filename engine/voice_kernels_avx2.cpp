@@ -6,8 +6,9 @@
 
 #include <immintrin.h>
 
-#include "engine/fast_sin.h"   // only its constants are used here
-#include "engine/fast_tanh.h"  // likewise
+#include "engine/fast_sin.h"      // only its constants are used here
+#include "engine/fast_tanh.h"     // likewise
+#include "engine/voice_filter.h"  // likewise: its Job record only
 
 namespace Tindral::voiceKernels::avx2 {
 namespace {
@@ -266,6 +267,148 @@ int32_t sinOfPhases(const double* phase, float* out, int32_t n) {
     _mm_storeu_ps(out + f, _mm256_cvtpd_ps(_mm256_xor_pd(v, sign)));
   }
   return f;
+}
+
+namespace {
+
+// Eight sections side by side: Svf::tick's arithmetic in the same order in every lane.
+struct FilterLanes {
+  __m256 ic1, ic2, a1, a2, a3, k;
+
+  [[gnu::always_inline]] __m256 tick(__m256 x, __m256& band, __m256& high) {
+    const __m256 u = _mm256_sub_ps(x, ic2);
+    const __m256 bp = _mm256_add_ps(_mm256_mul_ps(a1, ic1), _mm256_mul_ps(a2, u));
+    const __m256 lp = _mm256_add_ps(_mm256_add_ps(ic2, _mm256_mul_ps(a2, ic1)), _mm256_mul_ps(a3, u));
+    const __m256 two = _mm256_set1_ps(2.0f);
+    ic1 = _mm256_sub_ps(_mm256_mul_ps(two, bp), ic1);
+    ic2 = _mm256_sub_ps(_mm256_mul_ps(two, lp), ic2);
+    band = bp;
+    high = _mm256_sub_ps(_mm256_sub_ps(x, _mm256_mul_ps(k, bp)), lp);
+    return lp;
+  }
+};
+
+// Lane 2 j + side is voice j's channel (side 0 left, 1 right); `second` picks the 24 dB
+// low-pass's second sections and coefficients.
+FilterLanes loadLanes(const voiceFilter::Job* jobs, bool second) {
+  alignas(32) float ic1[8], ic2[8], a1[8], a2[8], a3[8], k[8];
+  for (int32_t j = 0; j < 4; ++j) {
+    const voiceFilter::Job& job = jobs[j];
+    const Svf* sections[2] = {second ? job.left2 : job.left1, second ? job.right2 : job.right1};
+    const SvfCoefficients& c = second ? job.second : job.first;
+    for (int32_t side = 0; side < 2; ++side) {
+      ic1[2 * j + side] = sections[side]->ic1;
+      ic2[2 * j + side] = sections[side]->ic2;
+      a1[2 * j + side] = c.a1;
+      a2[2 * j + side] = c.a2;
+      a3[2 * j + side] = c.a3;
+      k[2 * j + side] = c.k;
+    }
+  }
+  return {_mm256_load_ps(ic1), _mm256_load_ps(ic2), _mm256_load_ps(a1),
+          _mm256_load_ps(a2),  _mm256_load_ps(a3),  _mm256_load_ps(k)};
+}
+
+void storeLanes(const FilterLanes& lanes, voiceFilter::Job* jobs, bool second) {
+  alignas(32) float ic1[8], ic2[8];
+  _mm256_store_ps(ic1, lanes.ic1);
+  _mm256_store_ps(ic2, lanes.ic2);
+  for (int32_t j = 0; j < 4; ++j) {
+    Svf* sections[2] = {second ? jobs[j].left2 : jobs[j].left1, second ? jobs[j].right2 : jobs[j].right1};
+    for (int32_t side = 0; side < 2; ++side) {
+      sections[side]->ic1 = ic1[2 * j + side];
+      sections[side]->ic2 = ic2[2 * j + side];
+    }
+  }
+}
+
+// Rows to columns of an 8 x 8 block of floats.
+[[gnu::always_inline]] inline void transpose8(__m256* r) {
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
+  const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
+  const __m256 t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]);
+  const __m256 t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]);
+  const __m256 t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+  r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+  r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+  r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+  r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+  r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+  r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+  r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+  r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// Four voices' filters over n frames (a multiple of 8), eight frames at a time.
+template <FilterMode kMode>
+void filterQuad(voiceFilter::Job* jobs, int32_t n) {
+  FilterLanes first = loadLanes(jobs, false);
+  FilterLanes second = loadLanes(jobs, true);
+  for (int32_t f = 0; f < n; f += 8) {
+    __m256 x[8];
+    for (int32_t j = 0; j < 4; ++j) {
+      x[2 * j] = _mm256_loadu_ps(jobs[j].inLeft + f);
+      x[2 * j + 1] = _mm256_loadu_ps(jobs[j].inRight + f);
+    }
+    transpose8(x);  // x[i] now holds frame f + i of every channel
+    for (int32_t i = 0; i < 8; ++i) {
+      __m256 band, high;
+      const __m256 low = first.tick(x[i], band, high);
+      if constexpr (kMode == FilterMode::LowPass24) {
+        __m256 band2, high2;
+        x[i] = second.tick(low, band2, high2);
+      } else if constexpr (kMode == FilterMode::BandPass) {
+        x[i] = band;
+      } else if constexpr (kMode == FilterMode::HighPass) {
+        x[i] = high;
+      } else {
+        x[i] = low;
+      }
+    }
+    transpose8(x);
+    for (int32_t j = 0; j < 4; ++j) {
+      _mm256_storeu_ps(jobs[j].outLeft + f, x[2 * j]);
+      _mm256_storeu_ps(jobs[j].outRight + f, x[2 * j + 1]);
+    }
+  }
+  storeLanes(first, jobs, false);
+  // The second sections run only for the 24 dB low-pass; otherwise their state stays put.
+  if constexpr (kMode == FilterMode::LowPass24) storeLanes(second, jobs, true);
+}
+
+}  // namespace
+
+int32_t filterJobs(FilterMode mode, voiceFilter::Job* jobs, int32_t count, int32_t n) {
+  if (n % 8 != 0) return 0;
+  int32_t done = 0;
+  for (; done + 4 <= count; done += 4) {
+    switch (mode) {
+      case FilterMode::LowPass24:
+        filterQuad<FilterMode::LowPass24>(jobs + done, n);
+        break;
+      case FilterMode::BandPass:
+        filterQuad<FilterMode::BandPass>(jobs + done, n);
+        break;
+      case FilterMode::HighPass:
+        filterQuad<FilterMode::HighPass>(jobs + done, n);
+        break;
+      case FilterMode::LowPass12:
+        filterQuad<FilterMode::LowPass12>(jobs + done, n);
+        break;
+    }
+  }
+  return done;
 }
 
 }  // namespace Tindral::voiceKernels::avx2
