@@ -38,17 +38,56 @@ namespace {
   hi = _mm256_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 1, 3, 1));
 }
 
+// One copy's samples for eight frames: read phases (with the modulation offsets when
+// kModulated), index arithmetic and the bilinear read, each lane doing the baseline
+// kernel's steps for its frame.
+template <bool kModulated>
+[[gnu::always_inline]] inline __m256 readEight(const double* phase, __m256d offset0, __m256d offset1,
+                                               const float* rowA, const float* rowB, __m256 fp) {
+  const __m256d k2048 = _mm256_set1_pd(2048.0);
+  __m256d p0 = _mm256_loadu_pd(phase);
+  __m256d p1 = _mm256_loadu_pd(phase + 4);
+  if constexpr (kModulated) {
+    p0 = fraction(_mm256_add_pd(p0, offset0));
+    p1 = fraction(_mm256_add_pd(p1, offset1));
+  }
+  const __m256d s0 = _mm256_mul_pd(p0, k2048);
+  const __m256d s1 = _mm256_mul_pd(p1, k2048);
+  const __m128i i0 = _mm256_cvttpd_epi32(s0);
+  const __m128i i1 = _mm256_cvttpd_epi32(s1);
+  const __m128 part0 = _mm256_cvtpd_ps(_mm256_sub_pd(s0, _mm256_cvtepi32_pd(i0)));
+  const __m128 part1 = _mm256_cvtpd_ps(_mm256_sub_pd(s1, _mm256_cvtepi32_pd(i1)));
+  const __m256 part = _mm256_insertf128_ps(_mm256_castps128_ps256(part0), part1, 1);
+  // Unsigned, so that no sign extension precedes each address.
+  alignas(32) uint32_t idx[8];
+  _mm256_store_si256(
+      reinterpret_cast<__m256i*>(idx),
+      _mm256_and_si256(_mm256_inserti128_si256(_mm256_castsi128_si256(i0), i1, 1), _mm256_set1_epi32(2047)));
+  __m256 a0, a1, b0, b1;
+  gather(rowA, idx, a0, a1);
+  gather(rowB, idx, b0, b1);
+  const __m256 va = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), part));
+  const __m256 vb = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), part));
+  return _mm256_add_ps(va, _mm256_mul_ps(_mm256_sub_ps(vb, va), fp));
+}
+
+// The phase offsets of frames f .. f + 7 of the modulation.
+[[gnu::always_inline]] inline void modulationOffsets(const float* m, __m256d depth, __m256d& offset0,
+                                                     __m256d& offset1) {
+  const __m256 mm = _mm256_loadu_ps(m);
+  offset0 = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(mm)), depth);
+  offset1 = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(mm, 1)), depth);
+}
+
 }  // namespace
 
-// Eight frames at a time, each lane doing the baseline kernel's steps for its frame. The
-// copies are the inner loop, so the sums stay in registers and the modulation is formed
-// once for all of them; each frame still adds copy 0 first, then copy 1, ...
+// Sixteen frames at a time (a whole chunk), then eight. The copies are the inner loop, so
+// the sums stay in registers and the modulation is formed once for all of them; each frame
+// still adds copy 0 first, then copy 1, ...
 template <bool kModulated, bool kAdd>
 int32_t readCopies(const CopyRun& run, const float* m, double depth, float* sumL, float* sumR, float* raw,
                    int32_t n) {
-  const __m256d k2048 = _mm256_set1_pd(2048.0);
   const __m256d dep = _mm256_set1_pd(depth);
-  const __m256i mask = _mm256_set1_epi32(2047);
   const __m256 fp = _mm256_set1_ps(run.framePart);
   const __m256 level = _mm256_set1_ps(run.level);
   // The run's arrays through locals: the vector stores below may alias anything, which
@@ -61,39 +100,45 @@ int32_t readCopies(const CopyRun& run, const float* m, double depth, float* sumL
   const int32_t count = run.count;
   const bool keepRaw = raw != nullptr;
   int32_t f = 0;
-  for (; f + 8 <= n; f += 8) {
-    __m256d offset0 = _mm256_setzero_pd(), offset1 = _mm256_setzero_pd();
+  for (; f + 16 <= n; f += 16) {
+    __m256d o0 = _mm256_setzero_pd(), o1 = o0, o2 = o0, o3 = o0;
     if constexpr (kModulated) {
-      const __m256 mm = _mm256_loadu_ps(m + f);
-      offset0 = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(mm)), dep);
-      offset1 = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(mm, 1)), dep);
+      modulationOffsets(m + f, dep, o0, o1);
+      modulationOffsets(m + f + 8, dep, o2, o3);
     }
+    __m256 accL0 = _mm256_loadu_ps(sumL + f), accL1 = _mm256_loadu_ps(sumL + f + 8);
+    __m256 accR0 = _mm256_loadu_ps(sumR + f), accR1 = _mm256_loadu_ps(sumR + f + 8);
+    for (int32_t c = 0; c < count; ++c) {
+      const double* phase = phases[c] + f;
+      const __m256 sample0 = readEight<kModulated>(phase, o0, o1, rowsA[c], rowsB[c], fp);
+      const __m256 sample1 = readEight<kModulated>(phase + 8, o2, o3, rowsA[c], rowsB[c], fp);
+      if (c == 0 && keepRaw) {
+        _mm256_storeu_ps(raw + f, sample0);
+        _mm256_storeu_ps(raw + f + 8, sample1);
+      }
+      if constexpr (kAdd) {
+        const __m256 gainL = _mm256_broadcast_ss(gainsLeft + c);
+        const __m256 gainR = _mm256_broadcast_ss(gainsRight + c);
+        const __m256 value0 = _mm256_mul_ps(level, sample0);
+        const __m256 value1 = _mm256_mul_ps(level, sample1);
+        accL0 = _mm256_add_ps(accL0, _mm256_mul_ps(value0, gainL));
+        accR0 = _mm256_add_ps(accR0, _mm256_mul_ps(value0, gainR));
+        accL1 = _mm256_add_ps(accL1, _mm256_mul_ps(value1, gainL));
+        accR1 = _mm256_add_ps(accR1, _mm256_mul_ps(value1, gainR));
+      }
+    }
+    _mm256_storeu_ps(sumL + f, accL0);
+    _mm256_storeu_ps(sumL + f + 8, accL1);
+    _mm256_storeu_ps(sumR + f, accR0);
+    _mm256_storeu_ps(sumR + f + 8, accR1);
+  }
+  for (; f + 8 <= n; f += 8) {
+    __m256d o0 = _mm256_setzero_pd(), o1 = o0;
+    if constexpr (kModulated) modulationOffsets(m + f, dep, o0, o1);
     __m256 accL = _mm256_loadu_ps(sumL + f);
     __m256 accR = _mm256_loadu_ps(sumR + f);
     for (int32_t c = 0; c < count; ++c) {
-      __m256d p0 = _mm256_loadu_pd(phases[c] + f);
-      __m256d p1 = _mm256_loadu_pd(phases[c] + f + 4);
-      if constexpr (kModulated) {
-        p0 = fraction(_mm256_add_pd(p0, offset0));
-        p1 = fraction(_mm256_add_pd(p1, offset1));
-      }
-      const __m256d s0 = _mm256_mul_pd(p0, k2048);
-      const __m256d s1 = _mm256_mul_pd(p1, k2048);
-      const __m128i i0 = _mm256_cvttpd_epi32(s0);
-      const __m128i i1 = _mm256_cvttpd_epi32(s1);
-      const __m128 part0 = _mm256_cvtpd_ps(_mm256_sub_pd(s0, _mm256_cvtepi32_pd(i0)));
-      const __m128 part1 = _mm256_cvtpd_ps(_mm256_sub_pd(s1, _mm256_cvtepi32_pd(i1)));
-      const __m256 part = _mm256_insertf128_ps(_mm256_castps128_ps256(part0), part1, 1);
-      // Unsigned, so that no sign extension precedes each address.
-      alignas(32) uint32_t idx[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
-                         _mm256_and_si256(_mm256_inserti128_si256(_mm256_castsi128_si256(i0), i1, 1), mask));
-      __m256 a0, a1, b0, b1;
-      gather(rowsA[c], idx, a0, a1);
-      gather(rowsB[c], idx, b0, b1);
-      const __m256 va = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), part));
-      const __m256 vb = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), part));
-      const __m256 sample = _mm256_add_ps(va, _mm256_mul_ps(_mm256_sub_ps(vb, va), fp));
+      const __m256 sample = readEight<kModulated>(phases[c] + f, o0, o1, rowsA[c], rowsB[c], fp);
       if (c == 0 && keepRaw) _mm256_storeu_ps(raw + f, sample);
       if constexpr (kAdd) {
         const __m256 value = _mm256_mul_ps(level, sample);
