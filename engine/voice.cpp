@@ -216,12 +216,13 @@ void readOscillator(bool avx2, const OscillatorRun& run, const UnisonTable& unis
 }
 
 // The voice's oscillators, sub and noise summed per channel, then driven: the filter's
-// inputs for the chunk's n frames, in sumL and sumR.
+// inputs for the chunk's n frames, in sumL and sumR (of kChunkFrames floats each).
 void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceControl& k, bool avx2,
                         float* sumL, float* sumR, int32_t n) {
   using namespace voiceKernels;
-  std::fill(sumL, sumL + n, 0.0f);
-  std::fill(sumR, sumR + n, 0.0f);
+  // All of both arrays: a fixed size is a few vector stores, a variable one a call.
+  std::fill(sumL, sumL + kChunkFrames, 0.0f);
+  std::fill(sumR, sumR + kChunkFrames, 0.0f);
   float modulator[kChunkFrames] = {};  // B's copy 0, raw table value
   double phases[UnisonTable::kMaxCopies][kChunkFrames];
   bool small[UnisonTable::kMaxCopies];
