@@ -70,6 +70,57 @@ struct Envelope {
     }
     return level;
   }
+
+  // n steps at once, each level into levels[f] when levels is not null: the same values as
+  // n calls of step, with each stage's steps in a loop of their own (no switch per frame,
+  // and a held sustain or an ended envelope costs nothing per frame).
+  void run(const EnvelopeCoefficients& c, float* levels, int32_t n) {
+    int32_t f = 0;
+    while (f < n) {
+      switch (stage) {
+        case Attack:
+          for (; f < n && stage == Attack; ++f) {
+            level = level + c.attackIncrement;
+            if (level >= 1.0f) {
+              level = 1.0f;
+              stage = Decay;
+            }
+            if (levels != nullptr) levels[f] = level;
+          }
+          break;
+        case Decay:
+          for (; f < n && stage == Decay; ++f) {
+            const float d = (level - c.sustain) * c.decayFactor;
+            level = d + c.sustain;
+            if (d < 0.0001f) {
+              level = c.sustain;
+              stage = Sustain;
+            }
+            if (levels != nullptr) levels[f] = level;
+          }
+          break;
+        case Sustain:
+          level = c.sustain;
+          if (levels != nullptr) std::fill(levels + f, levels + n, level);
+          f = n;
+          break;
+        case Release:
+          for (; f < n && stage == Release; ++f) {
+            level = level * c.releaseFactor;
+            if (level < 0.00001f) {
+              stage = Idle;
+              level = 0.0f;
+            }
+            if (levels != nullptr) levels[f] = level;
+          }
+          break;
+        default:
+          if (levels != nullptr) std::fill(levels + f, levels + n, level);
+          f = n;
+          break;
+      }
+    }
+  }
 };
 
 }  // namespace Tindral

@@ -28,7 +28,10 @@ struct Rng {
   double unit() { return (static_cast<double>(bipolar()) + 1.0) * 0.5; }
 
   // -0.5..0.5, in float arithmetic (2^-32 as a float).
-  float noise() { return static_cast<float>(next()) * 2.3283064e-10f - 0.5f; }
+  float noise() { return noiseOf(next()); }
+
+  // The noise reading of a state, for draws taken ahead and read in a loop of their own.
+  static float noiseOf(uint32_t x) { return static_cast<float>(x) * 2.3283064e-10f - 0.5f; }
 };
 
 }  // namespace Tindral

@@ -21,6 +21,7 @@ OscillatorSettings oscillatorSettings(const PlainValues& p, int32_t first) {
   o.position = static_cast<float>(p[first + Position]);
   o.pitchOffset = p[first + Octave] * 12.0 + p[first + Semitone] + p[first + Fine] * 0.01;
   o.unison.count = std::clamp(truncatedValue(p[first + Unison]), 1, UnisonTable::kMaxCopies);
+  o.detune = p[first + Detune];
   return o;
 }
 
@@ -62,6 +63,8 @@ VoiceSettings::VoiceSettings(const PlainValues& p, double rate) : sampleRate(rat
   keyTrack = p[FilterKeyTrack];
   lfoToCutoff = p[LfoToCutoff];
   envToCutoff = p[FilterEnvAmount];
+  // The LFO's value reaches the sound only through these products (NaN counts as heard).
+  lfoHeard = !(lfoToPosition == 0.0 && lfoToPitch * 2.0 + modWheel * 0.5 == 0.0 && lfoToCutoff == 0.0);
   if (a.on) a.unison = UnisonTable::compute(a.unison.count, p[OscADetune], p[OscAStereo]);
   if (bRuns) b.unison = UnisonTable::compute(b.unison.count, p[OscBDetune], p[OscBStereo]);
   static_assert(kFullChunk == kChunkFrames);

@@ -22,6 +22,7 @@ struct OscillatorSettings {
   float level = 0.0f;
   float position = 0.0f;
   double pitchOffset = 0.0;  // semitones
+  double detune = 0.0;       // the unison ratios' source, with the copy count
   UnisonTable unison;        // filled in only when the oscillator will run
 };
 
@@ -70,6 +71,7 @@ struct VoiceSettings {
   double keyTrack = 0.0;
   double lfoToCutoff = 0.0;
   double envToCutoff = 0.0;
+  bool lfoHeard = true;  // some destination takes the LFO's value
 
  private:
   static constexpr int32_t kFullChunk = 16;  // kChunkFrames of voice.h

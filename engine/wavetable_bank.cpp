@@ -3,11 +3,17 @@
 #include "engine/wavetable_bank.h"
 
 #include <fftw3.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/math_constants.h"
 
@@ -59,7 +65,22 @@ double basicShape(int32_t shape, int32_t k) {
   }
 }
 
-double vespraComponent(int32_t component, int32_t k) {
+// The powers and tapers of the harmonic number that the spectra use, the same for every
+// frame: computed once per build instead of once per frame (the very same calls, so the
+// same values).
+struct HarmonicTables {
+  double pow080[kMaxHarmonic + 1];  // k^-0.8
+  double pow035[kMaxHarmonic + 1];  // k^-0.35
+  double pow125[kMaxHarmonic + 1];  // k^-1.25
+  double pow085[kMaxHarmonic + 1];  // k^-0.85
+  double taper[kMaxHarmonic + 1];   // e^((48 - k) / 16)
+  // Band weights, level by level (see bandWeight).
+  double weight[WavetableBank::kLevels][kMaxHarmonic + 1];
+
+  HarmonicTables();
+};
+
+double vespraComponent(const HarmonicTables& t, int32_t component, int32_t k) {
   const bool odd = (k & 1) != 0;
   switch (component) {
     case 0:
@@ -69,9 +90,9 @@ double vespraComponent(int32_t component, int32_t k) {
     case 2:
       return odd ? 1.0 / (double(k) * k) : 0.0;
     case 3:
-      return -oddSign(k) * std::pow(double(k), -1.25);
+      return -oddSign(k) * t.pow125[k];
     default:
-      return std::pow(double(k), -0.85) * (k % 3 == 1 ? 1.0 : 0.12);
+      return t.pow085[k] * (k % 3 == 1 ? 1.0 : 0.12);
   }
 }
 
@@ -80,7 +101,7 @@ constexpr double kVowelF1[5] = {800.0, 400.0, 250.0, 450.0, 325.0};
 constexpr double kVowelF2[5] = {1150.0, 1600.0, 2250.0, 800.0, 700.0};
 
 // Fills the spectrum of table `table` at frame position x.
-void tableSpectrum(int32_t table, double x, Spectrum& s) {
+void tableSpectrum(const HarmonicTables& t, int32_t table, double x, Spectrum& s) {
   std::fill(std::begin(s.a), std::end(s.a), 0.0);
   std::fill(std::begin(s.b), std::end(s.b), 0.0);
   switch (table) {
@@ -94,8 +115,7 @@ void tableSpectrum(int32_t table, double x, Spectrum& s) {
     }
     case 1: {  // Harmonic Sweep: full-strength harmonics grow with x^2, one at the edge partly faded
       const double edge = 120.0 * (x * x) + 2.0;
-      for (int32_t k = 1; k <= kMaxHarmonic; ++k)
-        s.b[k] = std::pow(double(k), -0.8) * std::clamp(edge - k, 0.0, 1.0);
+      for (int32_t k = 1; k <= kMaxHarmonic; ++k) s.b[k] = t.pow080[k] * std::clamp(edge - k, 0.0, 1.0);
       break;
     }
     case 2: {  // Pulse Width: a cosine-phase pulse, duty 50 % falling to 4 %
@@ -114,8 +134,7 @@ void tableSpectrum(int32_t table, double x, Spectrum& s) {
       for (int32_t k = 1; k <= kMaxHarmonic; ++k) {
         const double e1 = (k - f1) / w1;
         const double e2 = (k - f2) / w2;
-        s.b[k] = (std::exp(-(e1 * e1)) + 0.6 * std::exp(-(e2 * e2)) + 0.015) * std::pow(double(k), -0.35) *
-                 oddSign(k);
+        s.b[k] = (std::exp(-(e1 * e1)) + 0.6 * std::exp(-(e2 * e2)) + 0.015) * t.pow035[k] * oddSign(k);
       }
       break;
     }
@@ -154,8 +173,8 @@ void tableSpectrum(int32_t table, double x, Spectrum& s) {
       double f;
       segment(x, 4, i, f);
       for (int32_t k = 1; k <= kMaxHarmonic; ++k) {
-        const double v = (1.0 - f) * vespraComponent(i, k) + f * vespraComponent(i + 1, k);
-        s.b[k] = k <= 48 ? v : v * std::exp((48 - k) * 0.0625);
+        const double v = (1.0 - f) * vespraComponent(t, i, k) + f * vespraComponent(t, i + 1, k);
+        s.b[k] = k <= 48 ? v : v * t.taper[k];
       }
       break;
     }
@@ -166,6 +185,19 @@ void tableSpectrum(int32_t table, double x, Spectrum& s) {
 double bandWeight(int32_t k, int32_t g) {
   if (k <= 0.75 * g) return 1.0;
   return std::max(0.0, 4.0 * (g - k) / g);
+}
+
+HarmonicTables::HarmonicTables() {
+  for (int32_t k = 1; k <= kMaxHarmonic; ++k) {
+    pow080[k] = std::pow(double(k), -0.8);
+    pow035[k] = std::pow(double(k), -0.35);
+    pow125[k] = std::pow(double(k), -1.25);
+    pow085[k] = std::pow(double(k), -0.85);
+    taper[k] = std::exp((48 - k) * 0.0625);
+  }
+  for (int32_t level = 0; level < WavetableBank::kLevels; ++level) {
+    for (int32_t k = 1; k <= kMaxHarmonic; ++k) weight[level][k] = bandWeight(k, 1024 >> level);
+  }
 }
 
 // FFTW buffers, aligned as FFTW expects for the shared plan.
@@ -201,8 +233,8 @@ class InversePlan {
 };
 
 // Renders all band levels of one frame into `rows` (level l's row at l * rowsApart floats).
-void renderFrame(const Spectrum& s, const InversePlan& plan, fftw_complex* bins, double* samples, float* rows,
-                 int64_t rowsApart) {
+void renderFrame(const HarmonicTables& t, const Spectrum& s, const InversePlan& plan, fftw_complex* bins,
+                 double* samples, float* rows, int64_t rowsApart) {
   double scale = 1.0;
   for (int32_t level = 0; level < WavetableBank::kLevels; ++level) {
     const int32_t g = 1024 >> level;
@@ -210,7 +242,7 @@ void renderFrame(const Spectrum& s, const InversePlan& plan, fftw_complex* bins,
     // Bin k = w (a - i b) / 2 makes the c2r output exactly sum_k w (a cos + b sin).
     std::memset(bins, 0, sizeof(fftw_complex) * kBins);
     for (int32_t k = 1; k <= top; ++k) {
-      const double w = bandWeight(k, g);
+      const double w = t.weight[level][k];
       bins[k][0] = 0.5 * w * s.a[k];
       bins[k][1] = -(0.5 * w * s.b[k]);
     }
@@ -228,7 +260,47 @@ void renderFrame(const Spectrum& s, const InversePlan& plan, fftw_complex* bins,
 
 }  // namespace
 
-WavetableBank::WavetableBank() : data_(std::make_unique_for_overwrite<float[]>(kTotalFloats)) {}
+// The 23 MB of samples sit on 2 MB boundaries and ask for huge pages, so that their first
+// touch during the build costs a dozen page faults instead of thousands.
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kBankBytes =
+    (sizeof(float) * size_t(WavetableBank::kTotalFloats) + kHugePage - 1) / kHugePage * kHugePage;
+
+WavetableBank::WavetableBank() : data_(static_cast<float*>(std::aligned_alloc(kHugePage, kBankBytes))) {
+  if (data_ == nullptr) throw std::bad_alloc();
+  madvise(data_.get(), kBankBytes, MADV_HUGEPAGE);  // only a hint: without it, plain pages
+}
+
+void WavetableBank::FreeMemory::operator()(float* p) const {
+  std::free(p);
+}
+
+namespace {
+
+// What one worker of the build writes into: a spectrum, FFTW's input and output.
+struct Workspace {
+  FftwBuffer<fftw_complex> bins{kBins};
+  FftwBuffer<double> samples{WavetableBank::kRowLength};
+  Spectrum spectrum;
+};
+
+// One worker's share of the build: every table whose number leaves `index` when divided by
+// `workers`. Each row is computed alone, so the order and the sharing change no bit.
+// Allocates nothing: the workspace comes from the thread that starts the build.
+void buildTables(const HarmonicTables& tables, const InversePlan& plan, Workspace& w, float* data,
+                 int32_t index, int32_t workers) {
+  constexpr int64_t kLevelStride = int64_t(WavetableBank::kFrames) * WavetableBank::kRowStride;
+  for (int32_t table = index; table < WavetableBank::kTables; table += workers) {
+    for (int32_t frame = 0; frame < WavetableBank::kFrames; ++frame) {
+      tableSpectrum(tables, table, frame * kFrameStep, w.spectrum);
+      float* rows = data + (int64_t(table) * WavetableBank::kLevels * WavetableBank::kFrames + frame) *
+                               WavetableBank::kRowStride;
+      renderFrame(tables, w.spectrum, plan, w.bins.data, w.samples.data, rows, kLevelStride);
+    }
+  }
+}
+
+}  // namespace
 
 std::unique_ptr<WavetableBank> WavetableBank::build() {
   std::unique_ptr<WavetableBank> bank(new WavetableBank());
@@ -238,18 +310,29 @@ std::unique_ptr<WavetableBank> WavetableBank::build() {
   static std::mutex fftwLock;
   const std::lock_guard<std::mutex> lock(fftwLock);
   {
-    const InversePlan plan;
-    FftwBuffer<fftw_complex> bins(kBins);
-    FftwBuffer<double> samples(kRowLength);
-    auto spectrum = std::make_unique<Spectrum>();
-    constexpr int64_t kLevelStride = int64_t(kFrames) * kRowStride;
-    for (int32_t table = 0; table < kTables; ++table) {
-      for (int32_t frame = 0; frame < kFrames; ++frame) {
-        tableSpectrum(table, frame * kFrameStep, *spectrum);
-        float* rows = bank->data_.get() + (int64_t(table) * kLevels * kFrames + frame) * kRowStride;
-        renderFrame(*spectrum, plan, bins.data, samples.data, rows, kLevelStride);
+    const InversePlan plan;  // executing one plan on different arrays is safe in parallel
+    const auto tables = std::make_unique<HarmonicTables>();
+    // The tables are shared among a few threads, which shortens the wait of the first
+    // engine (a host's scan, a program's start) without changing the work. A thread that
+    // cannot be started leaves its share to this one.
+    const int32_t workers = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::unique_ptr<Workspace>> spaces;
+    for (int32_t index = 0; index < workers; ++index) spaces.push_back(std::make_unique<Workspace>());
+    float* data = bank->data_.get();
+    std::vector<std::thread> helpers;
+    helpers.reserve(workers);
+    std::vector<int32_t> leftOver;
+    for (int32_t index = 1; index < workers; ++index) {
+      try {
+        helpers.emplace_back(buildTables, std::cref(*tables), std::cref(plan), std::ref(*spaces[index]), data,
+                             index, workers);
+      } catch (const std::system_error&) {
+        leftOver.push_back(index);
       }
     }
+    buildTables(*tables, plan, *spaces[0], data, 0, workers);
+    for (int32_t index : leftOver) buildTables(*tables, plan, *spaces[index], data, index, workers);
+    for (std::thread& t : helpers) t.join();
   }
   fftw_cleanup();
   return bank;

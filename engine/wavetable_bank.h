@@ -22,6 +22,7 @@ class WavetableBank {
   static const WavetableBank& instance();
 
   // Builds a private bank from nothing (for measuring the build; engines use instance()).
+  // Up to four threads share the work and are joined before it returns.
   static std::unique_ptr<WavetableBank> build();
 
   // One sample. table 0..7 and level 0..10 are the caller's guarantee; position 0..1;
@@ -63,7 +64,10 @@ class WavetableBank {
 
  private:
   WavetableBank();
-  std::unique_ptr<float[]> data_;
+  struct FreeMemory {
+    void operator()(float* p) const;
+  };
+  std::unique_ptr<float[], FreeMemory> data_;
 };
 
 }  // namespace Tindral

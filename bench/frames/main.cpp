@@ -1,6 +1,6 @@
 // tindral-bench-frames SCENARIO BLOCKS [ID=VALUE ...]: sets up one of the benchmarks'
-// scenarios (with any plain parameter values given after it, to see what a part costs), renders
-// the 40 untimed blocks they start with, then BLOCKS blocks of 256 frames, and exits.
+// scenarios (bank-build: builds BLOCKS banks) (with any plain parameter values given after it, to see what a
+// part costs), renders the 40 untimed blocks they start with, then BLOCKS blocks of 256 frames, and exits.
 // Counting a process's instructions at two block counts (scripts/count-instructions.sh)
 // gives the instructions per frame of the steady state alone, free of the start-up and of
 // the benchmark library's own loop.
@@ -10,16 +10,23 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "engine/wavetable_bank.h"
 
 int main(int argc, char** argv) {
   using namespace Tindral;
   using namespace Tindral::bench;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s full-load|voices|peer-chord|idle BLOCKS [ID=VALUE ...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s full-load|voices|peer-chord|idle|bank-build BLOCKS [ID=VALUE ...]\n",
+                 argv[0]);
     return 2;
   }
-  Engine e;
   const char* scenario = argv[1];
+  if (std::strcmp(scenario, "bank-build") == 0) {  // BLOCKS private banks built from nothing
+    const long builds = std::strtol(argv[2], nullptr, 10);
+    for (long i = 0; i < builds; ++i) std::printf("%g\n", WavetableBank::build()->read(i % 8, 0.5f, 0.1, 0));
+    return 0;
+  }
+  Engine e;
   if (std::strcmp(scenario, "full-load") == 0) {
     setUpFullLoad(e);
   } else if (std::strcmp(scenario, "voices") == 0) {

@@ -117,6 +117,35 @@ TEST(MasterVolume, LouderSineThroughTheMasterStageNeverComesOutQuieterAndDistort
   EXPECT_GT(previousDistortion, 0.05);  // at 1.2 the clipper does work: about -23 dB
 }
 
+// Frame by frame as the stage is defined: the gain's step, then each channel's clip.
+TEST(MasterVolume, BlocksEqualTheFrameByFrameDefinitionWhileAndAfterTheGainSettles) {
+  MasterVolume m;
+  double gain = m.gain;
+  for (int32_t block = 0; block < 100; ++block) {
+    std::vector<float> l(257), r(257);
+    for (int32_t i = 0; i < 257; ++i) {
+      // Mostly quiet, now and then a sample past the knee, a NaN, a negative zero.
+      l[i] = 0.6f * std::sin(0.05f * (i + 257 * block)) + (i % 37 == block % 37 ? 0.7f : 0.0f);
+      r[i] = i == 100 && block % 30 == 29 ? NAN : (i == 7 ? -0.0f : -0.5f * std::cos(0.03f * i));
+    }
+    std::vector<float> expectL = l, expectR = r;
+    float expectPeak = 0.0f;
+    for (int32_t i = 0; i < 257; ++i) {
+      gain = gain + (1.0 - gain) * 0.002;
+      const float g = static_cast<float>(gain);
+      expectL[i] = MasterVolume::clip(expectL[i] * g);
+      expectR[i] = MasterVolume::clip(expectR[i] * g);
+      expectPeak = std::max(expectPeak, std::max(std::fabs(expectL[i]), std::fabs(expectR[i])));
+    }
+    const float peak = m.process(l.data(), r.data(), 257, 0.0);
+    ASSERT_EQ(peak, expectPeak) << block;
+    ASSERT_EQ(std::memcmp(l.data(), expectL.data(), l.size() * sizeof(float)), 0) << block;
+    ASSERT_EQ(std::memcmp(r.data(), expectR.data(), r.size() * sizeof(float)), 0) << block;
+  }
+  EXPECT_EQ(m.gain, gain);
+  EXPECT_EQ(gain + (1.0 - gain) * 0.002, gain);  // settled well before the end
+}
+
 TEST(MasterVolume, ReportsTheLargestOutputOfBothChannels) {
   MasterVolume m;
   m.gain = 1.0;

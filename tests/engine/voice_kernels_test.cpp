@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/fast_sin.h"
+#include "engine/fast_tanh.h"
 #include "engine/voice_kernels_avx2.h"
 #include "model/params.h"
 
@@ -81,6 +84,31 @@ TEST(VoiceKernels, Avx2AndBaselineGiveTheSameBits) {
       EXPECT_EQ(baseline[i].phasesB, avx2[i].phasesB);
     }
   }
+}
+
+// The AVX2 builds of the saturator and of the sub's sine, value by value against the
+// scalar forms, over ordinary values and the awkward ones (signed zeros, the split and cap
+// points, infinities, NaN; phases at quadrant edges and up to the fast range's end).
+TEST(VoiceKernels, Avx2TanhAndSineGiveTheScalarBits) {
+  if (voiceKernels::bestKernelSet() != KernelSet::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  std::vector<float> xs = {0.0f, -0.0f, 0.625f, -0.625f, 10.0f, 1e-30f, INFINITY, -INFINITY, NAN, 1e30f};
+  for (int32_t i = -6000; i <= 6000; ++i) xs.push_back(i * 0.00293f);
+  while (xs.size() % 8 != 0) xs.push_back(0.3f);
+  std::vector<float> ys = xs;
+  ASSERT_EQ(voiceKernels::avx2::tanhInPlace(ys.data(), static_cast<int32_t>(ys.size())),
+            static_cast<int32_t>(ys.size()));
+  for (size_t i = 0; i < xs.size(); ++i)
+    ASSERT_EQ(std::bit_cast<uint32_t>(ys[i]), std::bit_cast<uint32_t>(fastTanh(xs[i]))) << xs[i];
+
+  std::vector<double> phases = {0.0, 0.25, 0.5, 0.75, 0.125, 999.999, 0.9999999999};
+  for (int32_t i = 0; i < 4001; ++i) phases.push_back(i * 0.000733 + (i % 7) * 0.1);
+  while (phases.size() % 4 != 0) phases.push_back(0.5);
+  std::vector<float> out(phases.size());
+  ASSERT_EQ(voiceKernels::avx2::sinOfPhases(phases.data(), out.data(), static_cast<int32_t>(phases.size())),
+            static_cast<int32_t>(phases.size()));
+  for (size_t i = 0; i < phases.size(); ++i)
+    ASSERT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(fastSinOfPhase(phases[i])))
+        << phases[i];
 }
 
 }  // namespace
