@@ -36,11 +36,8 @@ class ProgramRun : public ::testing::Test {
     fs::remove_all(dir, ignored);
   }
   std::vector<std::string> environment() const {
-    // Under the leak checker the program would list its suppressions on standard error.
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    std::string leakOptions = std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":print_suppressions=0";
     return {"HOME=" + dir + "/home", "XDG_RUNTIME_DIR=" + dir + "/run",
-            "XDG_CONFIG_HOME=", "ALSA_CONFIG_PATH=" + dir + "/asound.conf", leakOptions};
+            "XDG_CONFIG_HOME=", "ALSA_CONFIG_PATH=" + dir + "/asound.conf"};
   }
   uintmax_t soundBytes() const {
     std::error_code ec;
