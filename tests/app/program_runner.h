@@ -43,6 +43,15 @@ struct Program {
     }
     for (const std::string& mine : env)
       if (mine.back() != '=') all.push_back(mine);  // "NAME=" removes NAME
+    // Under the leak checker the program would list its suppressions on standard error,
+    // which the tests read as the program's own messages.
+    bool leakOptions = false;
+    for (std::string& entry : all)
+      if (entry.rfind("LSAN_OPTIONS=", 0) == 0) {
+        entry += ":print_suppressions=0";
+        leakOptions = true;
+      }
+    if (!leakOptions) all.push_back("LSAN_OPTIONS=print_suppressions=0");
     std::vector<char*> envp;
     for (std::string& s : all) envp.push_back(s.data());
     envp.push_back(nullptr);
