@@ -43,6 +43,10 @@ struct Program {
     }
     for (const std::string& mine : env)
       if (mine.back() != '=') all.push_back(mine);  // "NAME=" removes NAME
+    // Under the leak checker a clean exit still lists the suppressions it used on
+    // standard error; the tests read that stream for the program's own messages.
+    for (std::string& entry : all)
+      if (entry.starts_with("LSAN_OPTIONS=")) entry += ":print_suppressions=0";
     std::vector<char*> envp;
     for (std::string& s : all) envp.push_back(s.data());
     envp.push_back(nullptr);
