@@ -79,6 +79,10 @@ std::string sampleTimeStamp(std::time_t when) {
   return std::string(text, length);
 }
 
+bool writeNewSample(const fs::path& path, const std::vector<float>& frames, int32_t sampleRate) {
+  return static_cast<bool>(writeWav(path, frames, sampleRate, ExistingFile::Keep));
+}
+
 std::optional<fs::path> saveSample(const fs::path& folder, std::string_view base,
                                    const std::vector<float>& frames, int32_t sampleRate) {
   if (folder.empty()) return std::nullopt;
@@ -87,7 +91,7 @@ std::optional<fs::path> saveSample(const fs::path& folder, std::string_view base
   for (int32_t attempt = 0; attempt < kHighestSampleNumber; ++attempt) {
     const std::optional<fs::path> path = uniqueWavPath(folder, base);
     if (!path) return std::nullopt;
-    if (writeWav(*path, frames, sampleRate, ExistingFile::Keep)) return path;
+    if (writeNewSample(*path, frames, sampleRate)) return path;
     if (isFree(*path)) return std::nullopt;  // failed for another reason than a taken name
   }
   return std::nullopt;

@@ -39,6 +39,11 @@ std::string currentSoundName(const Controller* controller);
 // The local time as the recordings' names carry it: "2026-12-21 043005".
 std::string sampleTimeStamp(std::time_t when);
 
+// Writes the frames as a WAV file under exactly this name, unless a file of that name
+// exists when the write ends (the final step refuses it): false then, and the other file
+// stays as it is.
+bool writeNewSample(const std::filesystem::path& path, const std::vector<float>& frames, int32_t sampleRate);
+
 // Writes the frames as a WAV file under the first free name for the base and returns the
 // path written. The final step refuses a name that another program took after it was
 // chosen, and then the next free name is tried. None when nothing was written.

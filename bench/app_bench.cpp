@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -62,6 +63,15 @@ void BM_AppStart(benchmark::State& state) {
     state.SkipWithError("no temporary folder");
     return;
   }
+  // The program reads and writes the user's folders (the sound it keeps, the samples
+  // folder): a scratch home for the runs, the real one untouched.
+  const std::string home = std::string(pattern) + "/home";
+  std::filesystem::create_directories(home);
+  const char* savedHome = std::getenv("HOME");
+  const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string oldHome = savedHome ? savedHome : "", oldConfig = savedConfig ? savedConfig : "";
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
   for (auto _ : state) {
     long long ns = runAppStart(pattern);
     if (ns < 0) {
@@ -70,6 +80,14 @@ void BM_AppStart(benchmark::State& state) {
     }
     state.SetIterationTime(ns * 1e-9);
   }
+  if (savedHome)
+    ::setenv("HOME", oldHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+  if (savedConfig)
+    ::setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
   std::filesystem::remove_all(pattern);
 }
 BENCHMARK(BM_AppStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

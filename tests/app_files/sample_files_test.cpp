@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "app/sample_files.h"
-#include "offline/wav_file.h"
 #include "tests/app_files/file_size_limit.h"
 #include "tests/plugin/controller_test_support.h"
 
@@ -73,7 +72,7 @@ TEST_F(SampleFiles, TakenNamesAreNumberedFromTwoToNineHundredNinetyNine) {
 TEST_F(SampleFiles, AFileThatAppearsAfterTheNameWasChosenIsNeverReplaced) {
   const fs::path chosen = *uniqueWavPath(root_, "Tindral Init");
   write(chosen, "someone else's");
-  EXPECT_FALSE(writeWav(chosen, std::vector<float>(8, 0.5f), 48000, ExistingFile::Keep));
+  EXPECT_FALSE(writeNewSample(chosen, std::vector<float>(8, 0.5f), 48000));
   EXPECT_EQ(read(chosen), "someone else's");
   EXPECT_EQ(entryCount(), 1u);
 
