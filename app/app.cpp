@@ -1,12 +1,18 @@
-// App: the hooks, the event queue, the component handler, the texts and the capture of
-// recordings.
+// App: the hooks, the event queue, the component handler, the texts, recordings and saved
+// notes.
 #include "app/app.h"
 
+#include "app/sample_files.h"
+#include "app/save_note.h"
+#include "app/save_recording.h"
 #include "platform/open_folder.h"
 
 #include "pluginterfaces/base/funknown.h"
 
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace Tindral {
@@ -52,26 +58,40 @@ void App::allNotesOff() {
   queueEvent({kResetEvent, 0, 0});
 }
 
+std::string App::samplesPath() const {
+  if (samplesFolder.empty()) return {};
+  std::error_code ignored;  // a folder that cannot be made shows when the write fails
+  std::filesystem::create_directories(samplesFolder, ignored);
+  return samplesFolder;
+}
+
 void App::toggleRecording() {
-  // Saving the take as a file comes with the recording panel; until then STOP discards.
-  if (isRecording())
-    stopRecording();
-  else
-    startRecording();
+  if (!isRecording()) {
+    setMessage(startRecording() ? kRecordingStartedMessage : kRecordingNotStartedMessage);
+    return;
+  }
+  std::vector<float> frames = stopRecording();
+  setMessage(saveRecording(std::move(frames), sampleRate(), currentSoundName(controller), samplesPath(),
+                           std::time(nullptr)));
+}
+
+void App::saveRunningRecording() {
+  if (isRecording()) toggleRecording();
 }
 
 double App::recordingSeconds() {
-  if (!recording_.load()) return 0.0;
-  int32_t rate = sampleRate_.load();
-  return static_cast<double>(recordedFrames_.load()) / (rate < 2 ? 1.0 : static_cast<double>(rate));
+  return recorder_.seconds(static_cast<double>(sampleRate_.load()));
 }
 
 void App::saveNote() {
-  // Rendering the last note to a sample comes with the note render of the play panel.
+  PlainValues plain{};
+  for (int32_t id = 0; id < kParamCount; ++id) plain[static_cast<size_t>(id)] = parameterValue(id);
+  setMessage(Tindral::saveNote(plain, lastNote(), currentSoundName(controller), samplesPath()));
 }
 
 void App::openFolder() {
-  if (!samplesFolder.empty()) platform::openFolder(samplesFolder);
+  const std::string folder = samplesPath();
+  if (!folder.empty()) platform::openFolder(folder);
 }
 
 std::string App::statusText() {
@@ -122,33 +142,12 @@ double App::parameterValue(int32_t id) const {
   return mirror_[static_cast<size_t>(id)].load();
 }
 
-void App::startRecording(double reserveSeconds) {
-  std::lock_guard<std::mutex> lock(recordingLock_);
-  recordingBuffer_.clear();
-  const double rate = sampleRate_.load() < 2 ? 1.0 : sampleRate_.load();
-  recordingBuffer_.reserve(static_cast<size_t>(rate * reserveSeconds) * 2);
-  recordedFrames_.store(0);
-  recording_.store(true);
+bool App::startRecording() {
+  return recorder_.start(static_cast<double>(sampleRate_.load()));
 }
 
 std::vector<float> App::stopRecording() {
-  std::lock_guard<std::mutex> lock(recordingLock_);
-  recording_.store(false);
-  return std::exchange(recordingBuffer_, {});
-}
-
-void App::appendRecording(const float* left, const float* right, uint32_t frames) {
-  std::lock_guard<std::mutex> lock(recordingLock_);
-  // A recording stopped since the audio thread looked at the flag takes nothing more.
-  if (!recording_.load()) return;
-  // Tested once per block, so the last block taken may pass the limit by less than a block.
-  const uint64_t limit = static_cast<uint64_t>(sampleRate_.load()) * kRecordingLimitSeconds;
-  if (recordingBuffer_.size() / 2 >= limit) return;
-  for (uint32_t i = 0; i < frames; ++i) {
-    recordingBuffer_.push_back(left[i]);
-    recordingBuffer_.push_back(right[i]);
-  }
-  recordedFrames_.fetch_add(frames);
+  return recorder_.stop();
 }
 
 }  // namespace Tindral

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/app_event.h"
+#include "app/recorder.h"
 #include "editor/standalone_hooks.h"
 #include "engine/engine.h"
 #include "model/params.h"
@@ -40,7 +41,7 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   bool isNoteDown(int32_t note) override;
   void allNotesOff() override;
   void toggleRecording() override;
-  bool isRecording() override { return recording_.load(); }
+  bool isRecording() override { return recorder_.isRecording(); }
   double recordingSeconds() override;
   void saveNote() override;
   void openFolder() override;
@@ -69,7 +70,8 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   int32_t sampleRate() const { return sampleRate_.load(); }
 
   Controller* controller = nullptr;  // not owned; set right after the controller exists
-  // Where openFolder points the file manager (the samples folder).
+  // Where recordings and saved notes go and where openFolder points the file manager
+  // (the samples folder); made when it is used. Empty: saving fails with its message.
   std::string samplesFolder;
 
   // --- MIDI input (midi_input.cpp). UI thread, before the audio thread starts: opens
@@ -97,13 +99,17 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   void requestStop() { running_.store(false); }
 
   // --- Recording capture (the recording hooks build on these)
-  // Empties the buffer, reserves `reserveSeconds` at the current rate, sets the flag.
-  void startRecording(double reserveSeconds = 60);
+  // Empties the buffer, reserves the ten minutes at the current rate, sets the flag. False
+  // when the memory cannot be had.
+  bool startRecording();
   // Clears the flag and hands over what was captured (interleaved left, right).
   std::vector<float> stopRecording();
-  uint64_t recordedFrames() const { return recordedFrames_.load(); }
+  uint64_t recordedFrames() const { return recorder_.recordedFrames(); }
   // A recording stops growing at this length.
-  static constexpr int32_t kRecordingLimitSeconds = 600;
+  static constexpr int32_t kRecordingLimitSeconds = static_cast<int32_t>(Recorder::kLimitSeconds);
+  // At shutdown: a recording still running is stopped and saved as STOP saves it, so
+  // closing the window never loses a performance.
+  void saveRunningRecording();
 
   // A copy of the events waiting for the next block (tests, diagnostics).
   std::vector<AppEvent> pendingEvents();
@@ -111,11 +117,11 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
  private:
   void queueEvent(const AppEvent& event);
   void applyEvents();
-  void appendRecording(const float* left, const float* right, uint32_t frames);
+  // The samples folder, made if missing (empty when there is none).
+  std::string samplesPath() const;
 
   platform::AudioOutput& audioOutput_;
   std::atomic<bool> running_{true};
-  std::atomic<bool> recording_{false};
   std::thread audioThread_;
   Engine engine_;
   std::mutex eventLock_;
@@ -125,9 +131,7 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   std::atomic<int32_t> lastNote_{60};
   std::atomic<int32_t> sampleRate_{48000};
   std::array<std::atomic<double>, kParamCount> mirror_{};
-  std::mutex recordingLock_;
-  std::vector<float> recordingBuffer_;
-  std::atomic<uint64_t> recordedFrames_{0};
+  Recorder recorder_;
   std::mutex textLock_;
   std::string status_ = "starting...";
   std::string message_;

@@ -96,7 +96,8 @@ bool App::playDefaultDevice() {
     engine_.render(left.data(), right.data(), static_cast<int32_t>(n));
     writeInterleaved(left.data(), right.data(), n, format.channels, format.sample, window);
     if (!stream->commitWindow(n)) break;
-    if (recording_.load()) appendRecording(left.data(), right.data(), n);
+    recorder_.append(left.data(), right.data(), static_cast<int32_t>(n),
+                     static_cast<double>(format.sampleRate));
     played = true;
   }
   return played;

@@ -2,7 +2,9 @@
 #include "app/program.h"
 
 #include "app/app.h"
+#include "app/app_sound_file.h"
 #include "app/main_window.h"
+#include "app/sample_files.h"
 #include "editor/zel_editor.h"
 #include "model/params.h"
 #include "platform/alsa_audio_output.h"
@@ -21,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace Tindral {
@@ -29,11 +32,6 @@ namespace {
 
 constexpr const char* kInstanceName = "BrellicTindralApp";
 constexpr uint32_t kPaintCheckMs = 2;
-
-std::string samplesFolder() {
-  std::string documents = documentsFolder();
-  return documents.empty() ? std::string() : joinPath(documents, "Tindral Samples");
-}
 
 // SIGINT and SIGTERM end the program as closing the window does, so the shutdown runs.
 int gSignalPipe[2] = {-1, -1};
@@ -86,7 +84,7 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
     // 3. The App, and the process-wide hooks pointing at it.
     App app(*audioOutput);
     standaloneHooks() = &app;
-    app.samplesFolder = samplesFolder();
+    app.samplesFolder = samplesFolder().string();
 
     // 4. The controller, with the App as its component handler.
     auto* controller = new Controller(&ZelEditor::create);
@@ -94,7 +92,9 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
     controller->setComponentHandler(&app);
     app.controller = controller;
 
-    // 5. The app sound goes into the controller here, once it is kept between runs.
+    // 5. The sound of the last run goes into the controller (none on a first run).
+    const std::filesystem::path appSound = appSoundPath();
+    loadAppSound(*controller, appSound);
 
     // 6. The engine learns every value the controller holds, before the audio starts.
     for (int32_t id = 0; id < kParamCount; ++id)
@@ -132,7 +132,10 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
       loop->run();
     }
 
-    // Shutdown. 1. The app sound is saved here, once it is kept between runs.
+    // Shutdown. A recording still running is saved as STOP saves it, then 1. the sound
+    // is kept for the next run (through the safe write: a failed write keeps the old file).
+    app.saveRunningRecording();
+    saveAppSound(*controller, appSound);
     // 2. The editor leaves the window.
     if (window) window->detach();
     if (view) view->release();

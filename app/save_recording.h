@@ -14,6 +14,8 @@ namespace Tindral {
 inline constexpr const char* kRecordingStartedMessage = "Recording... play something, then press STOP.";
 inline constexpr const char* kNothingRecordedMessage = "Nothing was played, so nothing was saved.";
 inline constexpr const char* kRecordingFailedMessage = "Couldn't save the recording.";
+// When the memory for ten minutes of recording cannot be had.
+inline constexpr const char* kRecordingNotStartedMessage = "Couldn't start the recording.";
 
 // The message for the message line: "Saved NAME.wav", or why nothing was saved. The file
 // is "Tindral SOUND YYYY-MM-DD HHMMSS.wav" in the folder, numbered when the name is taken.

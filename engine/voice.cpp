@@ -33,25 +33,24 @@ float clampUnit(float x) {
   return std::min(1.0f, std::max(0.0f, x));
 }
 
-// One oscillator of one voice for one chunk: where each copy reads and how fast it moves.
-struct OscillatorRun {
-  const float* rowA[UnisonTable::kMaxCopies];  // frame fa of the copy's band level
-  const float* rowB[UnisonTable::kMaxCopies];  // frame fb
-  double increment[UnisonTable::kMaxCopies];
-  float framePart = 0.0f;  // interpolation weight of frame fb
-};
+double exp2Of(double x) {
+  return std::exp2(x);
+}
 
 // An oscillator's frequency in Hz.
-double oscillatorFrequency(const OscillatorSettings& o, double basePitch) {
-  return 440.0 * std::exp2((basePitch + o.pitchOffset - 69.0) * 0.08333333333333333);
+double oscillatorFrequency(const OscillatorSettings& o, double basePitch, Recall& recall) {
+  return 440.0 * recall((basePitch + o.pitchOffset - 69.0) * 0.08333333333333333, exp2Of);
 }
 
 // Clamped position, per-copy phase increments and band levels of one oscillator at
-// frequency f for this chunk.
+// frequency f for this chunk; the run kept from the last chunk when its key is the same.
 void prepareOscillator(const OscillatorSettings& o, const WavetableBank& bank,
                        const BandLevelChooser& bandLevel, double f, float positionOffset, double sampleRate,
-                       int32_t bandBias, OscillatorRun& run) {
+                       int32_t bandBias, OscillatorRun& run, OscillatorRunKey& kept) {
   const float position = clampUnit(positionOffset + o.position);
+  const OscillatorRunKey key{f, position, o.table, o.unison.count, o.detune, sampleRate, bandBias};
+  if (key == kept) return;
+  kept = key;
   const WavetableBank::FramePair frames = WavetableBank::framePair(position);
   run.framePart = frames.part;
   for (int32_t i = 0; i < o.unison.count; ++i) {
@@ -92,8 +91,6 @@ struct ChunkTiming {
 struct VoiceControl {
   SvfCoefficients first;
   SvfCoefficients second;  // the 24 dB low-pass's second section
-  OscillatorRun a;
-  OscillatorRun b;
   double subIncrement = 0.0;
   float velocityGain = 1.0f;
 };
@@ -115,24 +112,31 @@ void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, co
   const float positionOffset = static_cast<float>(lfo * c.lfoToPosition * 0.5 + env * c.modEnvToPosition);
   const double basePitch = v.currentPitch + c.bend + lfo * (c.lfoToPitch * 2.0 + c.modWheel * 0.5);
   // Key tracking follows the note number, not the glided or bent pitch.
-  double cutoff = c.cutoff * std::exp2((static_cast<double>(v.note) - 60.0) * c.keyTrack / 12.0 +
-                                       lfo * c.lfoToCutoff * 3.0 + env * c.envToCutoff * 7.0);
+  // The exponentials and the tangent come back from the last chunk while their arguments
+  // stay the same (a held note at a steady pitch and cutoff).
+  double cutoff = c.cutoff * v.cutoff((static_cast<double>(v.note) - 60.0) * c.keyTrack / 12.0 +
+                                          lfo * c.lfoToCutoff * 3.0 + env * c.envToCutoff * 7.0,
+                                      exp2Of);
   cutoff = std::min(0.45 * c.sampleRate, std::max(20.0, cutoff));
-  out.first = SvfCoefficients::fromCutoff(cutoff, c.sampleRate, c.damping);
+  // SvfCoefficients::fromCutoff's steps, with the tangent recalled.
+  const float g =
+      static_cast<float>(v.tangent(kPi * cutoff / c.sampleRate, [](double x) { return std::tan(x); }));
+  out.first = SvfCoefficients::fromG(g, c.damping);
   out.second = SvfCoefficients::fromG(out.first.g, 1.414f);
   double frequencyA = 0.0;
   if (c.a.on) {
-    frequencyA = oscillatorFrequency(c.a, basePitch);
+    frequencyA = oscillatorFrequency(c.a, basePitch, v.pitchA);
     prepareOscillator(c.a, bank, c.bandLevel, frequencyA, positionOffset, c.sampleRate,
-                      c.fmActive ? c.fmBandBias : 0, out.a);
+                      c.fmActive ? c.fmBandBias : 0, v.runA, v.keyA);
   }
   if (c.bRuns) {
     // Both oscillators at one pitch (a common patch) share the exponential.
-    const double frequencyB =
-        c.a.on && c.b.pitchOffset == c.a.pitchOffset ? frequencyA : oscillatorFrequency(c.b, basePitch);
-    prepareOscillator(c.b, bank, c.bandLevel, frequencyB, positionOffset, c.sampleRate, 0, out.b);
+    const double frequencyB = c.a.on && c.b.pitchOffset == c.a.pitchOffset
+                                  ? frequencyA
+                                  : oscillatorFrequency(c.b, basePitch, v.pitchB);
+    prepareOscillator(c.b, bank, c.bandLevel, frequencyB, positionOffset, c.sampleRate, 0, v.runB, v.keyB);
   }
-  if (c.subOn) out.subIncrement = 440.0 * std::exp2((basePitch - 81.0) / 12.0) / c.sampleRate;
+  if (c.subOn) out.subIncrement = 440.0 * v.sub((basePitch - 81.0) / 12.0, exp2Of) / c.sampleRate;
   out.velocityGain = c.velocitySensitivity * v.velocity * v.velocity + (1.0f - c.velocitySensitivity);
 }
 
@@ -212,12 +216,13 @@ void readOscillator(bool avx2, const OscillatorRun& run, const UnisonTable& unis
 }
 
 // The voice's oscillators, sub and noise summed per channel, then driven: the filter's
-// inputs for the chunk's n frames, in sumL and sumR.
+// inputs for the chunk's n frames, in sumL and sumR (of kChunkFrames floats each).
 void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceControl& k, bool avx2,
                         float* sumL, float* sumR, int32_t n) {
   using namespace voiceKernels;
-  std::fill(sumL, sumL + n, 0.0f);
-  std::fill(sumR, sumR + n, 0.0f);
+  // All of both arrays: a fixed size is a few vector stores, a variable one a call.
+  std::fill(sumL, sumL + kChunkFrames, 0.0f);
+  std::fill(sumR, sumR + kChunkFrames, 0.0f);
   float modulator[kChunkFrames] = {};  // B's copy 0, raw table value
   double phases[UnisonTable::kMaxCopies][kChunkFrames];
   bool small[UnisonTable::kMaxCopies];
@@ -226,14 +231,14 @@ void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceC
   // Oscillator B first: each frame adds B's copies before A's. Without B on, its copy 0
   // still runs, silently, when it modulates A.
   const int32_t bCopies = c.b.on ? c.b.unison.count : (c.fmActive ? 1 : 0);
-  for (int32_t i = 0; i < bCopies; ++i) small[i] = phasesStaySmall(v.phasesB[i], k.b.increment[i], n);
-  advanceCopiesWith(avx2, v.phasesB.data(), k.b.increment, bCopies, phases, n);
+  for (int32_t i = 0; i < bCopies; ++i) small[i] = phasesStaySmall(v.phasesB[i], v.runB.increment[i], n);
+  advanceCopiesWith(avx2, v.phasesB.data(), v.runB.increment, bCopies, phases, n);
   if (c.b.on) {
-    readOscillator<false, true>(avx2, k.b, c.b.unison, c.b.level, phases, small, bCopies, nullptr, 0.0, sumL,
-                                sumR, modulator, n);
+    readOscillator<false, true>(avx2, v.runB, c.b.unison, c.b.level, phases, small, bCopies, nullptr, 0.0,
+                                sumL, sumR, modulator, n);
   } else {
-    readOscillator<false, false>(avx2, k.b, c.b.unison, c.b.level, phases, small, bCopies, nullptr, 0.0, sumL,
-                                 sumR, modulator, n);
+    readOscillator<false, false>(avx2, v.runB, c.b.unison, c.b.level, phases, small, bCopies, nullptr, 0.0,
+                                 sumL, sumR, modulator, n);
   }
 
   if (c.a.on) {
@@ -241,13 +246,14 @@ void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceC
     const float* m = c.fmActive ? modulator : nullptr;
     const double bend = c.fmActive ? largestMagnitude(modulator, n) * c.fmDepth : 0.0;
     const int32_t aCopies = c.a.unison.count;
-    for (int32_t i = 0; i < aCopies; ++i) small[i] = phasesStaySmall(v.phasesA[i], k.a.increment[i], n, bend);
-    advanceCopiesWith(avx2, v.phasesA.data(), k.a.increment, aCopies, phases, n);
+    for (int32_t i = 0; i < aCopies; ++i)
+      small[i] = phasesStaySmall(v.phasesA[i], v.runA.increment[i], n, bend);
+    advanceCopiesWith(avx2, v.phasesA.data(), v.runA.increment, aCopies, phases, n);
     if (m != nullptr) {
-      readOscillator<true, true>(avx2, k.a, c.a.unison, c.a.level, phases, small, aCopies, m, c.fmDepth, sumL,
-                                 sumR, nullptr, n);
+      readOscillator<true, true>(avx2, v.runA, c.a.unison, c.a.level, phases, small, aCopies, m, c.fmDepth,
+                                 sumL, sumR, nullptr, n);
     } else {
-      readOscillator<false, true>(avx2, k.a, c.a.unison, c.a.level, phases, small, aCopies, nullptr, 0.0,
+      readOscillator<false, true>(avx2, v.runA, c.a.unison, c.a.level, phases, small, aCopies, nullptr, 0.0,
                                   sumL, sumR, nullptr, n);
     }
   }
@@ -385,18 +391,22 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& c, float
   }
 
   // The filters depend on nothing but their own voice, so two voices share a vector.
+  // AVX2 takes whole groups of four voices where chosen; the pairs take the rest.
+  const int32_t filtered = avx2 ? voiceKernels::avx2::filterJobs(c.filterType, jobs, count, frames) : 0;
+  voiceFilter::Job* rest = jobs + filtered;
+  const int32_t restCount = count - filtered;
   switch (c.filterType) {
     case FilterMode::LowPass24:
-      voiceFilter::filterAll<FilterMode::LowPass24>(jobs, count, frames);
+      voiceFilter::filterAll<FilterMode::LowPass24>(rest, restCount, frames);
       break;
     case FilterMode::BandPass:
-      voiceFilter::filterAll<FilterMode::BandPass>(jobs, count, frames);
+      voiceFilter::filterAll<FilterMode::BandPass>(rest, restCount, frames);
       break;
     case FilterMode::HighPass:
-      voiceFilter::filterAll<FilterMode::HighPass>(jobs, count, frames);
+      voiceFilter::filterAll<FilterMode::HighPass>(rest, restCount, frames);
       break;
     case FilterMode::LowPass12:
-      voiceFilter::filterAll<FilterMode::LowPass12>(jobs, count, frames);
+      voiceFilter::filterAll<FilterMode::LowPass12>(rest, restCount, frames);
       break;
   }
 

@@ -3,14 +3,58 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "engine/envelope.h"
 #include "engine/rng.h"
 #include "engine/svf.h"
+#include "engine/unison.h"
 #include "engine/voice_settings.h"
 
 namespace Tindral {
+
+// One oscillator of one voice for one chunk: where each copy reads and how fast it moves.
+struct OscillatorRun {
+  const float* rowA[UnisonTable::kMaxCopies];  // frame fa of the copy's band level
+  const float* rowB[UnisonTable::kMaxCopies];  // frame fb
+  double increment[UnisonTable::kMaxCopies];
+  float framePart = 0.0f;  // interpolation weight of frame fb
+};
+
+// Everything an OscillatorRun is made from: an equal key makes the very same run, so a
+// held note at a steady pitch reuses the last chunk's (NaN never equals, so never reuses).
+struct OscillatorRunKey {
+  double frequency = -1.0;
+  float position = -1.0f;
+  int32_t table = -1;
+  int32_t copies = 0;
+  double detune = -1.0;
+  double sampleRate = 0.0;
+  int32_t bandBias = 0;
+
+  bool operator==(const OscillatorRunKey&) const = default;
+};
+
+// The last argument and result of one costly pure function of a voice's control values
+// (an exponential, a tangent): the same argument, bit for bit, gives back the same result
+// without the call.
+struct Recall {
+  uint64_t argument = 0;
+  double result = 0.0;
+  bool valid = false;
+
+  template <typename Function>
+  double operator()(double x, Function&& function) {
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    if (!valid || bits != argument) {
+      argument = bits;
+      result = function(x);
+      valid = true;
+    }
+    return result;
+  }
+};
 
 struct Voice {
   static constexpr int32_t kCopies = 8;
@@ -35,6 +79,13 @@ struct Voice {
   double lfoPhase = 0.0;
   float lfoHeld = 0.0f;  // value of the Random LFO shape
   std::array<Svf, 4> filter{};
+
+  // The oscillators' last runs, kept for the next chunk (not part of the note's state).
+  OscillatorRun runA{};
+  OscillatorRun runB{};
+  OscillatorRunKey keyA{};
+  OscillatorRunKey keyB{};
+  Recall pitchA, pitchB, sub, cutoff, tangent;
 };
 
 namespace voiceKernels {

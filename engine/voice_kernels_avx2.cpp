@@ -6,8 +6,9 @@
 
 #include <immintrin.h>
 
-#include "engine/fast_sin.h"   // only its constants are used here
-#include "engine/fast_tanh.h"  // likewise
+#include "engine/fast_sin.h"      // only its constants are used here
+#include "engine/fast_tanh.h"     // likewise
+#include "engine/voice_filter.h"  // likewise: its Job record only
 
 namespace Tindral::voiceKernels::avx2 {
 namespace {
@@ -37,58 +38,112 @@ namespace {
   hi = _mm256_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 1, 3, 1));
 }
 
+// One copy's samples for eight frames: read phases (with the modulation offsets when
+// kModulated), index arithmetic and the bilinear read, each lane doing the baseline
+// kernel's steps for its frame.
+template <bool kModulated>
+[[gnu::always_inline]] inline __m256 readEight(const double* phase, __m256d offset0, __m256d offset1,
+                                               const float* rowA, const float* rowB, __m256 fp) {
+  const __m256d k2048 = _mm256_set1_pd(2048.0);
+  __m256d p0 = _mm256_loadu_pd(phase);
+  __m256d p1 = _mm256_loadu_pd(phase + 4);
+  if constexpr (kModulated) {
+    p0 = fraction(_mm256_add_pd(p0, offset0));
+    p1 = fraction(_mm256_add_pd(p1, offset1));
+  }
+  const __m256d s0 = _mm256_mul_pd(p0, k2048);
+  const __m256d s1 = _mm256_mul_pd(p1, k2048);
+  const __m128i i0 = _mm256_cvttpd_epi32(s0);
+  const __m128i i1 = _mm256_cvttpd_epi32(s1);
+  const __m128 part0 = _mm256_cvtpd_ps(_mm256_sub_pd(s0, _mm256_cvtepi32_pd(i0)));
+  const __m128 part1 = _mm256_cvtpd_ps(_mm256_sub_pd(s1, _mm256_cvtepi32_pd(i1)));
+  const __m256 part = _mm256_insertf128_ps(_mm256_castps128_ps256(part0), part1, 1);
+  // Unsigned, so that no sign extension precedes each address.
+  alignas(32) uint32_t idx[8];
+  _mm256_store_si256(
+      reinterpret_cast<__m256i*>(idx),
+      _mm256_and_si256(_mm256_inserti128_si256(_mm256_castsi128_si256(i0), i1, 1), _mm256_set1_epi32(2047)));
+  __m256 a0, a1, b0, b1;
+  gather(rowA, idx, a0, a1);
+  gather(rowB, idx, b0, b1);
+  const __m256 va = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), part));
+  const __m256 vb = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), part));
+  return _mm256_add_ps(va, _mm256_mul_ps(_mm256_sub_ps(vb, va), fp));
+}
+
+// The phase offsets of frames f .. f + 7 of the modulation.
+[[gnu::always_inline]] inline void modulationOffsets(const float* m, __m256d depth, __m256d& offset0,
+                                                     __m256d& offset1) {
+  const __m256 mm = _mm256_loadu_ps(m);
+  offset0 = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(mm)), depth);
+  offset1 = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(mm, 1)), depth);
+}
+
 }  // namespace
 
-// Eight frames at a time, each lane doing the baseline kernel's steps for its frame. The
-// copies are the inner loop, so the sums stay in registers and the modulation is formed
-// once for all of them; each frame still adds copy 0 first, then copy 1, ...
+// Sixteen frames at a time (a whole chunk), then eight. The copies are the inner loop, so
+// the sums stay in registers and the modulation is formed once for all of them; each frame
+// still adds copy 0 first, then copy 1, ...
 template <bool kModulated, bool kAdd>
 int32_t readCopies(const CopyRun& run, const float* m, double depth, float* sumL, float* sumR, float* raw,
                    int32_t n) {
-  const __m256d k2048 = _mm256_set1_pd(2048.0);
   const __m256d dep = _mm256_set1_pd(depth);
-  const __m256i mask = _mm256_set1_epi32(2047);
   const __m256 fp = _mm256_set1_ps(run.framePart);
   const __m256 level = _mm256_set1_ps(run.level);
+  // The run's arrays through locals: the vector stores below may alias anything, which
+  // would otherwise make every copy reload them through `run`.
+  const float* const* const rowsA = run.rowA;
+  const float* const* const rowsB = run.rowB;
+  const double(*const phases)[kMaxFrames] = run.phase;
+  const float* const gainsLeft = run.gainLeft;
+  const float* const gainsRight = run.gainRight;
+  const int32_t count = run.count;
+  const bool keepRaw = raw != nullptr;
   int32_t f = 0;
-  for (; f + 8 <= n; f += 8) {
-    __m256d offset0 = _mm256_setzero_pd(), offset1 = _mm256_setzero_pd();
+  for (; f + 16 <= n; f += 16) {
+    __m256d o0 = _mm256_setzero_pd(), o1 = o0, o2 = o0, o3 = o0;
     if constexpr (kModulated) {
-      const __m256 mm = _mm256_loadu_ps(m + f);
-      offset0 = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(mm)), dep);
-      offset1 = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(mm, 1)), dep);
+      modulationOffsets(m + f, dep, o0, o1);
+      modulationOffsets(m + f + 8, dep, o2, o3);
     }
+    __m256 accL0 = _mm256_loadu_ps(sumL + f), accL1 = _mm256_loadu_ps(sumL + f + 8);
+    __m256 accR0 = _mm256_loadu_ps(sumR + f), accR1 = _mm256_loadu_ps(sumR + f + 8);
+    for (int32_t c = 0; c < count; ++c) {
+      const double* phase = phases[c] + f;
+      const __m256 sample0 = readEight<kModulated>(phase, o0, o1, rowsA[c], rowsB[c], fp);
+      const __m256 sample1 = readEight<kModulated>(phase + 8, o2, o3, rowsA[c], rowsB[c], fp);
+      if (c == 0 && keepRaw) {
+        _mm256_storeu_ps(raw + f, sample0);
+        _mm256_storeu_ps(raw + f + 8, sample1);
+      }
+      if constexpr (kAdd) {
+        const __m256 gainL = _mm256_broadcast_ss(gainsLeft + c);
+        const __m256 gainR = _mm256_broadcast_ss(gainsRight + c);
+        const __m256 value0 = _mm256_mul_ps(level, sample0);
+        const __m256 value1 = _mm256_mul_ps(level, sample1);
+        accL0 = _mm256_add_ps(accL0, _mm256_mul_ps(value0, gainL));
+        accR0 = _mm256_add_ps(accR0, _mm256_mul_ps(value0, gainR));
+        accL1 = _mm256_add_ps(accL1, _mm256_mul_ps(value1, gainL));
+        accR1 = _mm256_add_ps(accR1, _mm256_mul_ps(value1, gainR));
+      }
+    }
+    _mm256_storeu_ps(sumL + f, accL0);
+    _mm256_storeu_ps(sumL + f + 8, accL1);
+    _mm256_storeu_ps(sumR + f, accR0);
+    _mm256_storeu_ps(sumR + f + 8, accR1);
+  }
+  for (; f + 8 <= n; f += 8) {
+    __m256d o0 = _mm256_setzero_pd(), o1 = o0;
+    if constexpr (kModulated) modulationOffsets(m + f, dep, o0, o1);
     __m256 accL = _mm256_loadu_ps(sumL + f);
     __m256 accR = _mm256_loadu_ps(sumR + f);
-    for (int32_t c = 0; c < run.count; ++c) {
-      __m256d p0 = _mm256_loadu_pd(run.phase[c] + f);
-      __m256d p1 = _mm256_loadu_pd(run.phase[c] + f + 4);
-      if constexpr (kModulated) {
-        p0 = fraction(_mm256_add_pd(p0, offset0));
-        p1 = fraction(_mm256_add_pd(p1, offset1));
-      }
-      const __m256d s0 = _mm256_mul_pd(p0, k2048);
-      const __m256d s1 = _mm256_mul_pd(p1, k2048);
-      const __m128i i0 = _mm256_cvttpd_epi32(s0);
-      const __m128i i1 = _mm256_cvttpd_epi32(s1);
-      const __m128 part0 = _mm256_cvtpd_ps(_mm256_sub_pd(s0, _mm256_cvtepi32_pd(i0)));
-      const __m128 part1 = _mm256_cvtpd_ps(_mm256_sub_pd(s1, _mm256_cvtepi32_pd(i1)));
-      const __m256 part = _mm256_insertf128_ps(_mm256_castps128_ps256(part0), part1, 1);
-      // Unsigned, so that no sign extension precedes each address.
-      alignas(32) uint32_t idx[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
-                         _mm256_and_si256(_mm256_inserti128_si256(_mm256_castsi128_si256(i0), i1, 1), mask));
-      __m256 a0, a1, b0, b1;
-      gather(run.rowA[c], idx, a0, a1);
-      gather(run.rowB[c], idx, b0, b1);
-      const __m256 va = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), part));
-      const __m256 vb = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), part));
-      const __m256 sample = _mm256_add_ps(va, _mm256_mul_ps(_mm256_sub_ps(vb, va), fp));
-      if (c == 0 && raw != nullptr) _mm256_storeu_ps(raw + f, sample);
+    for (int32_t c = 0; c < count; ++c) {
+      const __m256 sample = readEight<kModulated>(phases[c] + f, o0, o1, rowsA[c], rowsB[c], fp);
+      if (c == 0 && keepRaw) _mm256_storeu_ps(raw + f, sample);
       if constexpr (kAdd) {
         const __m256 value = _mm256_mul_ps(level, sample);
-        accL = _mm256_add_ps(accL, _mm256_mul_ps(value, _mm256_broadcast_ss(run.gainLeft + c)));
-        accR = _mm256_add_ps(accR, _mm256_mul_ps(value, _mm256_broadcast_ss(run.gainRight + c)));
+        accL = _mm256_add_ps(accL, _mm256_mul_ps(value, _mm256_broadcast_ss(gainsLeft + c)));
+        accR = _mm256_add_ps(accR, _mm256_mul_ps(value, _mm256_broadcast_ss(gainsRight + c)));
       }
     }
     _mm256_storeu_ps(sumL + f, accL);
@@ -257,6 +312,148 @@ int32_t sinOfPhases(const double* phase, float* out, int32_t n) {
     _mm_storeu_ps(out + f, _mm256_cvtpd_ps(_mm256_xor_pd(v, sign)));
   }
   return f;
+}
+
+namespace {
+
+// Eight sections side by side: Svf::tick's arithmetic in the same order in every lane.
+struct FilterLanes {
+  __m256 ic1, ic2, a1, a2, a3, k;
+
+  [[gnu::always_inline]] __m256 tick(__m256 x, __m256& band, __m256& high) {
+    const __m256 u = _mm256_sub_ps(x, ic2);
+    const __m256 bp = _mm256_add_ps(_mm256_mul_ps(a1, ic1), _mm256_mul_ps(a2, u));
+    const __m256 lp = _mm256_add_ps(_mm256_add_ps(ic2, _mm256_mul_ps(a2, ic1)), _mm256_mul_ps(a3, u));
+    const __m256 two = _mm256_set1_ps(2.0f);
+    ic1 = _mm256_sub_ps(_mm256_mul_ps(two, bp), ic1);
+    ic2 = _mm256_sub_ps(_mm256_mul_ps(two, lp), ic2);
+    band = bp;
+    high = _mm256_sub_ps(_mm256_sub_ps(x, _mm256_mul_ps(k, bp)), lp);
+    return lp;
+  }
+};
+
+// Lane 2 j + side is voice j's channel (side 0 left, 1 right); `second` picks the 24 dB
+// low-pass's second sections and coefficients.
+FilterLanes loadLanes(const voiceFilter::Job* jobs, bool second) {
+  alignas(32) float ic1[8], ic2[8], a1[8], a2[8], a3[8], k[8];
+  for (int32_t j = 0; j < 4; ++j) {
+    const voiceFilter::Job& job = jobs[j];
+    const Svf* sections[2] = {second ? job.left2 : job.left1, second ? job.right2 : job.right1};
+    const SvfCoefficients& c = second ? job.second : job.first;
+    for (int32_t side = 0; side < 2; ++side) {
+      ic1[2 * j + side] = sections[side]->ic1;
+      ic2[2 * j + side] = sections[side]->ic2;
+      a1[2 * j + side] = c.a1;
+      a2[2 * j + side] = c.a2;
+      a3[2 * j + side] = c.a3;
+      k[2 * j + side] = c.k;
+    }
+  }
+  return {_mm256_load_ps(ic1), _mm256_load_ps(ic2), _mm256_load_ps(a1),
+          _mm256_load_ps(a2),  _mm256_load_ps(a3),  _mm256_load_ps(k)};
+}
+
+void storeLanes(const FilterLanes& lanes, voiceFilter::Job* jobs, bool second) {
+  alignas(32) float ic1[8], ic2[8];
+  _mm256_store_ps(ic1, lanes.ic1);
+  _mm256_store_ps(ic2, lanes.ic2);
+  for (int32_t j = 0; j < 4; ++j) {
+    Svf* sections[2] = {second ? jobs[j].left2 : jobs[j].left1, second ? jobs[j].right2 : jobs[j].right1};
+    for (int32_t side = 0; side < 2; ++side) {
+      sections[side]->ic1 = ic1[2 * j + side];
+      sections[side]->ic2 = ic2[2 * j + side];
+    }
+  }
+}
+
+// Rows to columns of an 8 x 8 block of floats.
+[[gnu::always_inline]] inline void transpose8(__m256* r) {
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
+  const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
+  const __m256 t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]);
+  const __m256 t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]);
+  const __m256 t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+  r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+  r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+  r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+  r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+  r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+  r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+  r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+  r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// Four voices' filters over n frames (a multiple of 8), eight frames at a time.
+template <FilterMode kMode>
+void filterQuad(voiceFilter::Job* jobs, int32_t n) {
+  FilterLanes first = loadLanes(jobs, false);
+  FilterLanes second = loadLanes(jobs, true);
+  for (int32_t f = 0; f < n; f += 8) {
+    __m256 x[8];
+    for (int32_t j = 0; j < 4; ++j) {
+      x[2 * j] = _mm256_loadu_ps(jobs[j].inLeft + f);
+      x[2 * j + 1] = _mm256_loadu_ps(jobs[j].inRight + f);
+    }
+    transpose8(x);  // x[i] now holds frame f + i of every channel
+    for (int32_t i = 0; i < 8; ++i) {
+      __m256 band, high;
+      const __m256 low = first.tick(x[i], band, high);
+      if constexpr (kMode == FilterMode::LowPass24) {
+        __m256 band2, high2;
+        x[i] = second.tick(low, band2, high2);
+      } else if constexpr (kMode == FilterMode::BandPass) {
+        x[i] = band;
+      } else if constexpr (kMode == FilterMode::HighPass) {
+        x[i] = high;
+      } else {
+        x[i] = low;
+      }
+    }
+    transpose8(x);
+    for (int32_t j = 0; j < 4; ++j) {
+      _mm256_storeu_ps(jobs[j].outLeft + f, x[2 * j]);
+      _mm256_storeu_ps(jobs[j].outRight + f, x[2 * j + 1]);
+    }
+  }
+  storeLanes(first, jobs, false);
+  // The second sections run only for the 24 dB low-pass; otherwise their state stays put.
+  if constexpr (kMode == FilterMode::LowPass24) storeLanes(second, jobs, true);
+}
+
+}  // namespace
+
+int32_t filterJobs(FilterMode mode, voiceFilter::Job* jobs, int32_t count, int32_t n) {
+  if (n % 8 != 0) return 0;
+  int32_t done = 0;
+  for (; done + 4 <= count; done += 4) {
+    switch (mode) {
+      case FilterMode::LowPass24:
+        filterQuad<FilterMode::LowPass24>(jobs + done, n);
+        break;
+      case FilterMode::BandPass:
+        filterQuad<FilterMode::BandPass>(jobs + done, n);
+        break;
+      case FilterMode::HighPass:
+        filterQuad<FilterMode::HighPass>(jobs + done, n);
+        break;
+      case FilterMode::LowPass12:
+        filterQuad<FilterMode::LowPass12>(jobs + done, n);
+        break;
+    }
+  }
+  return done;
 }
 
 }  // namespace Tindral::voiceKernels::avx2

@@ -6,7 +6,12 @@
 
 #include <cstdint>
 
+#include "engine/stage_params.h"
 #include "engine/voice_kernels.h"
+
+namespace Tindral::voiceFilter {
+struct Job;  // voice_filter.h
+}
 
 namespace Tindral::voiceKernels {
 
@@ -34,6 +39,10 @@ int32_t tanhInPlace(float* x, int32_t n);
 // fastSinOfPhases over the first n / 4 * 4 phases (each within 0..kFastSinLimit); returns
 // how many it did.
 int32_t sinOfPhases(const double* phase, float* out, int32_t n);
+
+// The voice filter for whole groups of four jobs, when n is a multiple of 8 (else none);
+// returns how many jobs it did. Each lane does Svf::tick's steps, as voiceFilter's do.
+int32_t filterJobs(FilterMode mode, voiceFilter::Job* jobs, int32_t count, int32_t n);
 
 }  // namespace avx2
 }  // namespace Tindral::voiceKernels

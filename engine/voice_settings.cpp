@@ -21,6 +21,7 @@ OscillatorSettings oscillatorSettings(const PlainValues& p, int32_t first) {
   o.position = static_cast<float>(p[first + Position]);
   o.pitchOffset = p[first + Octave] * 12.0 + p[first + Semitone] + p[first + Fine] * 0.01;
   o.unison.count = std::clamp(truncatedValue(p[first + Unison]), 1, UnisonTable::kMaxCopies);
+  o.detune = p[first + Detune];
   return o;
 }
 

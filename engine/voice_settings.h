@@ -22,6 +22,7 @@ struct OscillatorSettings {
   float level = 0.0f;
   float position = 0.0f;
   double pitchOffset = 0.0;  // semitones
+  double detune = 0.0;       // the unison ratios' source, with the copy count
   UnisonTable unison;        // filled in only when the oscillator will run
 };
 

@@ -85,7 +85,7 @@ TEST_F(AppHooks, AnswersOnlyTheComponentHandlerInterfaces) {
 TEST_F(AppHooks, RecordingSecondsIsZeroWhileNotRecording) {
   EXPECT_EQ(app.recordingSeconds(), 0.0);
   EXPECT_FALSE(app.isRecording());
-  app.startRecording(0.01);
+  ASSERT_TRUE(app.startRecording());
   EXPECT_TRUE(app.isRecording());
   app.stopRecording();
   EXPECT_EQ(app.recordingSeconds(), 0.0);

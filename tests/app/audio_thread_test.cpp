@@ -126,7 +126,7 @@ TEST(AudioThread, SteadyStateAllocatesNothingAndLocksOncePerBlock) {
   for (int id = 0; id < kParamCount; ++id) app.setParameter(id, paramSpec(id).defaultValue);
   app.noteOn(48, 0.9f);
   app.noteOn(55, 0.9f);
-  app.startRecording(30);  // the buffer is reserved: capture appends in place
+  ASSERT_TRUE(app.startRecording());  // the buffer is reserved: capture appends in place
   std::atomic<bool> producing{true};
   std::thread producer([&] {
     int n = 0;
@@ -162,8 +162,8 @@ TEST(AudioThread, SteadyStateAllocatesNothingAndLocksOncePerBlock) {
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(frees, 0);
   if (test::kCountsMallocAndLocks) {
-    // The one exchange of the event arrays, and the append of the recording.
-    EXPECT_EQ(locks, 2 * kMeasured);
+    // The one exchange of the event arrays; the recording's append takes no lock.
+    EXPECT_EQ(locks, kMeasured);
   }
   // The wake that asked to stop still delivers its block.
   EXPECT_EQ(app.recordedFrames(), uint64_t{256} * (kWarmUp + kMeasured + 1));

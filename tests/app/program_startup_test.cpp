@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "app/status_text.h"
 #include "plugin/controller.h"
+#include "tests/plugin/controller_test_support.h"
 #include "tests/support/scripted_audio_output.h"
 #include "tests/ui_x11/x_server.h"
 
@@ -17,10 +18,22 @@
 namespace Tindral {
 namespace {
 
+// The program reads and writes the user's folders (the app sound, the samples folder):
+// inside the test's own folder, never the real home.
+struct PrivateHome {
+  explicit PrivateHome(const std::string& root) {
+    ::setenv("HOME", root.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  }
+  test::SavedEnv home{"HOME"};
+  test::SavedEnv config{"XDG_CONFIG_HOME"};
+};
+
 TEST(ProgramStartup, ByTheFirstPaintTheEngineKnowsEveryValueAndPlays) {
   if (!ui::test::XServer::ensure()) GTEST_SKIP() << ui::test::XServer::whyUnavailable();
   char pattern[] = "/tmp/tindral-startup-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
+  const PrivateHome home(pattern);
 
   test::ScriptedAudioOutput audio;
   audio.addDevice({{44100, 2, platform::SampleFormat::kFloat32}, 441});
@@ -87,6 +100,7 @@ TEST(ProgramStartup, DraggingTheVolumeKnobReachesTheEngine) {
   if (!ui::test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   char pattern[] = "/tmp/tindral-startup-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
+  const PrivateHome home(pattern);
 
   // The loudest sample of each block, as the device heard it.
   test::ScriptedAudioOutput audio;

@@ -23,8 +23,8 @@ TEST(AppSoundText, ValuesHaveSixDigitsAndExponentsOnlyBelowOneTenThousandth) {
 
 TEST(AppSoundText, HeaderNameAndAValueLineForEachIdButThePerformanceControls) {
   std::array<double, kParamCount> values{};
-  values[0] = 0.25;
-  values[68] = 1;
+  values[ParamId::OscAOn] = 0.25;
+  values[ParamId::HeatHighLevel] = 1;
   const std::string text = formatAppSound("Zel\r\nDreams", values);
   EXPECT_TRUE(text.starts_with("Tindral app sound 2\nname=ZelDreams\n0=0.25\n1=0\n")) << text;
   EXPECT_TRUE(text.ends_with("\n68=1\n"));
@@ -36,18 +36,21 @@ TEST(AppSoundText, HeaderNameAndAValueLineForEachIdButThePerformanceControls) {
   // What is written reads back as it was.
   const AppSoundValues back = parseAppSound(text);
   EXPECT_EQ(back.name, "ZelDreams");
-  EXPECT_EQ(back.normalized[0], 0.25);
-  EXPECT_EQ(back.normalized[68], 1.0);
-  EXPECT_FALSE(back.normalized[53]);
+  EXPECT_EQ(back.normalized[ParamId::OscAOn], 0.25);
+  EXPECT_EQ(back.normalized[ParamId::HeatHighLevel], 1.0);
+  EXPECT_FALSE(back.normalized[ParamId::PitchBend]);
 }
 
 TEST(AppSoundText, VersionOneAndHeaderlessTextUpgradeTheWavetables) {
   const double fourthOfEight = 3.0 / 7.0;
-  EXPECT_NEAR(*parseAppSound("Tindral app sound 1\n1=0.5\n").normalized[1], fourthOfEight, 1e-15);
-  EXPECT_NEAR(*parseAppSound("name=x\n1=0.5\n11=0.5\n").normalized[11], fourthOfEight, 1e-15);
-  EXPECT_EQ(*parseAppSound("Tindral app sound 2\n1=0.5\n").normalized[1], 0.5);
-  EXPECT_EQ(*parseAppSound("Tindral app sound 2\n5=0.5\n").normalized[5], 0.5);  // other ids stay
-  EXPECT_EQ(*parseAppSound("Tindral app sound  +2\r\n1=0.5\r\n").normalized[1], 0.5);
+  EXPECT_NEAR(*parseAppSound("Tindral app sound 1\n1=0.5\n").normalized[ParamId::OscAWavetable],
+              fourthOfEight, 1e-15);
+  EXPECT_NEAR(*parseAppSound("name=x\n1=0.5\n11=0.5\n").normalized[ParamId::OscBWavetable], fourthOfEight,
+              1e-15);
+  EXPECT_EQ(*parseAppSound("Tindral app sound 2\n1=0.5\n").normalized[ParamId::OscAWavetable], 0.5);
+  // Ids other than the wavetables stay as written.
+  EXPECT_EQ(*parseAppSound("Tindral app sound 2\n5=0.5\n").normalized[ParamId::OscASemitone], 0.5);
+  EXPECT_EQ(*parseAppSound("Tindral app sound  +2\r\n1=0.5\r\n").normalized[ParamId::OscAWavetable], 0.5);
 }
 
 TEST(AppSoundText, MalformedLinesAreIgnoredAndValuesClamped) {
@@ -55,13 +58,14 @@ TEST(AppSoundText, MalformedLinesAreIgnoredAndValuesClamped) {
       "Tindral app sound 2\n"
       "53=1\n70=0.5\n-1=0.5\n5x=0.5\n=0.5\nno equals\n\n"  // ignored
       "5=abc\n6=1.7\n7=-3\n8=nan\n9= 0.25\n10=0.5junk\n");
-  for (int id : {53, 70 - 69, 0}) EXPECT_FALSE(values.normalized[static_cast<size_t>(id)]) << id;
-  EXPECT_EQ(values.normalized[5], 0.0);
-  EXPECT_EQ(values.normalized[6], 1.0);
-  EXPECT_EQ(values.normalized[7], 0.0);
-  EXPECT_EQ(values.normalized[8], 0.0);
-  EXPECT_EQ(values.normalized[9], 0.25);
-  EXPECT_EQ(values.normalized[10], 0.5);
+  for (int id : {int{ParamId::PitchBend}, 70 - kParamCount, 0})
+    EXPECT_FALSE(values.normalized[static_cast<size_t>(id)]) << id;
+  EXPECT_EQ(values.normalized[ParamId::OscASemitone], 0.0);
+  EXPECT_EQ(values.normalized[ParamId::OscAFine], 1.0);
+  EXPECT_EQ(values.normalized[ParamId::OscAUnison], 0.0);
+  EXPECT_EQ(values.normalized[ParamId::OscADetune], 0.0);
+  EXPECT_EQ(values.normalized[ParamId::OscAStereo], 0.25);
+  EXPECT_EQ(values.normalized[ParamId::OscBOn], 0.5);
   EXPECT_FALSE(values.name);
   EXPECT_TRUE(values.anyValue());
   EXPECT_FALSE(parseAppSound("name=Only a name\n").anyValue());
@@ -79,8 +83,8 @@ TEST_F(AppSoundFileTest, LivesInTheConfigurationFolderWhichIsCreated) {
 }
 
 TEST_F(AppSoundFileTest, SavedSoundComesBackInAFreshController) {
-  set(4, 0.125);
-  set(54, 0.9);  // the mod wheel is the player's, not the sound's
+  set(ParamId::OscAOctave, 0.125);
+  set(ParamId::ModWheel, 0.9);  // the mod wheel is the player's, not the sound's
   controller_->currentPresetName = "Heat Reese";
   ASSERT_TRUE(saveAppSound(*controller_, appSoundPath()));
   const std::string text = test::readFile(file());
@@ -90,8 +94,8 @@ TEST_F(AppSoundFileTest, SavedSoundComesBackInAFreshController) {
   auto fresh = Steinberg::owned(new Controller());
   ASSERT_EQ(fresh->initialize(nullptr), Steinberg::kResultOk);
   loadAppSound(*fresh, appSoundPath());
-  EXPECT_DOUBLE_EQ(fresh->getParamNormalized(4), 0.125);
-  EXPECT_EQ(fresh->getParamNormalized(54), 0.0);
+  EXPECT_DOUBLE_EQ(fresh->getParamNormalized(ParamId::OscAOctave), 0.125);
+  EXPECT_EQ(fresh->getParamNormalized(ParamId::ModWheel), 0.0);
   EXPECT_EQ(fresh->currentPresetName, "Heat Reese");
   ASSERT_GE(fresh->currentPreset, 0);
   EXPECT_EQ(fresh->presets[static_cast<size_t>(fresh->currentPreset)].name, "Heat Reese");
@@ -113,9 +117,9 @@ TEST_F(AppSoundFileTest, ANameSelectsItsPresetOnlyWhenAValueWasApplied) {
 }
 
 TEST_F(AppSoundFileTest, MissingFileLeavesTheInitialSound) {
-  const double before = value(4);
+  const double before = value(ParamId::OscAOctave);
   loadAppSound(*controller_, appSoundPath());
-  EXPECT_EQ(value(4), before);
+  EXPECT_EQ(value(ParamId::OscAOctave), before);
   EXPECT_EQ(controller_->currentPresetName, "Init");
 }
 
@@ -123,11 +127,11 @@ TEST_F(AppSoundFileTest, MissingFileLeavesTheInitialSound) {
 // few bytes, as a full disk takes no more). Written in place, it would be cut short.
 TEST_F(AppSoundFileTest, AFailedWriteKeepsThePreviousFile) {
   const fs::path path = appSoundPath();
-  set(4, 0.25);
+  set(ParamId::OscAOctave, 0.25);
   ASSERT_TRUE(saveAppSound(*controller_, path));
   const std::string before = test::readFile(path);
 
-  set(4, 0.75);
+  set(ParamId::OscAOctave, 0.75);
   WriteResult result;
   {
     const test::FileSizeLimit limit(64);

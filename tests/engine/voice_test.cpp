@@ -159,6 +159,13 @@ TEST(Voice, MatchesTheFrameByFrameRulesBitForBit) {
           for (int32_t i = 0; i < 6; ++i) pool[i].amp.release(), pool[i].mod.release();
         params[ParamId::AmpRelease] = 0.02;
       }
+      // Whatever an oscillator's reads are made of, changed between chunks, takes effect at
+      // once (the voices keep their last reads while nothing changes).
+      if (chunk == 200) params[ParamId::OscADetune] += 0.11;
+      if (chunk == 220) params[ParamId::OscBWavetable] = 5;
+      if (chunk == 240) params[ParamId::OscAPosition] = 0.91;
+      if (chunk == 260) params[ParamId::PitchBend] = 0.5;
+      if (chunk == 280) params[ParamId::OscBUnison] = 7;
       const int32_t n = chunk % 7 == 3 ? 1 + chunk % 16 : 16;
       renderVoiceChunk(fast, rngFast, VoiceSettings(params, kRate), fl, fr, n);
       testing::referenceVoiceChunk(plain, rngPlain, p, kRate, pl, pr, n);

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # The bundle must load on a Linux desktop without development packages: the shared
 # libraries it needs are only the C and C++ runtimes and, for the editor, cairo, fontconfig,
-# xcb and xkbcommon, with freetype beneath cairo and fontconfig (a sanitizer build adds its
-# runtimes, and keeps a direct freetype reference that the release build drops). FFTW is
-# linked in, and none of its symbols (or any other but the three entry points) is exported.
+# xcb and xkbcommon (a sanitizer build adds its runtimes). FFTW is linked in, and none of
+# its symbols (or any other but the three entry points) is exported.
 set -euo pipefail
 module=$1
-allowed='^(libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|ld-linux-x86-64\.so\.2|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|libcairo\.so\.2|libfontconfig\.so\.1|libfreetype\.so\.6|libxcb[a-z0-9-]*\.so\.[0-9]+|libxkbcommon(-x11)?\.so\.0)$'
+allowed='^(libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|ld-linux-x86-64\.so\.2|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|libcairo\.so\.2|libfontconfig\.so\.1|libxcb[a-z0-9-]*\.so\.[0-9]+|libxkbcommon(-x11)?\.so\.0)$'
 [ "${TINDRAL_SANITIZE:-OFF}" = ON ] && allowed="${allowed%)\$}|libasan\.so\.[0-9]+|libubsan\.so\.[0-9]+)\$"
 needed=$(readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -n "$needed" ] || { echo "no NEEDED entries read from $module" >&2; exit 1; }
