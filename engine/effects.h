@@ -1,4 +1,4 @@
-// The effects after Heat: stereo chorus, ping-pong delay and reverb, in one per-frame loop.
+// The effects after Heat: stereo chorus, ping-pong delay and reverb (the reverb over each
 // Each one is frozen (neither read nor written) while its mix is at 0.001 or below.
 #pragma once
 
