@@ -11,6 +11,8 @@ set_target_properties(Tindral::fftw3 PROPERTIES IMPORTED_LOCATION ${FFTW3_STATIC
 if(FFTW3_INCLUDE_DIRS)
   set_target_properties(Tindral::fftw3 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${FFTW3_INCLUDE_DIRS}")
 endif()
+# Sound output and MIDI input of the standalone program.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 find_package(Threads REQUIRED)
 
 set(VST3_SDK_DIR "/usr/share/juce/modules/juce_audio_processors/format_types/VST3_SDK"

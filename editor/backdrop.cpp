@@ -1,6 +1,8 @@
 // Drawing of the frame-wide background.
 #include "editor/backdrop.h"
 
+#include <cairo.h>
+
 #include <cmath>
 
 #include "editor/palette.h"
@@ -17,7 +19,67 @@ constexpr ui::CCoord kDotStart = 10;
 constexpr ui::CCoord kDotStep = 14;
 }  // namespace
 
+Backdrop::~Backdrop() {
+  releasePicture();
+}
+
+void Backdrop::releasePicture() {
+  if (picture_) cairo_surface_destroy(picture_);
+  picture_ = nullptr;
+  pictureScale_ = 0;
+}
+
 void Backdrop::draw(ui::CDrawContext* context) {
+  cairo_t* cr = context->cairo();
+  const double scale = context->getScaleFactor();
+  const ui::CRect r = getViewSize();
+  // Where the top-left corner falls in device pixels. On whole pixels the picture relative
+  // to it is the same wherever the view lies (the dots snap relative to it), so one picture
+  // per scale factor and size serves every repaint.
+  double x = r.left, y = r.top;
+  cairo_user_to_device(cr, &x, &y);
+  const double dx = std::round(x), dy = std::round(y);
+  const int width = static_cast<int>(std::ceil(r.getWidth() * scale - 1e-9));
+  const int height = static_cast<int>(std::ceil(r.getHeight() * scale - 1e-9));
+  const bool aligned = std::fabs(x - dx) < 1e-9 && std::fabs(y - dy) < 1e-9 && context->getGlobalAlpha() == 1;
+  if (!aligned || width <= 0 || height <= 0) {
+    drawDirect(context);
+    return;
+  }
+
+  if (!picture_ || pictureScale_ != scale || pictureSize_ != r) {
+    releasePicture();
+    picture_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    // The same translation as the window's, shifted so the corner lands on pixel (0, 0).
+    const ui::CPoint offset = context->getOffset();
+    cairo_surface_set_device_offset(picture_, -std::round((r.left + offset.x) * scale),
+                                    -std::round((r.top + offset.y) * scale));
+    cairo_t* pictureCr = cairo_create(picture_);
+    cairo_scale(pictureCr, scale, scale);
+    {
+      ui::CDrawContext pictureContext(pictureCr, scale);
+      pictureContext.translate(offset);
+      drawDirect(&pictureContext);
+    }
+    cairo_destroy(pictureCr);
+    cairo_surface_set_device_offset(picture_, 0, 0);
+    cairo_surface_flush(picture_);
+    pictureScale_ = scale;
+    pictureSize_ = r;
+  }
+
+  // Copied pixel for pixel, within the clip the container set.
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, picture_, dx, dy);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, dx, dy, width, height);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  setDirty(false);
+}
+
+void Backdrop::drawDirect(ui::CDrawContext* context) {
   // Snapped coordinates keep the 1-pixel dots and the header line crisp.
   context->setDrawMode(ui::CDrawMode(ui::kAntiAliasing));
   const ui::CRect r = getViewSize();

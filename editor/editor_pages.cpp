@@ -107,7 +107,8 @@ void ZelEditor::buildUi() {
   beginPage();
   buildGlobalPage();
   currentContainer_ = nullptr;
-  // The play panel of the standalone program goes here, into the bottom 124 pixels.
+  // The standalone program's play panel fills the bottom 124 pixels.
+  if (standalone_) playPanel_.build(*this, *frame);
 
   auto* popup = new PopupList(ui::CRect(0, 0, kWidth, height));
   add(popup);

@@ -1,6 +1,7 @@
 // The preset bar: stepping, the grouped list, save mode with its name entry, the status line.
 #include "editor/preset_bar.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "editor/draw_helpers.h"
@@ -171,11 +172,29 @@ std::vector<PopupItem> PresetBar::presetItems(const Controller& controller) {
   return items;
 }
 
+ui::CCoord PresetBar::listColumnWidth(const std::vector<PopupItem>& items) {
+  // Columns as the list lays them out: one per header, and another after every full one.
+  int32_t columns = 1, row = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if ((items[i].header && i > 0) || row >= PopupList::kMaxRows) {
+      ++columns;
+      row = 0;
+    }
+    ++row;
+  }
+  // Many user presets make more columns than the window holds at full width; narrower
+  // columns keep every entry on screen and reachable.
+  const ui::CCoord room = 1000 - 2 * PopupList::kMargin - 2 * PopupList::kPadding;
+  if (columns * kListColumnWidth <= room) return kListColumnWidth;
+  return std::floor(room / columns);
+}
+
 void PresetBar::openPresetList(const ui::CRect& anchor) {
   if (saveMode_) leaveSaveMode();
   controller_.rescanPresets();
   if (!popup_) return;
-  popup_->showPopup(ui::CRect(10, anchor.top, 990, anchor.bottom), presetItems(controller_), kListColumnWidth,
+  std::vector<PopupItem> items = presetItems(controller_);
+  popup_->showPopup(ui::CRect(10, anchor.top, 990, anchor.bottom), items, listColumnWidth(items),
                     [this](int32_t index) {
                       if (index >= 0) selectPreset(index);
                     });

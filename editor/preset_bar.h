@@ -62,6 +62,8 @@ class PresetBar {
   // The list items: a header (value -1, capitals) per category, categories in the order
   // they first appear, each with all its entries (value = index into presets).
   static std::vector<PopupItem> presetItems(const Controller& controller);
+  // 132 pixels, or narrower when that many columns would not fit the 1000-pixel window.
+  static ui::CCoord listColumnWidth(const std::vector<PopupItem>& items);
   // The presets folder as the user knows it: the home folder written as "~".
   static std::string folderForDisplay();
 

@@ -48,12 +48,17 @@ void RingKnob::draw(ui::CDrawContext* context) {
   const int n = s > 40 ? 28 : 18;
   const double outer = s / 2 - 1;
   const double inner = outer - 2.5;
-  context->setFrameColor(palette::kCyan.withAlpha(70));
-  context->setLineWidth(1);
+  // One path for all ticks: they never touch, so one stroke covers the pixels the single
+  // strokes would, at a fraction of the cost.
+  auto ticks = context->createGraphicsPath();
   for (int i = 0; i <= n; ++i) {
     const double a = kStartAngle + kSweep * i / n;
-    context->drawLine(pointAt(c, outer, a), pointAt(c, inner, a));
+    ticks->beginSubpath(pointAt(c, outer, a));
+    ticks->addLine(pointAt(c, inner, a));
   }
+  context->setFrameColor(palette::kCyan.withAlpha(70));
+  context->setLineWidth(1);
+  context->drawGraphicsPath(ticks, ui::CDrawContext::kPathStroked);
 
   const ui::CRect ring(c.x - outer + 6, c.y - outer + 6, c.x + outer - 6, c.y + outer - 6);
   const double w = std::max(0.07 * s, 2.0);

@@ -57,7 +57,8 @@ ZelEditor::ZelEditor(Controller* controller)
       zelController_(controller),
       reader_(controller),
       standalone_(standaloneHooks() != nullptr),
-      presetBar_(*controller, [this] { onTimer(); }) {
+      presetBar_(*controller, [this] { onTimer(); }),
+      playPanel_([this] { onTimer(); }) {
   setRect(ViewRect(0, 0, static_cast<int32>(kWidth), static_cast<int32>(getHeight())));
 }
 
@@ -95,6 +96,7 @@ void ZelEditor::close() {
   pages_.clear();
   tabs_.clear();
   presetBar_.clear();
+  playPanel_.clear();
   currentContainer_ = nullptr;
   if (frame) {
     ui::CFrame* closing = frame;
@@ -214,6 +216,7 @@ void ZelEditor::valueChanged(ui::CControl* control) {
     selectTab(tag - kFirstTabTag);
   } else if (tag >= kFirstPanelTag && tag <= kLastPanelTag) {
     // The play panel's buttons: only the standalone program has them.
+    if (standalone_) playPanel_.valueChanged(control);
   } else if (tag >= PresetBar::kPrevious && tag <= PresetBar::kCancel) {
     presetBar_.valueChanged(control);
   } else if (tag >= 0 && tag < kParamCount) {
@@ -244,7 +247,9 @@ void ZelEditor::updateValueLabel(int32_t id, double value) {
 }
 
 void ZelEditor::invalidateDisplays() {
-  for (ui::CView* view : displays_) view->invalid();
+  // The hidden pages' displays are drawn afresh when their page is shown.
+  for (ui::CView* view : displays_)
+    if (view->isShownInFrame()) view->invalid();
 }
 
 void ZelEditor::onTimer() {
@@ -263,12 +268,13 @@ void ZelEditor::onTimer() {
     changed = true;
   }
   if (changed) invalidateDisplays();
+  if (standalone_) playPanel_.refresh(*frame);
 }
 
-void ZelEditor::onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame* /*frame*/) {
+void ZelEditor::onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame* eventFrame) {
   presetBar_.onKeyboardEvent(event);
-  // Everything else goes on to the focus view (the name entry while it is edited); the
-  // computer keyboard plays notes only in the standalone program's play panel.
+  // What neither takes goes on to the focus view (the name entry while it is edited).
+  if (standalone_ && eventFrame && !event.consumed) playPanel_.onKeyboardEvent(event, *eventFrame);
 }
 
 }  // namespace Tindral

@@ -4,10 +4,13 @@
 // the controller, and a 40 ms refresh brings changes made elsewhere back into the window.
 //
 // The standalone program shows the same editor: set standaloneHooks() (editor/
-// standalone_hooks.h) before creating the controller, make the editor through the
-// controller's createView("editor") with ZelEditor::create as its view creator, and attach
-// it like a host does (VSTGUIEditor::attached with "X11EmbedWindowID"). With the hooks set
-// the editor is 1000 x 764 and the play panel fills the bottom 124 pixels.
+// standalone_hooks.h) before creating the controller, give the controller ZelEditor::create
+// as its view creator, make the editor with createView("editor"), hand it the program's
+// loop (setProgramRunLoop) and attach it like a host does (attached() with
+// "X11EmbedWindowID" into the program's top-level window). With the hooks set the editor
+// is 1000 x 764 and the play panel fills the bottom 124 pixels; its views are built where
+// buildUi says, its buttons (tags 1020..1024) reach valueChanged, and its keys and its part
+// of the refresh come after the preset bar's in onKeyboardEvent and onTimer.
 #pragma once
 
 #include <array>
@@ -18,6 +21,7 @@
 
 #include "editor/controller_reader.h"
 #include "editor/display_slot.h"
+#include "editor/play_panel.h"
 #include "editor/preset_bar.h"
 #include "model/params.h"
 #include "ui/control.h"
@@ -62,8 +66,8 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
 
   // IControlListener: every control of the editor reports here, dispatched by tag.
   void valueChanged(ui::CControl* control) override;
-  // IKeyboardHook: Escape and Return for the preset bar. The computer keyboard plays no
-  // notes in the plug-in.
+  // IKeyboardHook: Escape and Return for the preset bar, then, in the standalone program,
+  // the computer keyboard's notes and octave keys. In the plug-in it plays nothing.
   void onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame* frame) override;
 
   // The refresh: compares every bound parameter with the value last seen and repaints what
@@ -85,6 +89,8 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   ui::CControl* getControl(int32_t id) const;
   ui::CTextLabel* getValueLabel(int32_t id) const;
   PresetBar& getPresetBar() { return presetBar_; }
+  // The play panel (built only in the standalone program).
+  PlayPanel& getPlayPanel() { return playPanel_; }
   bool isStandalone() const { return standalone_; }
   ui::CCoord getHeight() const { return standalone_ ? kStandaloneHeight : kPluginHeight; }
 
@@ -119,6 +125,7 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   ControllerReader reader_;  // what the displays read; outlives them
   const bool standalone_;
   PresetBar presetBar_;
+  PlayPanel playPanel_;
   std::vector<ui::CViewContainer*> pages_;
   std::vector<TabButton*> tabs_;
   ui::CViewContainer* currentContainer_ = nullptr;

@@ -1,14 +1,44 @@
 #!/usr/bin/env bash
-# Copies the plug-in bundle into the per-user VST 3 folder.
+# Installs for the current user: the plug-in bundle into ~/.vst3/, and the standalone
+# program into ~/.local/bin/ with a desktop entry and an icon, so it appears in the
+# desktop's menu. Installs only what was built; says what it did.
 set -euo pipefail
 build=${1:-build}
-bundle="$build/Tindral.vst3"
-if [ ! -d "$bundle" ]; then
-  echo "install: $bundle has not been built" >&2
+source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+if [ -z "${HOME:-}" ]; then
+  echo "install: HOME is not set" >&2
   exit 1
 fi
-dest="$HOME/.vst3"
-mkdir -p "$dest"
-rm -rf "$dest/Tindral.vst3"
-cp -r "$bundle" "$dest/"
-echo "Installed Tindral.vst3 into $dest/Tindral.vst3"
+bundle="$build/Tindral.vst3"
+program="$build/TindralApp"
+if [ ! -d "$bundle" ] && [ ! -x "$program" ]; then
+  echo "install: neither $bundle nor $program has been built" >&2
+  exit 1
+fi
+
+if [ -d "$bundle" ]; then
+  dest="$HOME/.vst3"
+  mkdir -p "$dest"
+  rm -rf "$dest/Tindral.vst3"
+  cp -r "$bundle" "$dest/"
+  echo "Installed Tindral.vst3 into $dest/Tindral.vst3"
+fi
+
+if [ -x "$program" ]; then
+  data="${XDG_DATA_HOME:-$HOME/.local/share}"
+  bin="$HOME/.local/bin"
+  mkdir -p "$bin" "$data/applications" "$data/icons/hicolor/scalable/apps"
+  # Copied beside the old one and renamed over it, so a running program keeps its file.
+  cp "$program" "$bin/.TindralApp.new"
+  mv -f "$bin/.TindralApp.new" "$bin/TindralApp"
+  cp "$source_dir/app/tindral.svg" "$data/icons/hicolor/scalable/apps/tindral.svg"
+  # The menu entry names the installed program by its full path: ~/.local/bin is not on
+  # every desktop session's PATH.
+  sed "s|^Exec=TindralApp$|Exec=\"$bin/TindralApp\"|" "$source_dir/app/TindralApp.desktop" \
+    >"$data/applications/.tindral-app.desktop.new"
+  mv -f "$data/applications/.tindral-app.desktop.new" "$data/applications/tindral-app.desktop"
+  if command -v update-desktop-database >/dev/null 2>&1; then
+    update-desktop-database -q "$data/applications" || true
+  fi
+  echo "Installed TindralApp into $bin/TindralApp, with a menu entry ($data/applications/tindral-app.desktop)"
+fi

@@ -26,7 +26,8 @@ int pixelsFor(CCoord length, double scale) {
 OffscreenWindow::OffscreenWindow(PlatformWindowListener& listener, CPoint size, double scale)
     : listener_(listener), size_(size), scale_(scale > 0 && std::isfinite(scale) ? scale : 1) {
   createSurface();
-  dirty_ = CRect(0, 0, size_.x, size_.y);
+  dirty_.clear();
+  dirty_.add(CRect(0, 0, size_.x, size_.y));
 }
 
 OffscreenWindow::~OffscreenWindow() {
@@ -50,14 +51,15 @@ int OffscreenWindow::pixelHeight() const {
 void OffscreenWindow::invalidRect(const CRect& rect) {
   CRect r = rect;
   r.bound(CRect(0, 0, size_.x, size_.y));
-  dirty_.unite(r);
+  dirty_.add(r);
 }
 
 void OffscreenWindow::setScaleFactor(double scale) {
   if (!(scale > 0) || !std::isfinite(scale) || scale == scale_) return;
   scale_ = scale;
   createSurface();
-  dirty_ = CRect(0, 0, size_.x, size_.y);
+  dirty_.clear();
+  dirty_.add(CRect(0, 0, size_.x, size_.y));
 }
 
 void OffscreenWindow::paint(const CRect& area) {
@@ -71,14 +73,15 @@ void OffscreenWindow::paint(const CRect& area) {
 
 bool OffscreenWindow::render() {
   if (dirty_.isEmpty()) return false;
-  const CRect area = dirty_;
-  dirty_ = CRect();  // what the paint itself invalidates waits for the next one
-  paint(area);
+  // Each rectangle on its own; what the paint itself invalidates waits for the next one.
+  const std::vector<CRect> areas = dirty_.rects();
+  dirty_.clear();
+  for (const CRect& area : areas) paint(area);
   return true;
 }
 
 void OffscreenWindow::renderAll() {
-  dirty_ = CRect();
+  dirty_.clear();
   paint(CRect(0, 0, size_.x, size_.y));
 }
 

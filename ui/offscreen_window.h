@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/color.h"
+#include "ui/dirty_region.h"
 #include "ui/events.h"
 #include "ui/platform_window.h"
 #include "ui/run_loop.h"
@@ -41,7 +42,8 @@ class OffscreenWindow : public PlatformWindow {
   int pixelWidth() const;
   int pixelHeight() const;
   double getScaleFactor() const { return scale_; }
-  const CRect& getDirtyRect() const { return dirty_; }
+  // The bounds of what waits to be painted.
+  CRect getDirtyRect() const { return dirty_.bounds(); }
   bool hasKeyboardFocus() const { return keyboardFocus_; }
   // How many times the frame was asked to paint.
   int getPaintCount() const { return paintCount_; }
@@ -69,7 +71,7 @@ class OffscreenWindow : public PlatformWindow {
   CPoint size_;
   double scale_;
   cairo_surface_t* surface_ = nullptr;
-  CRect dirty_;
+  DirtyRegion dirty_;
   int paintCount_ = 0;
   bool keyboardFocus_ = false;
 };

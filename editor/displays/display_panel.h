@@ -12,9 +12,9 @@ namespace Tindral {
 // A rounded panel with a faint grid of columns x rows cells and a thin border.
 void drawPanel(ui::CDrawContext* context, const ui::CRect& rect, int32_t columns, int32_t rows);
 
-// A read-only picture of parameter values read at draw time. The reader is not owned and
-// must outlive the view; the editor creates display views with the mouse disabled and
-// repaints them all together when a parameter changes, so they never invalidate themselves.
+// A read-only picture of parameter values read at draw time (user-interface thread). The
+// reader is not owned and must outlive the view. Display views take no mouse input and
+// never invalidate themselves: the editor repaints them all when a parameter changes.
 class DisplayView : public ui::CView {
  public:
   DisplayView(const ui::CRect& size, const ParamReader* reader) : CView(size), reader_(reader) {

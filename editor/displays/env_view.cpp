@@ -42,7 +42,7 @@ void EnvView::draw(ui::CDrawContext* context) {
   const ui::CRect inner = ui::CRect(r).inset(8, 8);
 
   // The times are the knobs' normalized positions: the picture keeps its proportions
-  // readable from a 1 ms attack to a 10 s release.
+  // readable from the shortest to the longest times.
   Shape s{};
   s.a = 0.15 + 0.85 * norm(firstId_);
   s.d = 0.15 + 0.85 * norm(firstId_ + 1);

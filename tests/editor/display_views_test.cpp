@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/displays/delay_view.h"
+#include "editor/displays/display_layout.h"
 #include "editor/displays/env_view.h"
 #include "editor/displays/filter_view.h"
 #include "editor/displays/lfo_view.h"
@@ -210,6 +211,25 @@ TEST(ReverbView, BurstDecaysWithSizeAndIsTheSameOnEveryDraw) {
   room.setPlain(ParamId::ReverbMix, 1);
   auto small = test::drawAlone(kW, kH, [&](CRect r) { return new ReverbView(r, &room); });
   EXPECT_LT(spread(*small, 0.8, 1), 2);
+}
+
+// Drawing leaves every view clean and asks for no further paint, so the editor's timer
+// alone decides when the displays repaint; none of them takes the mouse.
+TEST(DisplayBoard, ViewsDrawCleanAndNeverInvalidateThemselves) {
+  test::TestFrame t(kDisplayBoardSize);
+  ParamValues values;
+  addDisplayBoard(t.frame(), &values);
+  ASSERT_EQ(t.frame().getNbViews(), 9u);
+  t.window().renderAll();
+  EXPECT_FALSE(t.window().render());
+  for (size_t i = 0; i < t.frame().getNbViews(); ++i) {
+    ui::CView* view = t.frame().getView(i);
+    EXPECT_FALSE(view->isDirty()) << i;
+    EXPECT_FALSE(view->getMouseEnabled()) << i;
+    view->invalid();
+  }
+  EXPECT_TRUE(t.window().render());
+  EXPECT_FALSE(t.window().render());
 }
 
 }  // namespace

@@ -144,6 +144,22 @@ TEST_F(PresetBarTest, ListIsGroupedByCategoryRescannedAndLeavesSaveMode) {
   EXPECT_LE(popup->getPanelRect().right, 1000);
 }
 
+TEST_F(PresetBarTest, ManyUserPresetsNarrowTheColumnsSoEveryEntryStaysReachable) {
+  // 50 user presets: "My presets" takes three columns, nine in all, wider than the window at
+  // full width.
+  for (int i = 0; i < 50; ++i) writeFile(presetDir() / ("User " + std::to_string(100 + i) + ".tdp"), "");
+  click(*bar().getNameButton());
+  PopupList* popup = bar().getPopupList();
+  ASSERT_TRUE(popup->isShown());
+  EXPECT_GE(popup->getPanelRect().left, 0);
+  EXPECT_LE(popup->getPanelRect().right, 1000);
+  const PopupItem& last = popup->getItems().back();
+  EXPECT_EQ(last.text, "User 149");
+  window_->mouseDown(last.rect.getCenter());
+  window_->mouseUp(last.rect.getCenter());
+  EXPECT_EQ(controller_->currentPresetName, "User 149");
+}
+
 TEST_F(PresetBarTest, AHeaderCannotBePickedAndAnEntryLoads) {
   click(*bar().getNameButton());
   PopupList* popup = bar().getPopupList();

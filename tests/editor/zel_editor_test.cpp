@@ -48,6 +48,14 @@ TEST_F(EditorTest, BuildsFourPagesWithEveryParameterBoundAndDrawsEachPage) {
     window_->renderAll();
     EXPECT_TRUE(window_->writePng(picturePath(std::string("editor-") + names[page] + ".png")));
   }
+  // At the host's scale 2 the window has twice the pixels each way, drawn at that size.
+  editor_->getFrame()->setScaleFactor(2);
+  window_->renderAll();
+  EXPECT_EQ(window_->pixelWidth(), 2000);
+  EXPECT_EQ(window_->pixelHeight(), 1280);
+  EXPECT_TRUE(window_->writePng(picturePath("editor-global-scale2.png")));
+  editor_->getFrame()->setScaleFactor(1);
+
   // The tab already selected keeps its page and repaints.
   window_->render();
   click(*editor_->getTabs()[3]);
@@ -107,7 +115,11 @@ TEST_F(EditorTest, RefreshBringsAutomationIntoKnobTextAndDisplaysButNotUnderADra
   editor_->onTimer();
   EXPECT_FLOAT_EQ(control(FilterCutoff).getValue(), 0.3f);
   EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, 0.3));
-  for (ui::CView* display : editor_->getDisplays()) EXPECT_TRUE(display->isDirty());
+  // The displays of the page shown are repainted; the others are when their page shows.
+  for (ui::CView* display : editor_->getDisplays())
+    if (display->isShownInFrame()) {
+      EXPECT_TRUE(display->isDirty());
+    }
   // The refresh sends nothing back to the host.
   EXPECT_TRUE(handler_->edits.empty());
 

@@ -178,7 +178,7 @@ TEST_F(EngineTest, GlideOfOneTenthSecondCoversAboutTwoThirdsInOneTenthSecond) {
 TEST_F(EngineTest, SetParamIgnoresIdsOutsideTheTableAndStoresValuesUnchanged) {
   std::vector<double> before(kParamCount);
   for (int32_t i = 0; i < kParamCount; ++i) before[i] = e.param(i);
-  for (int32_t id : {69, -1, INT_MIN, INT_MAX}) e.setParam(id, 123.0);
+  for (int32_t id : {kParamCount, -1, INT_MIN, INT_MAX}) e.setParam(id, 123.0);
   for (int32_t i = 0; i < kParamCount; ++i) EXPECT_EQ(e.param(i), before[i]) << i;
 
   // Out-of-range values are kept as given and made safe where they are used.

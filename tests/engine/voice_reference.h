@@ -14,6 +14,7 @@
 #include "engine/unison.h"
 #include "engine/voice.h"
 #include "engine/wavetable_bank.h"
+#include "model/params.h"
 
 namespace Tindral::testing {
 
@@ -23,8 +24,10 @@ inline void referenceVoiceChunk(VoicePool& voices, Rng& rng, const double* p, do
   std::fill(left, left + n, 0.0f);
   std::fill(right, right + n, 0.0f);
   const double chunkTime = n / sr;
-  const auto amp = EnvelopeCoefficients::compute(sr, p[29], p[30], p[31], p[32]);
-  const auto mod = EnvelopeCoefficients::compute(sr, p[33], p[34], p[35], p[36]);
+  const auto amp = EnvelopeCoefficients::compute(sr, p[ParamId::AmpAttack], p[ParamId::AmpDecay],
+                                                 p[ParamId::AmpSustain], p[ParamId::AmpRelease]);
+  const auto mod = EnvelopeCoefficients::compute(sr, p[ParamId::ModAttack], p[ParamId::ModDecay],
+                                                 p[ParamId::ModSustain], p[ParamId::ModRelease]);
   struct Osc {
     bool on;
     int32_t table;
@@ -32,35 +35,39 @@ inline void referenceVoiceChunk(VoicePool& voices, Rng& rng, const double* p, do
     double offset;
     UnisonTable u;
   };
-  auto osc = [&](int32_t b) {
+  // first: the oscillator's On id; its other rows follow in oscillator A's order.
+  auto osc = [&](int32_t first) {
+    const auto row = [&](int32_t rowOfA) { return p[first + rowOfA - ParamId::OscAOn]; };
     Osc o;
-    o.on = p[b] > 0.5 && p[b + 3] > 0.0001;
-    o.table = std::clamp(static_cast<int32_t>(p[b + 1]), 0, 7);
-    o.level = static_cast<float>(p[b + 3]);
-    o.position = static_cast<float>(p[b + 2]);
-    o.offset = p[b + 4] * 12.0 + p[b + 5] + p[b + 6] * 0.01;
-    o.u = UnisonTable::compute(std::clamp(static_cast<int32_t>(p[b + 7]), 1, 8), p[b + 8], p[b + 9]);
+    o.on = row(ParamId::OscAOn) > 0.5 && row(ParamId::OscALevel) > 0.0001;
+    o.table = std::clamp(static_cast<int32_t>(row(ParamId::OscAWavetable)), 0, 7);
+    o.level = static_cast<float>(row(ParamId::OscALevel));
+    o.position = static_cast<float>(row(ParamId::OscAPosition));
+    o.offset = row(ParamId::OscAOctave) * 12.0 + row(ParamId::OscASemitone) + row(ParamId::OscAFine) * 0.01;
+    o.u = UnisonTable::compute(std::clamp(static_cast<int32_t>(row(ParamId::OscAUnison)), 1, 8),
+                               row(ParamId::OscADetune), row(ParamId::OscAStereo));
     return o;
   };
-  const Osc oa = osc(0), ob = osc(10);
-  const float k = static_cast<float>(2.0 - 2.0 * std::min(p[25], 0.985));
-  const int32_t type = static_cast<int32_t>(p[23]);
-  const float drive = static_cast<float>(p[26]);
+  const Osc oa = osc(ParamId::OscAOn), ob = osc(ParamId::OscBOn);
+  const float k = static_cast<float>(2.0 - 2.0 * std::min(p[ParamId::FilterResonance], 0.985));
+  const int32_t type = static_cast<int32_t>(p[ParamId::FilterType]);
+  const float drive = static_cast<float>(p[ParamId::FilterDrive]);
   const float pre = 6.0f * drive + 1.0f, post = 1.0f / (2.5f * drive + 1.0f);
-  const float subLevel = static_cast<float>(p[20]), noiseLevel = static_cast<float>(p[22]);
-  const double bend = p[53] * p[45];
-  const double glide = p[43] > 0.002 ? std::exp(-chunkTime / p[43]) : 0.0;
-  const double fmDepth = 2.0 * p[56] * p[56];
+  const float subLevel = static_cast<float>(p[ParamId::SubLevel]),
+              noiseLevel = static_cast<float>(p[ParamId::NoiseLevel]);
+  const double bend = p[ParamId::PitchBend] * p[ParamId::PitchBendRange];
+  const double glide = p[ParamId::Glide] > 0.002 ? std::exp(-chunkTime / p[ParamId::Glide]) : 0.0;
+  const double fmDepth = 2.0 * p[ParamId::Fm] * p[ParamId::Fm];
   const bool fm = fmDepth > 0.00001 && oa.on;
-  const int32_t bias = static_cast<int32_t>(p[56] * 3.5);
-  const float sens = static_cast<float>(p[44]);
+  const int32_t bias = static_cast<int32_t>(p[ParamId::Fm] * 3.5);
+  const float sens = static_cast<float>(p[ParamId::VelocitySensitivity]);
 
   for (Voice& v : voices) {
     if (!v.active) continue;
     v.currentPitch = (v.currentPitch - v.targetPitch) * glide + v.targetPitch;
     const double lp = v.lfoPhase;
     float lfo;
-    switch (static_cast<int32_t>(p[38])) {
+    switch (static_cast<int32_t>(p[ParamId::LfoShape])) {
       case 1:
         lfo = static_cast<float>(lp < 0.5 ? 4.0 * lp - 1.0 : 3.0 - 4.0 * lp);
         break;
@@ -76,15 +83,19 @@ inline void referenceVoiceChunk(VoicePool& voices, Rng& rng, const double* p, do
       default:
         lfo = static_cast<float>(std::sin(2.0 * 3.141592653589793 * lp));
     }
-    v.lfoPhase = lp + chunkTime * p[39];
+    v.lfoPhase = lp + chunkTime * p[ParamId::LfoRate];
     if (v.lfoPhase >= 1.0) {
       v.lfoPhase -= std::floor(v.lfoPhase);
       v.lfoHeld = rng.bipolar();
     }
     const float e = v.mod.level;
-    const float posOffset = static_cast<float>(lfo * p[42] * 0.5 + e * p[37]);
-    const double base = v.currentPitch + bend + lfo * (p[40] * 2.0 + p[54] * 0.5);
-    double cutoff = p[24] * std::exp2((v.note - 60) * p[28] / 12.0 + lfo * p[41] * 3.0 + e * p[27] * 7.0);
+    const float posOffset =
+        static_cast<float>(lfo * p[ParamId::LfoToPosition] * 0.5 + e * p[ParamId::ModEnvToPosition]);
+    const double base =
+        v.currentPitch + bend + lfo * (p[ParamId::LfoToPitch] * 2.0 + p[ParamId::ModWheel] * 0.5);
+    double cutoff = p[ParamId::FilterCutoff] *
+                    std::exp2((v.note - 60) * p[ParamId::FilterKeyTrack] / 12.0 +
+                              lfo * p[ParamId::LfoToCutoff] * 3.0 + e * p[ParamId::FilterEnvAmount] * 7.0);
     cutoff = std::clamp(cutoff, 20.0, 0.45 * sr);
     const SvfCoefficients c1 = SvfCoefficients::fromCutoff(cutoff, sr, k);
     const SvfCoefficients c2 = SvfCoefficients::fromG(c1.g, 1.414f);
@@ -145,7 +156,7 @@ inline void referenceVoiceChunk(VoicePool& voices, Rng& rng, const double* p, do
       }
       if (subLevel > 0.0001) {
         float s = sinOfPhase(v.subPhase);
-        if (p[21] > 0.5) s = fastTanh(6.0f * s);
+        if (p[ParamId::SubShape] > 0.5) s = fastTanh(6.0f * s);
         wrap(v.subPhase, subInc);
         sl += s * subLevel;
         sr2 += s * subLevel;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -231,6 +232,15 @@ TEST_F(HostEditor, KeysFromTheHostAndTheNameEntryTakeTheFocusOnlyWhileNaming) {
   EXPECT_EQ(view_->onKeyDown(0, sdk::KEY_ESCAPE, 0), kResultTrue);
   ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() != window_; }));
   EXPECT_TRUE(edits_.log.empty());
+
+  // Return forwarded by the host saves the proposed name into the presets folder.
+  ASSERT_TRUE(clickAt(888, 26));
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() == window_; }));
+  EXPECT_EQ(view_->onKeyDown(0, sdk::KEY_RETURN, 0), kResultTrue);
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(std::string(home) + "/Documents/Tindral Presets/My sound.tdp"));
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() != window_; }));
 }
 
 TEST_F(HostEditor, ClosingWhileTheListOrTheNameEntryIsOpenAndWhileTheHostAutomates) {

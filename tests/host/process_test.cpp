@@ -124,7 +124,7 @@ TEST_F(Process, OnlyTheLastPointOfAQueueCountsAndAppliesAtBlockStart) {
 TEST_F(Process, UnknownParameterIdsAreIgnored) {
   const std::vector<uint8_t> before = instance_->componentState();
   ParameterChanges changes;
-  changes.add(69, 0, 0.5);
+  changes.add(kParamCount, 0, 0.5);
   changes.add(0xFFFFFFFFu, 0, 0.5);
   changes.add(0x80000000u, 0, 0.5);
   std::vector<float> l(64), r(64);

@@ -75,9 +75,11 @@ TEST_F(State, RoundTripKeepsEveryValueAsStored) {
 
 TEST_F(State, ReadsDamagedAndForeignStreamsAsFarAsTheyGo) {
   const Values defaults = defaultNormalizedValues();
-  std::vector<uint8_t> cut = stateBytes(2, 3, {{5, 0.25}, {24, 0.5}, {30, 0.75}});
+  std::vector<uint8_t> cut = stateBytes(
+      2, 3, {{ParamId::OscASemitone, 0.25}, {ParamId::FilterCutoff, 0.5}, {ParamId::AmpDecay, 0.75}});
   cut.resize(cut.size() - 3);  // the third entry's value is cut off
-  std::vector<uint8_t> cutId = stateBytes(2, 2, {{5, 0.25}, {24, 0.5}});
+  std::vector<uint8_t> cutId =
+      stateBytes(2, 2, {{ParamId::OscASemitone, 0.25}, {ParamId::FilterCutoff, 0.5}});
   cutId.resize(8 + 12 + 2);  // cut inside the second id
 
   struct Case {
@@ -90,17 +92,20 @@ TEST_F(State, ReadsDamagedAndForeignStreamsAsFarAsTheyGo) {
       {"empty", {}, kResultFalse, {}},
       {"header cut", {2, 0, 0, 0, 69, 0}, kResultFalse, {}},
       {"no entries", stateBytes(2, 0, {}), kResultOk, {}},
-      {"entry cut", cut, kResultFalse, {{5, 0.25}, {24, 0.5}}},
-      {"id cut", cutId, kResultFalse, {{5, 0.25}}},
-      {"count beyond the entries", stateBytes(2, 5, {{5, 0.25}}), kResultFalse, {{5, 0.25}}},
+      {"entry cut", cut, kResultFalse, {{ParamId::OscASemitone, 0.25}, {ParamId::FilterCutoff, 0.5}}},
+      {"id cut", cutId, kResultFalse, {{ParamId::OscASemitone, 0.25}}},
+      {"count beyond the entries",
+       stateBytes(2, 5, {{ParamId::OscASemitone, 0.25}}),
+       kResultFalse,
+       {{ParamId::OscASemitone, 0.25}}},
       {"unknown ids skipped",
-       stateBytes(2, 4, {{69, 0.9}, {-1, 0.9}, {5, 0.25}, {1000, 0.1}}),
+       stateBytes(2, 4, {{kParamCount, 0.9}, {-1, 0.9}, {ParamId::OscASemitone, 0.25}, {1000, 0.1}}),
        kResultOk,
-       {{5, 0.25}}},
+       {{ParamId::OscASemitone, 0.25}}},
       {"any order, last wins",
-       stateBytes(2, 3, {{30, 0.1}, {5, 0.25}, {30, 0.6}}),
+       stateBytes(2, 3, {{ParamId::AmpDecay, 0.1}, {ParamId::OscASemitone, 0.25}, {ParamId::AmpDecay, 0.6}}),
        kResultOk,
-       {{5, 0.25}, {30, 0.6}}},
+       {{ParamId::OscASemitone, 0.25}, {ParamId::AmpDecay, 0.6}}},
       {"version 1 upgrade",
        stateBytes(1, 1, {{ParamId::OscAWavetable, 1.0}}),
        kResultOk,
@@ -110,9 +115,9 @@ TEST_F(State, ReadsDamagedAndForeignStreamsAsFarAsTheyGo) {
        kResultOk,
        {{ParamId::OscBWavetable, 6.0 / 7.0}}},
       {"not-a-number kept as 0",
-       stateBytes(2, 2, {{5, std::nan("")}, {24, 0.5}}),
+       stateBytes(2, 2, {{ParamId::OscASemitone, std::nan("")}, {ParamId::FilterCutoff, 0.5}}),
        kResultOk,
-       {{5, 0.0}, {24, 0.5}}},
+       {{ParamId::OscASemitone, 0.0}, {ParamId::FilterCutoff, 0.5}}},
       {"future version as written",
        stateBytes(3, 1, {{ParamId::OscAWavetable, 1.0}}),
        kResultOk,
@@ -325,7 +330,8 @@ TEST_P(Recall, ParametersSetBeforeTheStateArrives) {
     instance_->start();
   }
   ParameterChanges changes;
-  for (int32_t id : {1, 2, 10, 24, 25, 46, 52, 54}) {
+  for (int32_t id : {ParamId::OscAWavetable, ParamId::OscAPosition, ParamId::OscBOn, ParamId::FilterCutoff,
+                     ParamId::FilterResonance, ParamId::ChorusMix, ParamId::Volume, ParamId::ModWheel}) {
     changes.add(static_cast<ParamID>(id), 0, 0.123);
     instance_->controller()->setParamNormalized(static_cast<ParamID>(id), 0.123);
   }
@@ -342,7 +348,8 @@ TEST_P(Recall, StateSetTwiceAndPartialStatesOnTop) {
   instance_->restore(fullStateBytes(presetValues(3)));
   instance_->restore(fullStateBytes(comparable(12)));
   Values values = comparable(12);
-  const std::vector<std::pair<int32_t, double>> some = {{24, 0.4}, {25, 0.6}, {46, 0.8}};
+  const std::vector<std::pair<int32_t, double>> some = {
+      {ParamId::FilterCutoff, 0.4}, {ParamId::FilterResonance, 0.6}, {ParamId::ChorusMix, 0.8}};
   instance_->restore(stateBytes(2, 3, some));
   for (const auto& [id, value] : some) values[static_cast<size_t>(id)] = value;
   expectRecalled(values);

@@ -82,7 +82,10 @@ TEST(FactoryPresets, EntryOverridesDefaultsAndLeavesTheRest) {
   EXPECT_NEAR(values[ParamId::Volume], (-5.4 + 48) / 54, 1e-12);
   EXPECT_DOUBLE_EQ(values[ParamId::SubLevel], 0.55);
   EXPECT_EQ(values[ParamId::OscBOn], 0.0);
-  const std::set<int32_t> listed = {2, 3, 20, 24, 25, 28, 29, 30, 31, 32, 52};
+  const std::set<int32_t> listed = {ParamId::OscAPosition, ParamId::OscALevel,       ParamId::SubLevel,
+                                    ParamId::FilterCutoff, ParamId::FilterResonance, ParamId::FilterKeyTrack,
+                                    ParamId::AmpAttack,    ParamId::AmpDecay,        ParamId::AmpSustain,
+                                    ParamId::AmpRelease,   ParamId::Volume};
   for (int32_t id = 0; id < kParamCount; ++id)
     if (!listed.count(id)) {
       EXPECT_EQ(values[id], defaults[id]) << paramSpec(id).name;

@@ -29,7 +29,8 @@ TEST(ParamTable, RowsAreConsistent) {
       EXPECT_EQ(s.choices, nullptr);
       EXPECT_EQ(s.choiceCount, 0);
     }
-    EXPECT_EQ(s.performance, s.id == 53 || s.id == 54 || s.id == 55);
+    EXPECT_EQ(s.performance,
+              s.id == ParamId::PitchBend || s.id == ParamId::ModWheel || s.id == ParamId::SustainPedal);
   }
 }
 

@@ -167,6 +167,9 @@ TEST(WavFile, ReadingBackGivesTheSame24BitValues) {
   writeTextFile(folder / "text.wav", std::string(60, 'x'));
   EXPECT_FALSE(readWav(folder / "text.wav").has_value());
   EXPECT_FALSE(readWav(folder / "none.wav").has_value());
+  // Only regular files are read: a device would be read without end.
+  EXPECT_FALSE(readWav("/dev/zero").has_value());
+  EXPECT_FALSE(readWav(folder.path()).has_value());
 }
 
 // Trimming at 400 Hz keeps a tail of 400 / 20 = 20 frames after the last sound.

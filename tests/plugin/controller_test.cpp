@@ -207,14 +207,22 @@ TEST_F(ComponentState, ProcessorStreamSetsEveryParameterAndNotThePreset) {
 
 TEST_F(ComponentState, VersionOneValuesAreUpgraded) {
   for (const int32_t version : {1, 0, -5}) {
-    const std::string stream =
-        Bytes().i32(version).i32(3).i32(1).f64(1.0).i32(11).f64(0.5).i32(2).f64(1.0).str();
+    const std::string stream = Bytes()
+                                   .i32(version)
+                                   .i32(3)
+                                   .i32(ParamId::OscAWavetable)
+                                   .f64(1.0)
+                                   .i32(ParamId::OscBWavetable)
+                                   .f64(0.5)
+                                   .i32(ParamId::OscAPosition)
+                                   .f64(1.0)
+                                   .str();
     EXPECT_EQ(controller_->setComponentState(streamOf(stream)), kResultOk);
     EXPECT_DOUBLE_EQ(value(ParamId::OscAWavetable), 6.0 / 7.0) << version;
     EXPECT_DOUBLE_EQ(value(ParamId::OscBWavetable), 3.0 / 7.0) << version;
     EXPECT_EQ(value(ParamId::OscAPosition), 1.0) << version;
   }
-  const std::string current = Bytes().i32(2).i32(1).i32(1).f64(1.0).str();
+  const std::string current = Bytes().i32(2).i32(1).i32(ParamId::OscAWavetable).f64(1.0).str();
   EXPECT_EQ(controller_->setComponentState(streamOf(current)), kResultOk);
   EXPECT_EQ(value(ParamId::OscAWavetable), 1.0);
 }
@@ -223,29 +231,30 @@ TEST_F(ComponentState, UnknownIdsAreSkippedAndTheRestApplied) {
   const std::string stream = Bytes()
                                  .i32(2)
                                  .i32(5)
-                                 .i32(69)
+                                 .i32(kParamCount)
                                  .f64(0.5)
                                  .i32(-1)
                                  .f64(0.5)
                                  .i32(1 << 30)
                                  .f64(0.5)
-                                 .i32(68)
+                                 .i32(ParamId::HeatHighLevel)
                                  .f64(0.25)
-                                 .i32(0)
+                                 .i32(ParamId::OscAOn)
                                  .f64(0.0)
                                  .str();
   EXPECT_EQ(controller_->setComponentState(streamOf(stream)), kResultOk);
-  EXPECT_EQ(value(68), 0.25);
-  EXPECT_EQ(value(0), 0.0);
+  EXPECT_EQ(value(ParamId::HeatHighLevel), 0.25);
+  EXPECT_EQ(value(ParamId::OscAOn), 0.0);
 }
 
 TEST_F(ComponentState, CutStreamKeepsWhatWasReadBeforeTheCut) {
   const double volumeDefault = value(ParamId::Volume);
-  const std::string full = Bytes().i32(2).i32(3).i32(5).f64(0.25).i32(ParamId::Volume).f64(0.125).str();
+  const std::string full =
+      Bytes().i32(2).i32(3).i32(ParamId::OscASemitone).f64(0.25).i32(ParamId::Volume).f64(0.125).str();
   for (size_t cut : {full.size() - 1, full.size() - 8}) {  // inside the value, right after the id
-    set(5, 0.5);
+    set(ParamId::OscASemitone, 0.5);
     EXPECT_EQ(controller_->setComponentState(streamOf(full.substr(0, cut))), kResultFalse) << cut;
-    EXPECT_EQ(value(5), 0.25) << cut;
+    EXPECT_EQ(value(ParamId::OscASemitone), 0.25) << cut;
     EXPECT_EQ(value(ParamId::Volume), volumeDefault) << cut;
   }
   // Complete entries but fewer than announced: also cut.

@@ -58,7 +58,9 @@ TEST(MidiFile, LoadNamesTheFileInEveryProblem) {
   ASSERT_TRUE(read.messages.has_value()) << read.problem;
   EXPECT_EQ(read.messages->size(), readableMidiFiles().front().messages.size());
 
-  writeBytes(folder / "cut.mid", brokenMidiFiles()[10].bytes);
+  for (const BrokenMidi& broken : brokenMidiFiles()) {
+    if (std::string(broken.what) == "track chunk cut short") writeBytes(folder / "cut.mid", broken.bytes);
+  }
   // Over the limit: refused from its size, before anything is read (the file is sparse).
   const auto huge = folder / "huge.mid";
   {

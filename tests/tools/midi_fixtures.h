@@ -125,6 +125,9 @@ inline std::vector<ReadableMidi> readableMidiFiles() {
       {"a longer header and padding after the last chunk",
        fromHex("4D546864 00000008 0000 0001 01E0 ABCD") + note + fromHex("000000"),
        {{0x90, 60, 100, 0.0}, {0x80, 60, 0, 0.5}}},
+      {"bytes after the last declared track that form no chunk",
+       midiFile(0, 1, kTicks480, {note}) + fromHex("DEADBEEF FFFFFFFF 0102"),
+       {{0x90, 60, 100, 0.0}, {0x80, 60, 0, 0.5}}},
   };
 }
 
@@ -146,8 +149,8 @@ inline std::vector<BrokenMidi> brokenMidiFiles() {
       {"SMPTE with 0 ticks per frame", midiFile(0, 1, 0xE700, {note}), "0 ticks per frame"},
       {"track chunk cut short", cutTrack,
        "cut short: the \"MTrk\" chunk at byte 14 declares 13 bytes, 8 follow"},
-      {"unknown chunk cut short", midiFile(0, 1, kTicks480, {note}) + fromHex("00010203 00000010 FFFF"),
-       "the 0x00010203 chunk"},
+      {"unknown chunk cut short", midiFile(0, 1, kTicks480, {fromHex("00010203 00000040")}) + note,
+       "the 0x00010203 chunk at byte 14 declares 64 bytes, 21 follow"},
       {"fewer tracks than declared", midiFile(1, 2, kTicks480, {note}),
        "declares 2 tracks, the file holds 1"},
       {"more tracks than declared", midiFile(1, 1, kTicks480, {note, note}), "more track chunks than the 1"},

@@ -46,13 +46,15 @@ TEST(RenderMessages, WithoutArgumentsTheUsageIsPrinted) {
 TEST(RenderMessages, NotesAboveAQuarterOfTheRateGetAWarning) {
   TempFolder folder;
   const std::string path = (folder / "high.wav").string();
-  const ToolOutcome high = run({"--note", "126", "--note", "127", "--hold", "0.1", "--tail", "0", "-o", path});
+  const ToolOutcome high =
+      run({"--note", "126", "--note", "127", "--hold", "0.1", "--tail", "0", "-o", path});
   EXPECT_EQ(high.status, 0) << high.err;
   EXPECT_EQ(std::count(high.err.begin(), high.err.end(), '\n'), 1) << high.err;
   EXPECT_EQ(high.err.rfind("tindral-render: warning: note 127 (12544 Hz)", 0), 0u) << high.err;
   EXPECT_NE(high.err.find("12000 Hz"), std::string::npos) << high.err;
 
-  const ToolOutcome faster = run({"--rate", "96000", "--note", "127", "--hold", "0.1", "--tail", "0", "-o", path});
+  const ToolOutcome faster =
+      run({"--rate", "96000", "--note", "127", "--hold", "0.1", "--tail", "0", "-o", path});
   EXPECT_EQ(faster.status, 0);
   EXPECT_TRUE(faster.err.empty()) << faster.err;
 }

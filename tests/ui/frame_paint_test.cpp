@@ -2,6 +2,8 @@
 // and clipped, hidden views are skipped, and the scale factor scales the whole picture.
 #include "view_test_support.h"
 
+#include "ui/dirty_region.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -66,6 +68,35 @@ TEST_F(Painting, OnlyTheInvalidatedAreaIsRepainted) {
   onPage->invalid();  // a hidden page asks for nothing
   EXPECT_FALSE(window->render());
   EXPECT_EQ(onPage->draws, 0);
+}
+
+TEST_F(Painting, FarApartRepaintsDrawOnlyTheirOwnAreas) {
+  // Two corners of the frame: the view between them is not drawn.
+  left->invalid();
+  onPage->invalidRect(CRect(150, 30, 160, 40));  // frame (150, 86) .. (160, 96), right of onPage
+  EXPECT_EQ(window->getDirtyRect(), CRect(0, 0, 160, 96));
+  window->render();
+  EXPECT_EQ(left->draws, 1);
+  EXPECT_EQ(right->draws + onPage->draws, 0);
+}
+
+TEST(DirtyRegion, KeepsSeparateRectanglesAndMergesThoseThatMeet) {
+  DirtyRegion region;
+  region.add(CRect());
+  EXPECT_TRUE(region.isEmpty());
+  region.add(CRect(0, 0, 10, 10));
+  region.add(CRect(50, 0, 60, 10));
+  EXPECT_EQ(region.rects().size(), 2u);
+  // Touching the first and overlapping the second: all three become one.
+  region.add(CRect(10, 5, 55, 8));
+  ASSERT_EQ(region.rects().size(), 1u);
+  EXPECT_EQ(region.rects()[0], CRect(0, 0, 60, 10));
+  EXPECT_EQ(region.bounds(), CRect(0, 0, 60, 10));
+
+  region.clear();
+  for (size_t i = 0; i <= DirtyRegion::kMaxRects; ++i) region.add(CRect(20.0 * i, 0, 20.0 * i + 5, 5));
+  ASSERT_EQ(region.rects().size(), 1u);  // too many: their bounds
+  EXPECT_EQ(region.rects()[0], CRect(0, 0, 20.0 * DirtyRegion::kMaxRects + 5, 5));
 }
 
 TEST_F(Painting, ChildrenAreTranslatedClippedAndHiddenOnesSkipped) {

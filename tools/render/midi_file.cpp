@@ -303,12 +303,15 @@ MidiFileParse parseMidiFile(std::span<const unsigned char> bytes) {
   std::vector<TrackEvent> events;
   uint32_t tracks = 0;
   size_t offset = kChunkHeaderBytes + headerLength;  // a longer header's extra bytes are skipped
-  // Fewer bytes than a chunk header after the last chunk are ignored (padding).
+  // Fewer bytes than a chunk header after the last chunk are ignored (padding), and so is
+  // a damaged chunk after the last declared track; a track chunk beyond those is refused.
   while (bytes.size() - offset >= kChunkHeaderBytes) {
     const unsigned char* chunk = &bytes[offset];
     const uint32_t length = bigEndian32(chunk + 4);
     const size_t remaining = bytes.size() - offset - kChunkHeaderBytes;
     if (length > remaining) {
+      // Whatever follows the last declared track is not part of the file's music.
+      if (tracks == declaredTracks) break;
       return fail("cut short: the " + chunkName(chunk) + " chunk at byte " + std::to_string(offset) +
                   " declares " + std::to_string(length) + " bytes, " + std::to_string(remaining) + " follow");
     }

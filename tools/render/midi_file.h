@@ -30,11 +30,11 @@ struct MidiFileParse {
 
 // Reads the bytes of a whole file. The header chunk comes first and gives the type, the
 // number of track chunks and the time division (ticks per quarter note, or SMPTE frames
-// per second and ticks per frame). Chunks of other kinds are skipped by their length; a few
-// bytes after the last chunk are ignored. Tracks hold delta-timed events with running
-// status; system exclusive (F0 and the F7 escape form) and meta events of any length are
-// skipped, tempo changes (from any track) set the pace of metrical files. Anything that
-// does not fit these rules is refused with the place and the reason.
+// per second and ticks per frame). Chunks of other kinds are skipped by their length; bytes
+// after the last declared track that form no whole chunk are ignored. Tracks hold delta-timed events with
+// running status; system exclusive (F0 and the F7 escape form) and meta events of any length are skipped,
+// tempo changes (from any track) set the pace of metrical files. Anything that does not fit these rules is
+// refused with the place and the reason.
 MidiFileParse parseMidiFile(std::span<const unsigned char> bytes);
 
 // Opens and reads the file at `path` (refusing folders and files over kMaxMidiFileBytes

@@ -224,7 +224,7 @@ std::string usageText() {
          "  --set ID=VALUE        a parameter by id or exact name, with a plain value in its own\n"
          "                        unit (percentages as 0..1: \"Osc A Detune=0.4\" is 40%) or its\n"
          "                        display text (\"Filter Type=Band Pass\"); applied after the\n"
-         "                        preset, may repeat\n"
+         "                        preset, may repeat; a value outside the range is refused\n"
          "  --note N[:VELOCITY]   note 0..127, velocity above 0, at most 1 (default 60:0.85); repeat for a "
          "chord\n"
          "  --hold SECONDS        time the notes are held (default 2)\n"

@@ -167,11 +167,7 @@ void X11ChildWindow::updatePixelSize() {
 void X11ChildWindow::invalidRect(const CRect& rect) {
   CRect r = rect;
   r.bound(CRect(0, 0, size_.x, size_.y));
-  if (r.isEmpty()) return;
-  if (dirty_.isEmpty())
-    dirty_ = r;
-  else
-    dirty_.unite(r);
+  dirty_.add(r);
 }
 
 void X11ChildWindow::setScaleFactor(double scale) {
@@ -320,8 +316,14 @@ void X11ChildWindow::dispatch(const xcb_generic_event_t* event) {
 
 void X11ChildWindow::paintDirty() {
   if (dirty_.isEmpty() || windowGone_ || !surface_) return;
-  CRect area = dirty_;
-  dirty_ = CRect();
+  const std::vector<CRect> areas = dirty_.rects();
+  dirty_.clear();
+  for (const CRect& area : areas) paintArea(area);
+  cairo_surface_flush(surface_);
+  xcb_flush(connection_->get());
+}
+
+void X11ChildWindow::paintArea(CRect area) {
   area.bound(CRect(0, 0, size_.x, size_.y));
   if (area.isEmpty()) return;
   area = toWholePixels(area, scale_);
@@ -354,8 +356,6 @@ void X11ChildWindow::paintDirty() {
   cairo_fill(window);
   cairo_destroy(window);
   cairo_surface_destroy(image);
-  cairo_surface_flush(surface_);
-  xcb_flush(connection_->get());
 }
 
 }  // namespace Tindral::ui

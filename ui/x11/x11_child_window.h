@@ -2,6 +2,7 @@
 // standalone program's top-level window), drawn with cairo-xcb.
 #pragma once
 
+#include "ui/dirty_region.h"
 #include "ui/platform_window.h"
 #include "ui/run_loop.h"
 #include "ui/x11/x11_event_source.h"
@@ -53,6 +54,8 @@ class X11ChildWindow : public PlatformWindow {
   bool createWindow(uint32_t parent);
   void dispatch(const xcb_generic_event_t* event);
   void paintDirty();
+  // One rectangle of the dirty region: drawn into an image, then copied to the window.
+  void paintArea(CRect area);
   void updatePixelSize();
 
   PlatformWindowListener& listener_;
@@ -67,7 +70,7 @@ class X11ChildWindow : public PlatformWindow {
   uint32_t window_ = 0;
   xcb_visualtype_t* visual_ = nullptr;
   cairo_surface_t* surface_ = nullptr;
-  CRect dirty_;
+  DirtyRegion dirty_;
   int paintCount_ = 0;
   bool windowGone_ = false;  // destroyed by the server with its parent
   bool focusTaken_ = false;

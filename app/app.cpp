@@ -1,0 +1,153 @@
+// App: the hooks, the event queue, the component handler, the texts, recordings and saved
+// notes.
+#include "app/app.h"
+
+#include "app/sample_files.h"
+#include "app/save_note.h"
+#include "app/save_recording.h"
+#include "platform/open_folder.h"
+
+#include "pluginterfaces/base/funknown.h"
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace Tindral {
+
+using namespace Steinberg;
+
+App::App(platform::AudioOutput& audioOutput) : audioOutput_(audioOutput) {}
+
+App::~App() {
+  closeMidiInputs();
+  stopAudioThread();
+}
+
+void App::queueEvent(const AppEvent& event) {
+  std::lock_guard<std::mutex> lock(eventLock_);
+  pendingEvents_.push_back(event);
+}
+
+std::vector<AppEvent> App::pendingEvents() {
+  std::lock_guard<std::mutex> lock(eventLock_);
+  return pendingEvents_;
+}
+
+void App::noteOn(int32_t note, float velocity) {
+  if (static_cast<uint32_t>(note) > 127) return;
+  noteDown_[static_cast<size_t>(note)].store(true);
+  lastNote_.store(note);
+  queueEvent({kNoteOnEvent, note, velocity});
+}
+
+void App::noteOff(int32_t note) {
+  if (static_cast<uint32_t>(note) > 127) return;
+  noteDown_[static_cast<size_t>(note)].store(false);
+  queueEvent({kNoteOffEvent, note, 0});
+}
+
+bool App::isNoteDown(int32_t note) {
+  return static_cast<uint32_t>(note) <= 127 && noteDown_[static_cast<size_t>(note)].load();
+}
+
+void App::allNotesOff() {
+  for (auto& down : noteDown_) down.store(false);
+  queueEvent({kResetEvent, 0, 0});
+}
+
+std::string App::samplesPath() const {
+  if (samplesFolder.empty()) return {};
+  std::error_code ignored;  // a folder that cannot be made shows when the write fails
+  std::filesystem::create_directories(samplesFolder, ignored);
+  return samplesFolder;
+}
+
+void App::toggleRecording() {
+  if (!isRecording()) {
+    setMessage(startRecording() ? kRecordingStartedMessage : kRecordingNotStartedMessage);
+    return;
+  }
+  std::vector<float> frames = stopRecording();
+  setMessage(saveRecording(std::move(frames), sampleRate(), currentSoundName(controller), samplesPath(),
+                           std::time(nullptr)));
+}
+
+void App::saveRunningRecording() {
+  if (isRecording()) toggleRecording();
+}
+
+double App::recordingSeconds() {
+  return recorder_.seconds(static_cast<double>(sampleRate_.load()));
+}
+
+void App::saveNote() {
+  PlainValues plain{};
+  for (int32_t id = 0; id < kParamCount; ++id) plain[static_cast<size_t>(id)] = parameterValue(id);
+  setMessage(Tindral::saveNote(plain, lastNote(), currentSoundName(controller), samplesPath()));
+}
+
+void App::openFolder() {
+  const std::string folder = samplesPath();
+  if (!folder.empty()) platform::openFolder(folder);
+}
+
+std::string App::statusText() {
+  std::lock_guard<std::mutex> lock(textLock_);
+  return status_;
+}
+
+std::string App::messageText() {
+  std::lock_guard<std::mutex> lock(textLock_);
+  return message_;
+}
+
+void App::setStatus(const std::string& text) {
+  std::lock_guard<std::mutex> lock(textLock_);
+  status_ = text;
+}
+
+void App::setMessage(const std::string& text) {
+  std::lock_guard<std::mutex> lock(textLock_);
+  message_ = text;
+}
+
+tresult PLUGIN_API App::queryInterface(const TUID iid, void** obj) {
+  if (!obj) return kInvalidArgument;
+  if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) ||
+      FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
+    *obj = static_cast<Vst::IComponentHandler*>(this);
+    return kResultOk;
+  }
+  *obj = nullptr;
+  return kNoInterface;
+}
+
+tresult PLUGIN_API App::performEdit(Vst::ParamID id, Vst::ParamValue normalized) {
+  if (id < static_cast<Vst::ParamID>(kParamCount))
+    setParameter(static_cast<int32_t>(id), toPlain(paramSpec(static_cast<int32_t>(id)), normalized));
+  return kResultOk;
+}
+
+void App::setParameter(int32_t id, double plain) {
+  if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(kParamCount)) return;
+  mirror_[static_cast<size_t>(id)].store(plain);
+  queueEvent({kParameterEvent, id, plain});
+}
+
+double App::parameterValue(int32_t id) const {
+  if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(kParamCount)) return 0;
+  return mirror_[static_cast<size_t>(id)].load();
+}
+
+bool App::startRecording() {
+  return recorder_.start(static_cast<double>(sampleRate_.load()));
+}
+
+std::vector<float> App::stopRecording() {
+  return recorder_.stop();
+}
+
+}  // namespace Tindral

@@ -1,0 +1,22 @@
+// One note or parameter change on its way from the UI or MIDI thread to the audio thread.
+#pragma once
+
+#include <cstdint>
+
+namespace Tindral {
+
+enum AppEventKind : int32_t {
+  kParameterEvent = 0,  // number: parameter id, value: plain value
+  kNoteOnEvent = 1,     // number: note, value: velocity 0..1
+  kNoteOffEvent = 2,    // number: note
+  kResetEvent = 3,
+};
+
+struct AppEvent {
+  int32_t kind = kResetEvent;
+  int32_t number = 0;
+  double value = 0;
+};
+static_assert(sizeof(AppEvent) == 16);
+
+}  // namespace Tindral

@@ -1,0 +1,46 @@
+// The program's main window: a fixed-size X11 top-level window titled and with an icon,
+// the plug-in view (the editor) attached inside it as a host attaches it, closed by the
+// window manager's close button.
+#pragma once
+
+#include "ui/x11/x11_top_level_window.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <functional>
+#include <memory>
+
+namespace Tindral {
+
+inline constexpr const char* kWindowTitle = "Tindral  \xC2\xB7  Brellic Studios";
+
+class MainWindow {
+ public:
+  // Sized to the view; the view is attached before this returns. Null when there is no
+  // X server or the view refuses to attach. UI thread; `loop` drives the window and the
+  // editor inside it.
+  static std::unique_ptr<MainWindow> create(std::shared_ptr<ui::RunLoop> loop, Steinberg::IPlugView* view,
+                                            std::function<void()> onClose);
+  ~MainWindow();  // detaches the view if still attached
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Maps the window and gives the keyboard to the editor.
+  void show();
+  // Brings the window forward (a second start asked for it).
+  void raise();
+  // Detaches the view (its `removed`); the window stays until destroyed.
+  void detach();
+  // True once the view's window has been painted.
+  bool painted() const;
+  uint32_t windowId() const { return window_->windowId(); }
+
+ private:
+  MainWindow(std::unique_ptr<ui::X11TopLevelWindow> window, Steinberg::IPlugView* view);
+
+  std::unique_ptr<ui::X11TopLevelWindow> window_;
+  Steinberg::IPlugView* view_;
+  bool attached_ = false;
+};
+
+}  // namespace Tindral

@@ -1,0 +1,29 @@
+// The standalone program from start to end: the single-instance test, the SDK module, the
+// App and controller, the engine brought in line, MIDI, the audio thread, the window with
+// the editor, the loop, and the shutdown in reverse. main() runs it with the real devices;
+// benchmarks and tests may hand in their own.
+#pragma once
+
+#include "platform/audio_output.h"
+#include "platform/midi_input.h"
+
+#include <functional>
+#include <string>
+
+namespace Tindral {
+
+struct ProgramOptions {
+  platform::AudioOutput* audioOutput = nullptr;  // null: ALSA's "default"
+  platform::MidiInputs* midiInputs = nullptr;    // null: the ALSA sequencer
+  std::string instanceFolder;                    // empty: the user's runtime folder
+  // Called once when the window has been painted the first time; the program ends right
+  // after it when quitAfterFirstPaint is set.
+  std::function<void()> onFirstPaint;
+  bool quitAfterFirstPaint = false;
+};
+
+// Exit status: 0 after the window was closed (or another instance was asked to come
+// forward), 1 when there is no X display or no window could be made.
+int runProgram(const ProgramOptions& options = {});
+
+}  // namespace Tindral

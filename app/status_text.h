@@ -1,0 +1,19 @@
+// The standalone program's status line: the MIDI part, then the sound device's state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tindral {
+
+// U+00B7 between two pairs of spaces joins the parts.
+inline constexpr const char* kStatusSeparator = "  \xC2\xB7  ";
+
+// The MIDI part from the names of the devices that opened and of those that were busy.
+std::string midiStatusText(const std::vector<std::string>& opened, const std::vector<std::string>& busy);
+// "MIDI  ·  sound: 44.1 kHz": whole kHz, a point and the truncated tenth.
+std::string soundStatusText(const std::string& midiText, int32_t sampleRate);
+std::string noDeviceStatusText(const std::string& midiText);
+
+}  // namespace Tindral

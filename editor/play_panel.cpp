@@ -1,0 +1,194 @@
+// Building, refreshing and playing the standalone program's play panel.
+#include "editor/play_panel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "editor/draw_helpers.h"
+#include "editor/keys_view.h"
+#include "editor/palette.h"
+#include "editor/section.h"
+#include "editor/standalone_hooks.h"
+#include "editor/zel_button.h"
+#include "editor/zel_editor.h"
+#include "model/note_name.h"
+#include "ui/frame.h"
+#include "ui/text_edit.h"
+#include "ui/text_label.h"
+
+namespace Tindral {
+
+namespace {
+
+constexpr ui::CColor kClear{0, 0, 0, 0};
+
+ui::CTextLabel* makeLabel(const ui::CRect& rect, ui::CCoord fontSize, int32_t style, ui::CColor colour,
+                          ui::CHoriTxtAlign align) {
+  auto* label = new ui::CTextLabel(rect);
+  label->setFont(makeFont(fontSize, style));
+  label->setFontColor(colour);
+  label->setBackColor(kClear);
+  label->setFrameColor(kClear);
+  label->setStyle(ui::CTextLabel::kNoFrame);
+  label->setHoriAlign(align);
+  label->setMouseEnabled(false);
+  return label;
+}
+
+void setTextIfChanged(ui::CTextLabel* label, const std::string& text) {
+  if (label && label->getText() != text) label->setText(text);
+}
+
+char32_t lowerAscii(char32_t c) {
+  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+}  // namespace
+
+void PlayPanel::build(ZelEditor& editor, ui::CFrame& frame) {
+  auto* section = new Section(ui::CRect(14, 644, 986, 670), "PLAY", true);
+  section->setMouseEnabled(false);
+  frame.addView(section);
+  editor.addLabel(14, 674, 128, "OCTAVE");
+  frame.addView(new ZelButton(ui::CRect(14, 690, 40, 714), &editor, kOctaveDown, "-"));
+  octave_ = makeLabel(ui::CRect(42, 690, 112, 714), 11, ui::kBoldFace, palette::kCyan, ui::kCenterText);
+  frame.addView(octave_);
+  frame.addView(new ZelButton(ui::CRect(114, 690, 140, 714), &editor, kOctaveUp, "+"));
+  editor.addLabel(14, 722, 132, "Keys: A W S E D F T G...");
+  editor.addLabel(14, 736, 132, "Z / X = octave down / up");
+
+  keys_ = new KeysView(ui::CRect(152, 674, 768, 758), 48);
+  frame.addView(keys_);
+
+  record_ = new ZelButton(ui::CRect(784, 674, 872, 700), &editor, kRecord, "REC");
+  frame.addView(record_);
+  recording_ = makeLabel(ui::CRect(878, 674, 986, 700), 11, ui::kBoldFace, palette::kMagenta, ui::kLeftText);
+  frame.addView(recording_);
+  frame.addView(new ZelButton(ui::CRect(784, 706, 900, 730), &editor, kSaveNote, "SAVE NOTE"));
+  frame.addView(new ZelButton(ui::CRect(906, 706, 986, 730), &editor, kFolder, "FOLDER"));
+  message_ = makeLabel(ui::CRect(784, 734, 986, 747), 10, ui::kNormalFace, palette::kText, ui::kLeftText);
+  frame.addView(message_);
+  status_ = makeLabel(ui::CRect(784, 747, 986, 760), 9, ui::kNormalFace, palette::kTextDim, ui::kLeftText);
+  frame.addView(status_);
+
+  std::fill(std::begin(lit_), std::end(lit_), false);
+  setBaseNote(baseNote_);
+}
+
+void PlayPanel::clear() {
+  keys_ = nullptr;
+  record_ = nullptr;
+  octave_ = recording_ = message_ = status_ = nullptr;
+  heldKeys_.clear();
+  heldWithKeyboard_ = false;
+}
+
+void PlayPanel::setBaseNote(int32_t note) {
+  baseNote_ = std::clamp(note, kLowestBase, kHighestBase);
+  if (keys_) keys_->setBaseNote(baseNote_);
+  if (octave_) octave_->setText(noteName(baseNote_) + " - " + noteName(baseNote_ + 36));
+}
+
+void PlayPanel::valueChanged(ui::CControl* control) {
+  StandaloneHooks* hooks = standaloneHooks();
+  if (!hooks || !control) return;
+  switch (control->getTag()) {
+    case kOctaveDown:
+      setBaseNote(baseNote_ - 12);
+      break;
+    case kOctaveUp:
+      setBaseNote(baseNote_ + 12);
+      break;
+    case kRecord:
+      hooks->toggleRecording();
+      break;
+    case kSaveNote:
+      hooks->saveNote();
+      break;
+    case kFolder:
+      hooks->openFolder();
+      break;
+    default:
+      return;
+  }
+  if (refresh_) refresh_();
+}
+
+void PlayPanel::onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame& frame) {
+  StandaloneHooks* hooks = standaloneHooks();
+  if (!hooks || event.consumed) return;
+  const char32_t c = event.character < 128 ? lowerAscii(event.character) : event.character;
+
+  // A key that started a note always releases it, whatever is held or focused now, so no
+  // note is left hanging by a Ctrl pressed meanwhile or a name entry opened meanwhile.
+  if (event.type == ui::KeyboardEvent::Type::KeyUp) {
+    const auto held = heldKeys_.find(c);
+    if (held == heldKeys_.end()) return;
+    hooks->noteOff(held->second);
+    heldKeys_.erase(held);
+    if (heldKeys_.empty()) heldWithKeyboard_ = false;
+    event.consumed = true;
+    return;
+  }
+
+  if (dynamic_cast<ui::CTextEdit*>(frame.getFocusView())) return;  // typing a preset name
+  if (event.modifiers.has(ui::ModifierKey::Alt) || event.modifiers.has(ui::ModifierKey::Control)) return;
+  if (c == 'z' || c == 'x') {
+    if (!event.isRepeat) setBaseNote(baseNote_ + (c == 'z' ? -12 : 12));
+    event.consumed = true;
+    return;
+  }
+  const char* key = c != 0 && c < 128 ? std::strchr(kNoteKeys, static_cast<int>(c)) : nullptr;
+  if (!key) return;
+  event.consumed = true;
+  if (event.isRepeat || heldKeys_.count(c)) return;
+  const int32_t note = std::clamp(baseNote_ + 12 + static_cast<int32_t>(key - kNoteKeys), 0, 127);
+  heldKeys_[c] = note;
+  // Keys reach the editor while its window has the keyboard; when the window system says
+  // so, losing it later is a sign that the key-ups will go elsewhere.
+  if (frame.windowHasFocus()) heldWithKeyboard_ = true;
+  hooks->noteOn(note, kKeyVelocity);
+}
+
+void PlayPanel::releaseHeldKeys() {
+  StandaloneHooks* hooks = standaloneHooks();
+  if (hooks)
+    for (const auto& [key, note] : heldKeys_) hooks->noteOff(note);
+  heldKeys_.clear();
+  heldWithKeyboard_ = false;
+}
+
+std::string PlayPanel::recordingText(bool recording, double seconds) {
+  if (!recording) return {};
+  const auto whole = static_cast<long long>(std::clamp(seconds, 0.0, 1e9));  // NaN gives 0
+  char text[40];
+  std::snprintf(text, sizeof text, "recording  %lld:%02lld", whole / 60, whole % 60);
+  return text;
+}
+
+void PlayPanel::refresh(ui::CFrame& frame) {
+  StandaloneHooks* hooks = standaloneHooks();
+  if (!hooks || !keys_) return;
+
+  // Key-up events go elsewhere once the window has lost the keyboard: let the notes go.
+  if (heldWithKeyboard_ && !frame.windowHasFocus()) releaseHeldKeys();
+
+  bool changed = false;
+  for (int32_t note = 0; note < 128; ++note) {
+    const bool down = hooks->isNoteDown(note);
+    if (down != lit_[note]) {
+      lit_[note] = down;
+      changed = true;
+    }
+  }
+  if (changed) keys_->invalid();
+
+  const bool recording = hooks->isRecording();
+  record_->setTitle(recording ? "STOP" : "REC");
+  setTextIfChanged(recording_, recordingText(recording, hooks->recordingSeconds()));
+  setTextIfChanged(message_, hooks->messageText());
+  setTextIfChanged(status_, hooks->statusText());
+}
+
+}  // namespace Tindral

@@ -1,0 +1,90 @@
+// The standalone program's play panel along the bottom of the editor: the octave selector,
+// the on-screen keyboard, REC/STOP with the running time, SAVE NOTE, FOLDER and the
+// program's message and status lines; and the computer keyboard playing notes. It talks to
+// the program only through standaloneHooks(), and is built only when that is set.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "ui/control.h"
+#include "ui/events.h"
+
+namespace Tindral {
+
+class KeysView;
+class ZelButton;
+class ZelEditor;
+namespace ui {
+class CFrame;
+class CTextLabel;
+}  // namespace ui
+
+class PlayPanel {
+ public:
+  enum Tag : int32_t {
+    kOctaveDown = 1020,
+    kOctaveUp = 1021,
+    kRecord = 1022,
+    kSaveNote = 1023,
+    kFolder = 1024
+  };
+  static constexpr int32_t kLowestBase = 12;
+  static constexpr int32_t kHighestBase = 84;
+  // The computer keys that play, a chromatic run from the C above the base note.
+  static constexpr const char* kNoteKeys = "awsedftgyhujkolp;'";
+  static constexpr float kKeyVelocity = 0.8f;
+
+  // refresh runs the editor's refresh at once, so a button's result shows immediately.
+  explicit PlayPanel(std::function<void()> refresh) : refresh_(std::move(refresh)) {}
+
+  // Adds the panel's views to the editor's frame (the section and the help labels through
+  // the editor's own builders), buttons reporting to the editor.
+  void build(ZelEditor& editor, ui::CFrame& frame);
+  // The frame is going away: forgets the views and the held computer keys (whose notes
+  // the editor's allNotesOff releases). The base note stays.
+  void clear();
+  bool isBuilt() const { return keys_ != nullptr; }
+
+  // Tags 1020..1024 from the editor's dispatch.
+  void valueChanged(ui::CControl* control);
+  // The computer keyboard, after the preset bar had its keys; sets consumed when a key
+  // played, released or moved the octave.
+  void onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame& frame);
+  // The panel part of the editor's refresh: lit keys, REC/STOP and its time, the texts.
+  // Releases the held computer keys when the window has lost the keyboard.
+  void refresh(ui::CFrame& frame);
+  // noteOff for every held computer key.
+  void releaseHeldKeys();
+
+  // Clamped to 12..84; updates the keyboard and the octave label.
+  void setBaseNote(int32_t note);
+  int32_t getBaseNote() const { return baseNote_; }
+  // "recording  M:SS" for a running recording, else empty.
+  static std::string recordingText(bool recording, double seconds);
+
+  KeysView* getKeys() const { return keys_; }
+  ZelButton* getRecordButton() const { return record_; }
+  ui::CTextLabel* getOctaveLabel() const { return octave_; }
+  ui::CTextLabel* getRecordingLabel() const { return recording_; }
+  ui::CTextLabel* getMessageLabel() const { return message_; }
+  ui::CTextLabel* getStatusLabel() const { return status_; }
+  const std::map<char32_t, int32_t>& getHeldKeys() const { return heldKeys_; }
+
+ private:
+  std::function<void()> refresh_;
+  int32_t baseNote_ = 48;
+  std::map<char32_t, int32_t> heldKeys_;  // computer key -> the note it started
+  bool lit_[128] = {};
+  bool heldWithKeyboard_ = false;  // a held key went down while the window had the keyboard
+  KeysView* keys_ = nullptr;
+  ZelButton* record_ = nullptr;
+  ui::CTextLabel* octave_ = nullptr;
+  ui::CTextLabel* recording_ = nullptr;
+  ui::CTextLabel* message_ = nullptr;
+  ui::CTextLabel* status_ = nullptr;
+};
+
+}  // namespace Tindral

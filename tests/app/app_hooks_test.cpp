@@ -1,0 +1,213 @@
+// The App's hooks, its component handler and its MIDI input: what each call queues, the
+// note flags, the mirror and the status texts.
+#include "app/app.h"
+#include "app/status_text.h"
+#include "tests/support/scripted_audio_output.h"
+
+#include <gtest/gtest.h>
+
+namespace Tindral {
+namespace {
+
+using platform::midiWord;
+
+class AppHooks : public ::testing::Test {
+ protected:
+  test::ScriptedAudioOutput output;
+  App app{output};
+};
+
+TEST_F(AppHooks, NotesOutsideTheRangeChangeNothing) {
+  app.noteOn(128, 0.5f);
+  app.noteOn(-1, 0.5f);
+  app.noteOff(128);
+  app.noteOff(-1);
+  EXPECT_TRUE(app.pendingEvents().empty());
+  EXPECT_EQ(app.lastNote(), 60);
+  EXPECT_FALSE(app.isNoteDown(200));
+  EXPECT_FALSE(app.isNoteDown(-5));
+}
+
+TEST_F(AppHooks, NoteOnAndOffQueueInOrderAndOnlyNoteOnSetsTheLastNote) {
+  app.noteOn(64, 0.8f);
+  EXPECT_TRUE(app.isNoteDown(64));
+  app.noteOff(64);
+  EXPECT_FALSE(app.isNoteDown(64));
+  EXPECT_EQ(app.lastNote(), 64);
+  auto events = app.pendingEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, kNoteOnEvent);
+  EXPECT_EQ(events[0].number, 64);
+  EXPECT_DOUBLE_EQ(events[0].value, 0.8f);
+  EXPECT_EQ(events[1].kind, kNoteOffEvent);
+  EXPECT_EQ(events[1].number, 64);
+}
+
+TEST_F(AppHooks, AllNotesOffClearsEveryFlagAndQueuesOneReset) {
+  app.noteOn(0, 1);
+  app.noteOn(127, 1);
+  app.midiMessage(midiWord(0x93, 40, 100));  // held from a keyboard
+  app.allNotesOff();
+  for (int n = 0; n < 128; ++n) EXPECT_FALSE(app.isNoteDown(n)) << n;
+  auto events = app.pendingEvents();
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events.back().kind, kResetEvent);
+}
+
+TEST_F(AppHooks, PerformEditConvertsToPlainAndIgnoresUnknownIds) {
+  EXPECT_EQ(app.performEdit(ParamId::FilterCutoff, 0.5), Steinberg::kResultOk);
+  const double plain = toPlain(paramSpec(ParamId::FilterCutoff), 0.5);
+  EXPECT_DOUBLE_EQ(app.parameterValue(ParamId::FilterCutoff), plain);
+  EXPECT_EQ(app.performEdit(69, 0.5), Steinberg::kResultOk);
+  EXPECT_EQ(app.performEdit(1000, 0.5), Steinberg::kResultOk);
+  auto events = app.pendingEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, kParameterEvent);
+  EXPECT_EQ(events[0].number, ParamId::FilterCutoff);
+  EXPECT_DOUBLE_EQ(events[0].value, plain);
+  EXPECT_EQ(app.beginEdit(3), Steinberg::kResultOk);
+  EXPECT_EQ(app.endEdit(3), Steinberg::kResultOk);
+  EXPECT_EQ(app.restartComponent(0), Steinberg::kResultOk);
+}
+
+TEST_F(AppHooks, AnswersOnlyTheComponentHandlerInterfaces) {
+  void* obj = nullptr;
+  EXPECT_EQ(app.queryInterface(Steinberg::Vst::IComponentHandler::iid, &obj), Steinberg::kResultOk);
+  EXPECT_EQ(obj, static_cast<Steinberg::Vst::IComponentHandler*>(&app));
+  EXPECT_EQ(app.queryInterface(Steinberg::FUnknown::iid, &obj), Steinberg::kResultOk);
+  EXPECT_EQ(obj, static_cast<Steinberg::Vst::IComponentHandler*>(&app));
+  EXPECT_EQ(app.queryInterface(Steinberg::Vst::IComponentHandler2::iid, &obj), Steinberg::kNoInterface);
+  EXPECT_EQ(obj, nullptr);
+  EXPECT_EQ(app.addRef(), 1u);
+  EXPECT_EQ(app.release(), 1u);
+}
+
+TEST_F(AppHooks, RecordingSecondsIsZeroWhileNotRecording) {
+  EXPECT_EQ(app.recordingSeconds(), 0.0);
+  EXPECT_FALSE(app.isRecording());
+  ASSERT_TRUE(app.startRecording());
+  EXPECT_TRUE(app.isRecording());
+  app.stopRecording();
+  EXPECT_EQ(app.recordingSeconds(), 0.0);
+}
+
+TEST_F(AppHooks, TextsStartAsStartingAndEmpty) {
+  EXPECT_EQ(app.statusText(), "starting...");
+  EXPECT_EQ(app.messageText(), "");
+  app.setMessage("Saved x.wav");
+  EXPECT_EQ(app.messageText(), "Saved x.wav");
+}
+
+// --- MIDI messages to hook calls
+
+struct MidiCase {
+  const char* what;
+  uint32_t word;
+  int32_t kind;  // -1: nothing queued
+  int32_t number;
+  double value;
+};
+
+class MidiParser : public AppHooks, public ::testing::WithParamInterface<MidiCase> {};
+
+TEST_P(MidiParser, TurnsTheMessageIntoOneEvent) {
+  const MidiCase& c = GetParam();
+  app.midiMessage(c.word);
+  auto events = app.pendingEvents();
+  if (c.kind < 0) {
+    EXPECT_TRUE(events.empty()) << c.what;
+    return;
+  }
+  ASSERT_EQ(events.size(), 1u) << c.what;
+  EXPECT_EQ(events[0].kind, c.kind) << c.what;
+  EXPECT_EQ(events[0].number, c.number) << c.what;
+  EXPECT_EQ(events[0].value, c.value) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, MidiParser,
+    ::testing::Values(
+        MidiCase{"note on", midiWord(0x90, 60, 127), kNoteOnEvent, 60, 127 * 0.007874016f},
+        MidiCase{"note on, channel 16", midiWord(0x9F, 61, 64), kNoteOnEvent, 61, 64 * 0.007874016f},
+        MidiCase{"note on velocity 0 is a note off", midiWord(0x95, 62, 0), kNoteOffEvent, 62, 0},
+        MidiCase{"note off with velocity", midiWord(0x80, 63, 90), kNoteOffEvent, 63, 0},
+        MidiCase{"mod wheel 127", midiWord(0xB0, 1, 127), kParameterEvent, ParamId::ModWheel, 1.0},
+        MidiCase{"mod wheel 64", midiWord(0xB2, 1, 64), kParameterEvent, ParamId::ModWheel,
+                 64 * 0.007874015748031496},
+        MidiCase{"sustain 63", midiWord(0xB0, 64, 63), kParameterEvent, ParamId::SustainPedal, 0.0},
+        MidiCase{"sustain 64", midiWord(0xB0, 64, 64), kParameterEvent, ParamId::SustainPedal, 1.0},
+        MidiCase{"all sound off", midiWord(0xB0, 120, 0), kResetEvent, 0, 0},
+        MidiCase{"all notes off", midiWord(0xB7, 123, 0), kResetEvent, 0, 0},
+        MidiCase{"reset controllers is ignored", midiWord(0xB0, 121, 0), -1, 0, 0},
+        MidiCase{"another controller is ignored", midiWord(0xB0, 7, 100), -1, 0, 0},
+        MidiCase{"bend centre", midiWord(0xE0, 0, 64), kParameterEvent, ParamId::PitchBend, 0.0},
+        MidiCase{"bend bottom", midiWord(0xE0, 0, 0), kParameterEvent, ParamId::PitchBend, -1.0},
+        MidiCase{"bend top", midiWord(0xE3, 127, 127), kParameterEvent, ParamId::PitchBend, 0.9998779296875},
+        MidiCase{"aftertouch is ignored", midiWord(0xD0, 100, 0), -1, 0, 0},
+        MidiCase{"program change is ignored", midiWord(0xC0, 5, 0), -1, 0, 0},
+        MidiCase{"system message is ignored", midiWord(0xF8, 0, 0), -1, 0, 0},
+        MidiCase{"data bytes keep seven bits", midiWord(0x90, 0xBC, 0xFF), kNoteOnEvent, 60,
+                 127 * 0.007874016f}));
+
+TEST_F(AppHooks, MidiNotesSetTheFlagsAndTheLastNote) {
+  app.midiMessage(midiWord(0x90, 72, 100));
+  EXPECT_TRUE(app.isNoteDown(72));
+  EXPECT_EQ(app.lastNote(), 72);
+  app.midiMessage(midiWord(0x90, 72, 0));
+  EXPECT_FALSE(app.isNoteDown(72));
+}
+
+// --- Opening the MIDI devices
+
+struct MidiOpenCase {
+  std::vector<test::TestMidiInputs::Device> devices;
+  const char* text;
+  int opened;
+};
+
+class MidiOpening : public AppHooks, public ::testing::WithParamInterface<MidiOpenCase> {};
+
+TEST_P(MidiOpening, OpensWhatItCanAndNamesIt) {
+  test::TestMidiInputs inputs(GetParam().devices);
+  app.openMidiInputs(inputs);
+  EXPECT_EQ(app.midiText(), GetParam().text);
+  EXPECT_EQ(app.statusText(), GetParam().text);
+  EXPECT_EQ(inputs.openPorts(), GetParam().opened);
+  app.closeMidiInputs();
+  EXPECT_EQ(inputs.openPorts(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, MidiOpening,
+    ::testing::Values(
+        MidiOpenCase{{}, "no MIDI keyboard (use the keys)", 0},
+        MidiOpenCase{{{"KeyStep", true}}, "MIDI keyboard busy (close Ableton?)", 0},
+        MidiOpenCase{{{"KeyStep", false}}, "MIDI: KeyStep", 1},
+        MidiOpenCase{{{"Busy One", true}, {"Oxygen 49", false}}, "MIDI: Oxygen 49", 1},
+        MidiOpenCase{{{"Oxygen 49", false}, {"Pads", false}, {"Held", true}}, "MIDI: Oxygen 49 +1", 2},
+        MidiOpenCase{{{"A", false}, {"B", false}, {"C", false}, {"D", false}}, "MIDI: A +3", 4}));
+
+TEST_F(AppHooks, MessagesFlowFromOpenedDevicesUntilTheyClose) {
+  test::TestMidiInputs inputs({{"One", false}, {"Two", true}, {"Three", false}});
+  app.openMidiInputs(inputs);
+  EXPECT_TRUE(inputs.send(0, midiWord(0x90, 50, 100)));
+  EXPECT_FALSE(inputs.send(1, midiWord(0x90, 51, 100)));  // busy: never opened
+  EXPECT_TRUE(inputs.send(2, midiWord(0x90, 52, 100)));
+  EXPECT_TRUE(app.isNoteDown(50));
+  EXPECT_TRUE(app.isNoteDown(52));
+  app.closeMidiInputs();
+  EXPECT_FALSE(inputs.send(0, midiWord(0x80, 50, 0)));
+  EXPECT_EQ(app.pendingEvents().size(), 2u);
+}
+
+TEST(StatusText, SoundRatesAreTruncatedToOneDecimal) {
+  const std::string midi = "no MIDI keyboard (use the keys)";
+  EXPECT_EQ(soundStatusText(midi, 48000), midi + "  \xC2\xB7  sound: 48.0 kHz");
+  EXPECT_EQ(soundStatusText(midi, 44100), midi + "  \xC2\xB7  sound: 44.1 kHz");
+  EXPECT_EQ(soundStatusText(midi, 22050), midi + "  \xC2\xB7  sound: 22.0 kHz");
+  EXPECT_EQ(soundStatusText(midi, 192000), midi + "  \xC2\xB7  sound: 192.0 kHz");
+  EXPECT_EQ(noDeviceStatusText("MIDI: K"), "MIDI: K  \xC2\xB7  no sound device found (retrying)");
+}
+
+}  // namespace
+}  // namespace Tindral

@@ -1,0 +1,218 @@
+// The play panel in the standalone editor, offscreen over a test implementation of the
+// program's hooks: the octave selector and its limits, the computer keyboard (the key
+// table, held keys across octave changes, repeats, chords, typing, focus loss), the
+// buttons, the recording time and the lit keys.
+#include <gtest/gtest.h>
+
+#include "editor/keys_view.h"
+#include "editor/play_panel.h"
+#include "editor/zel_button.h"
+#include "tests/editor/test_hooks.h"
+#include "tests/editor/zel_editor_fixture.h"
+#include "ui/text_edit.h"
+
+namespace Tindral::test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class PlayPanelTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    if (HasFatalFailure()) return;
+    hooks_ = std::make_unique<TestHooks>();
+    editor_ = Steinberg::owned(new ZelEditor(controller_.get()));
+    ASSERT_TRUE(editor_->open(nullptr, ui::PlatformType::kOffscreen));
+    window_ = ui::offscreenWindowOf(*editor_->getFrame());
+    window_->focusChanged(true);
+  }
+  void TearDown() override {
+    if (editor_ && editor_->getFrame()) editor_->close();
+    editor_ = nullptr;
+    hooks_.reset();
+    ControllerTest::TearDown();
+  }
+  PlayPanel& panel() { return editor_->getPlayPanel(); }
+  void press(char32_t c, ui::Modifiers mods = {}, bool repeat = false) {
+    window_->keyDown(c, {}, mods, repeat);
+  }
+  void release(char32_t c, ui::Modifiers mods = {}) { window_->keyUp(c, {}, mods); }
+  void type(char32_t c) {
+    press(c);
+    release(c);
+  }
+  void clickTag(int32_t tag) {
+    ui::CView* button = findTag(tag);
+    ASSERT_NE(button, nullptr) << tag;
+    const ui::CPoint centre = button->getFrameRect().getCenter();
+    window_->mouseDown(centre);
+    window_->mouseUp(centre);
+  }
+  ui::CView* findTag(int32_t tag) {
+    const ui::CFrame& frame = *editor_->getFrame();
+    for (size_t i = 0; i < frame.getNbViews(); ++i) {
+      auto* control = dynamic_cast<ui::CControl*>(frame.getView(i));
+      if (control && control->getTag() == tag) return control;
+    }
+    return nullptr;
+  }
+  std::string octaveText() { return panel().getOctaveLabel()->getText(); }
+
+  std::unique_ptr<TestHooks> hooks_;
+  Steinberg::IPtr<ZelEditor> editor_;
+  ui::OffscreenWindow* window_ = nullptr;
+};
+
+TEST_F(PlayPanelTest, PanelSitsAtTheBottomWithTheOctaveOfItsKeyboard) {
+  EXPECT_EQ(editor_->getFrame()->getViewSize().getHeight(), 764);
+  ASSERT_TRUE(panel().isBuilt());
+  EXPECT_EQ(panel().getKeys()->getViewSize(), ui::CRect(152, 674, 768, 758));
+  EXPECT_EQ(panel().getBaseNote(), 48);
+  EXPECT_EQ(octaveText(), "C2 - C5");
+  EXPECT_EQ(panel().getRecordButton()->getTitle(), "REC");
+  for (int32_t tag = 1020; tag <= 1024; ++tag) EXPECT_NE(findTag(tag), nullptr) << tag;
+}
+
+TEST_F(PlayPanelTest, OctaveButtonsAndZXStopAtTheLimits) {
+  for (int i = 0; i < 4; ++i) clickTag(PlayPanel::kOctaveDown);
+  EXPECT_EQ(panel().getBaseNote(), 12);
+  EXPECT_EQ(octaveText(), "C-1 - C2");
+  EXPECT_EQ(panel().getKeys()->getBaseNote(), 12);
+  for (int i = 0; i < 7; ++i) type('x');
+  EXPECT_EQ(panel().getBaseNote(), 84);
+  EXPECT_EQ(octaveText(), "C5 - C8");
+  clickTag(PlayPanel::kOctaveUp);
+  EXPECT_EQ(panel().getBaseNote(), 84);
+  press('z', {}, true);  // an auto-repeat moves nothing
+  EXPECT_EQ(panel().getBaseNote(), 84);
+  type('Z');
+  EXPECT_EQ(panel().getBaseNote(), 72);
+  EXPECT_TRUE(hooks_->notes.empty());
+}
+
+TEST_F(PlayPanelTest, TheKeyRowPlaysAChromaticRunFromTheCAboveTheBase) {
+  const std::string keys = PlayPanel::kNoteKeys;
+  for (size_t i = 0; i < keys.size(); ++i) type(static_cast<char32_t>(keys[i]));
+  ASSERT_EQ(hooks_->notes.size(), keys.size() * 2);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(hooks_->notes[2 * i].note, 60 + static_cast<int>(i)) << keys[i];
+    EXPECT_FLOAT_EQ(hooks_->notes[2 * i].velocity, 0.8f);
+    EXPECT_FALSE(hooks_->notes[2 * i + 1].on);
+  }
+  hooks_->notes.clear();
+  panel().setBaseNote(84);
+  type('\'');
+  panel().setBaseNote(12);
+  type('a');
+  type('A');  // with Shift: the same key
+  type('q');  // not a note key
+  EXPECT_EQ(hooks_->noteLog(), (Log{"on 113", "off 113", "on 24", "off 24", "on 24", "off 24"}));
+}
+
+TEST_F(PlayPanelTest, AHeldKeyKeepsItsNoteAcrossAnOctaveChange) {
+  press('a');
+  type('x');
+  release('a');
+  type('a');
+  EXPECT_EQ(hooks_->noteLog(), (Log{"on 60", "off 60", "on 72", "off 72"}));
+}
+
+TEST_F(PlayPanelTest, RepeatsChordsAndTypingPlayNothing) {
+  press('a');
+  press('a', {}, true);  // auto-repeat while held
+  press('a');            // a second press without a release
+  release('a');
+  press('a', ui::Modifiers(ui::ModifierKey::Control));
+  release('a', ui::Modifiers(ui::ModifierKey::Control));
+  press('s', ui::Modifiers(ui::ModifierKey::Alt));
+  release('s', ui::Modifiers(ui::ModifierKey::Alt));
+  EXPECT_EQ(hooks_->noteLog(), (Log{"on 60", "off 60"}));
+
+  editor_->getPresetBar().enterSaveMode();
+  ASSERT_NE(dynamic_cast<ui::CTextEdit*>(editor_->getFrame()->getFocusView()), nullptr);
+  type('d');
+  type('f');
+  EXPECT_EQ(hooks_->noteLog(), (Log{"on 60", "off 60"}));
+}
+
+// A note must end when its key does, whatever came in between: Ctrl pressed while the key
+// is held, the name entry opened, or the window losing the keyboard.
+TEST_F(PlayPanelTest, EveryPlayedNoteIsReleased) {
+  press('a');
+  release('a', ui::Modifiers(ui::ModifierKey::Control));
+  press('s');
+  editor_->getPresetBar().enterSaveMode();
+  release('s');
+  editor_->getPresetBar().leaveSaveMode();
+  press('d');
+  press('f');
+  window_->focusChanged(false);
+  editor_->onTimer();
+  EXPECT_EQ(hooks_->noteLog(),
+            (Log{"on 60", "off 60", "on 62", "off 62", "on 64", "on 65", "off 64", "off 65"}));
+  EXPECT_TRUE(panel().getHeldKeys().empty());
+  release('d');  // the key-up that arrives later finds nothing held
+  EXPECT_EQ(hooks_->notes.size(), 8u);
+}
+
+TEST_F(PlayPanelTest, ButtonsReachTheProgramAndTheRefreshShowsItsState) {
+  hooks_->seconds = 75.6;
+  clickTag(PlayPanel::kRecord);
+  EXPECT_EQ(panel().getRecordButton()->getTitle(), "STOP");
+  EXPECT_EQ(panel().getRecordingLabel()->getText(), "recording  1:15");
+  clickTag(PlayPanel::kRecord);
+  EXPECT_EQ(panel().getRecordButton()->getTitle(), "REC");
+  EXPECT_EQ(panel().getRecordingLabel()->getText(), "");
+
+  hooks_->message = "Saved Tindral Init C3.wav";
+  hooks_->status = "48000 Hz, float - MIDI: none";
+  clickTag(PlayPanel::kSaveNote);
+  clickTag(PlayPanel::kFolder);
+  EXPECT_EQ(hooks_->calls, (Log{"toggleRecording", "toggleRecording", "saveNote", "openFolder"}));
+  EXPECT_EQ(panel().getMessageLabel()->getText(), "Saved Tindral Init C3.wav");
+  EXPECT_EQ(panel().getStatusLabel()->getText(), "48000 Hz, float - MIDI: none");
+
+  EXPECT_EQ(PlayPanel::recordingText(true, 0.4), "recording  0:00");
+  EXPECT_EQ(PlayPanel::recordingText(true, 600), "recording  10:00");
+  EXPECT_EQ(PlayPanel::recordingText(false, 12), "");
+}
+
+TEST_F(PlayPanelTest, ANoteFromElsewhereLightsItsKeyAtTheNextRefresh) {
+  window_->renderAll();
+  const ui::CPoint c3 = panel().getKeys()->keyRect(60).getCenter() + ui::CPoint(0, 25);
+  const ui::CColor idle = window_->pixel(static_cast<int>(c3.x), static_cast<int>(c3.y));
+  hooks_->down[60] = true;  // as a MIDI keyboard would press it
+  editor_->onTimer();
+  EXPECT_TRUE(panel().getKeys()->isDirty());
+  window_->render();
+  const ui::CColor lit = window_->pixel(static_cast<int>(c3.x), static_cast<int>(c3.y));
+  EXPECT_LT(lit.red, idle.red - 60);  // pale grey turned cyan
+}
+
+TEST_F(PlayPanelTest, ClosingSilencesAndForgetsHeldKeysTheOctaveStays) {
+  press('a');
+  type('x');
+  editor_->close();
+  EXPECT_EQ(hooks_->calls, (Log{"allNotesOff"}));
+  EXPECT_TRUE(panel().getHeldKeys().empty());
+  ASSERT_TRUE(editor_->open(nullptr, ui::PlatformType::kOffscreen));
+  EXPECT_EQ(panel().getBaseNote(), 60);
+  EXPECT_EQ(panel().getKeys()->getBaseNote(), 60);
+  EXPECT_EQ(octaveText(), "C3 - C6");
+}
+
+TEST(PlayPanelInThePlugin, IsNotBuiltAndKeysPlayNothing) {
+  ASSERT_EQ(standaloneHooks(), nullptr);
+  PlayPanel panel(nullptr);
+  ui::CFrame* frame = new ui::CFrame(ui::CRect(0, 0, 100, 100), nullptr);
+  ui::KeyboardEvent event;
+  event.character = 'a';
+  panel.onKeyboardEvent(event, *frame);
+  EXPECT_FALSE(event.consumed);
+  EXPECT_FALSE(panel.isBuilt());
+  frame->close();
+}
+
+}  // namespace
+}  // namespace Tindral::test
