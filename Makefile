@@ -31,7 +31,7 @@ test-asan: setup
 	  -DTINDRAL_SANITIZE=ON -DTINDRAL_WERROR=ON -DTINDRAL_BUILD_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The fuzz targets, built with clang's libFuzzer and the sanitizers, FUZZ_TIME seconds each
