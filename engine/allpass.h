@@ -28,6 +28,20 @@ class Allpass {
     return y - x;
   }
 
+  // tick over x[0..n) in place, the position kept in a register.
+  void run(float* x, int32_t n) {
+    float* buffer = buffer_.data();
+    const int32_t end = length();
+    int32_t position = position_;
+    for (int32_t i = 0; i < n; ++i) {
+      const float y = buffer[position];
+      buffer[position] = y * 0.5f + x[i];
+      if (++position >= end) position = 0;
+      x[i] = y - x[i];
+    }
+    position_ = position;
+  }
+
  private:
   std::vector<float> buffer_;
   int32_t position_ = 0;

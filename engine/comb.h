@@ -31,6 +31,24 @@ class Comb {
     return y;
   }
 
+  // n ticks with the inputs in[0..n), each output added to sum[i]: tick's very steps with
+  // the position and the damping memory kept in registers.
+  void addRun(const float* in, float feedback, float* sum, int32_t n) {
+    float* buffer = buffer_.data();
+    const int32_t end = length();
+    int32_t position = position_;
+    float damping = damping_;
+    for (int32_t i = 0; i < n; ++i) {
+      const float y = buffer[position];
+      damping = y * 0.75f + damping * 0.25f;
+      buffer[position] = damping * feedback + in[i];
+      if (++position >= end) position = 0;
+      sum[i] += y;
+    }
+    position_ = position;
+    damping_ = damping;
+  }
+
  private:
   std::vector<float> buffer_;
   int32_t position_ = 0;

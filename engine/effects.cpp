@@ -126,24 +126,32 @@ void Effects::process(float* left, float* right, int32_t frames, const EffectsSe
         r = r + tapR * delayMix;
       }
 
-      if (reverbOn) {
-        const float in = (r + l) * 0.015f;
-        float sumL = 0.0f;
-        float sumR = 0.0f;
-        for (int32_t k = 0; k < kCombs; ++k) {
-          sumL += combs_[0][k].tick(in, reverbFeedback);
-          sumR += combs_[1][k].tick(in, reverbFeedback);
-        }
-        for (int32_t k = 0; k < kAllpasses; ++k) {
-          sumL = allpasses_[0][k].tick(sumL);
-          sumR = allpasses_[1][k].tick(sumR);
-        }
-        l = l + sumL * reverbMix * 3.0f;
-        r = r + sumR * reverbMix * 3.0f;
-      }
-
       left[n] = l;
       right[n] = r;
+    }
+
+    // Nothing before the reverb depends on it, so it runs over the whole chunk afterwards,
+    // comb by comb and allpass by allpass: each frame still sums the combs in their order
+    // and passes the allpasses in theirs.
+    if (reverbOn) {
+      float* l = left + start;
+      float* r = right + start;
+      float in[kChunk];
+      float sumL[kChunk] = {};
+      float sumR[kChunk] = {};
+      for (int32_t i = 0; i < count; ++i) in[i] = (r[i] + l[i]) * 0.015f;
+      for (int32_t k = 0; k < kCombs; ++k) {
+        combs_[0][k].addRun(in, reverbFeedback, sumL, count);
+        combs_[1][k].addRun(in, reverbFeedback, sumR, count);
+      }
+      for (int32_t k = 0; k < kAllpasses; ++k) {
+        allpasses_[0][k].run(sumL, count);
+        allpasses_[1][k].run(sumR, count);
+      }
+      for (int32_t i = 0; i < count; ++i) {
+        l[i] = l[i] + sumL[i] * reverbMix * 3.0f;
+        r[i] = r[i] + sumR[i] * reverbMix * 3.0f;
+      }
     }
   }
 

@@ -1,5 +1,6 @@
-// The effects after Heat: stereo chorus, ping-pong delay and reverb, in one per-frame loop.
-// Each one is frozen (neither read nor written) while its mix is at 0.001 or below.
+// The effects after Heat: stereo chorus and ping-pong delay frame by frame, then the reverb
+// over the same 64 frames, stage by stage. Each one is frozen (neither read nor written)
+// while its mix is at 0.001 or below.
 #pragma once
 
 #include <array>

@@ -65,7 +65,7 @@ inline void advanceCopies(double* phases, const double* increments, int32_t coun
 // True when every phase that advancePhases produces from (phase, increment) over n frames,
 // and anything up to `extra` away from it, is small. NaN answers false.
 inline bool phasesStaySmall(double phase, double increment, int32_t n, double extra = 0.0) {
-  return phase + increment * n + extra < kSmallPhase && phase >= 0.0;
+  return (phase + increment * n + extra < kSmallPhase) & (phase >= 0.0);  // no branch: it vectorises
 }
 
 // Sample index (0..2047) and fraction of read phases of any size, with the read's own
