@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/fast_log1p.h"
 #include "model/params.h"
 
 namespace Tindral {
@@ -14,10 +15,10 @@ constexpr double kLn2 = 0.6931471805599453;
 constexpr float kButterworthDamping = 1.4142135f;  // sqrt(2): two sections form a Linkwitz-Riley slope
 constexpr double kMidpointThreshold = 0.00001;
 
-// ln cosh u without overflow for large |u|.
+// ln cosh u without overflow for large |u|; exp(-2|u|) lies in 0..1, where fastLog1pUnit holds.
 inline double lnCosh(double u) {
   const double a = std::fabs(u);
-  return a + std::log1p(std::exp(-2.0 * a)) - kLn2;
+  return a + fastLog1pUnit(std::exp(-2.0 * a)) - kLn2;
 }
 
 // Tube drives negative half-waves 35 % less.

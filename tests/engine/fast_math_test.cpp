@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/fast_log1p.h"
 #include "engine/fast_sin.h"
 #include "engine/fast_tanh.h"
 
@@ -44,6 +45,30 @@ TEST(FastTanh, ArrayFormMatchesTheScalarForm) {
   fastTanh(ys.data(), static_cast<int32_t>(ys.size()));
   for (size_t i = 0; i < xs.size(); ++i)
     ASSERT_EQ(std::bit_cast<uint32_t>(ys[i]), std::bit_cast<uint32_t>(fastTanh(xs[i]))) << xs[i];
+}
+
+int64_t ulpDistance(double a, double b) {
+  return std::llabs(std::bit_cast<int64_t>(a) - std::bit_cast<int64_t>(b));
+}
+
+TEST(FastLog1p, WithinFourUlpOfTheLibraryOverTheWholeUnitRange) {
+  // Evenly over 0..1, and by bit pattern down through the subnormals, where exp(-2|u|)
+  // goes for large |u|.
+  std::vector<double> ts;
+  for (int32_t i = 0; i <= 1 << 20; ++i) ts.push_back(i / double(1 << 20));
+  for (uint64_t bits = 1; bits < std::bit_cast<uint64_t>(1.0); bits = bits * 3 / 2 + 1)
+    ts.push_back(std::bit_cast<double>(bits));
+  ts.push_back(std::nextafter(1.0, 0.0));
+  int64_t worst = 0;
+  double worstAbs = 0.0;
+  for (double t : ts) {
+    const double exact = std::log1p(t);
+    worst = std::max(worst, ulpDistance(fastLog1pUnit(t), exact));
+    worstAbs = std::max(worstAbs, std::fabs(fastLog1pUnit(t) - exact));
+  }
+  EXPECT_LE(worst, 4);
+  EXPECT_LE(worstAbs, 4.5e-16);
+  EXPECT_EQ(fastLog1pUnit(0.0), 0.0);
 }
 
 TEST(FastSin, AgreesWithTheLibrarySineOfTwoPiPhase) {
