@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/fast_sin.h"
 #include "engine/math_constants.h"
 
 namespace Tindral {
@@ -12,7 +13,6 @@ namespace {
 constexpr int32_t kCombBase[Effects::kCombs] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
 constexpr int32_t kAllpassBase[Effects::kAllpasses] = {556, 441, 341, 225};
 constexpr int32_t kRightSpread = 23;  // the right side's longer buffers give the reverb its width
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kMaxDelaySeconds = 1.5;
 
 }  // namespace
@@ -92,10 +92,11 @@ void Effects::process(float* left, float* right, int32_t frames, const EffectsSe
       for (int32_t i = 0; i < count; ++i) {
         phase += lfoIncrement;
         if (phase >= 1.0) phase -= 1.0;
-        const double theta = kTwoPi * phase;
+        double sinTheta, cosTheta;
+        fastSinCos(kTwoPi * phase, sinTheta, cosTheta);
         // 11 ms +- 3.5 ms, the right side a quarter cycle ahead.
-        sweepLeft[i] = (std::sin(theta) * 0.0035 + 0.011) * sr;
-        sweepRight[i] = (std::sin(theta + kHalfPi) * 0.0035 + 0.011) * sr;
+        sweepLeft[i] = (sinTheta * 0.0035 + 0.011) * sr;
+        sweepRight[i] = (cosTheta * 0.0035 + 0.011) * sr;
       }
     }
     for (int32_t i = 0; i < count; ++i) {

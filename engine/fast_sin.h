@@ -64,6 +64,39 @@ inline float fastSinOfPhase(double phase) {
   return static_cast<float>((k & 2) ? -v : v);
 }
 
+// sin x and cos x together, from one reduction, for 0 <= x < 2 pi x kFastSinLimit; each
+// within a few units in the last place of the exact value.
+inline void fastSinCos(double x, double& sinX, double& cosX) {
+  using namespace fastSinDetail;
+  const int32_t k = static_cast<int32_t>(x * kTwoOverPi + 0.5);
+  const double kd = static_cast<double>(k);
+  const double r = ((x - kd * kPio2A) - kd * kPio2B) - kd * kPio2C;
+  const double z = r * r;
+  double s = kS8;
+  s = s * z + kS7;
+  s = s * z + kS6;
+  s = s * z + kS5;
+  s = s * z + kS4;
+  s = s * z + kS3;
+  s = s * z + kS2;
+  s = s * z + kS1;
+  const double sinR = r + (r * z) * s;
+  double c = kC8;
+  c = c * z + kC7;
+  c = c * z + kC6;
+  c = c * z + kC5;
+  c = c * z + kC4;
+  c = c * z + kC3;
+  c = c * z + kC2;
+  c = c * z + kC1;
+  const double cosR = 1.0 + z * c;
+  // Quadrant k: sin x = (sin r, cos r, -sin r, -cos r), cos x the same a quadrant on.
+  const double a = (k & 1) ? cosR : sinR;
+  const double b = (k & 1) ? sinR : cosR;
+  sinX = (k & 2) ? -a : a;
+  cosX = ((k + 1) & 2) ? -b : b;
+}
+
 // float(sin(2 pi x phase)) for any phase: the form above within its range, else the
 // C library's sine.
 inline float sinOfPhase(double phase) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/fast_log1p.h"
@@ -87,6 +88,23 @@ TEST(FastSin, AgreesWithTheLibrarySineOfTwoPiPhase) {
   EXPECT_EQ(fastSinOfPhase(0.75), -1.0f);
   // Far phases fall back to the library.
   EXPECT_EQ(sinOfPhase(5000.3), static_cast<float>(std::sin(6.283185307179586 * 5000.3)));
+}
+
+TEST(FastSinCos, WithinFourUlpOfTheLibraryOverTheChorusTurn) {
+  // The chorus sweeps 2 pi x phase for phases 0..1; a slice past one turn as well.
+  int64_t worst = 0;
+  double worstAbs = 0.0;
+  for (int32_t i = 0; i <= 1100000; ++i) {
+    const double x = 6.283185307179586 * (i / 1000000.0);
+    double s = 0.0, c = 0.0;
+    fastSinCos(x, s, c);
+    for (auto [got, exact] : {std::pair{s, std::sin(x)}, std::pair{c, std::cos(x)}}) {
+      worstAbs = std::max(worstAbs, std::fabs(got - exact));
+      if (std::fabs(exact) > 1e-3) worst = std::max(worst, ulpDistance(got, exact));
+    }
+  }
+  EXPECT_LE(worst, 4);
+  EXPECT_LE(worstAbs, 4.5e-16);
 }
 
 TEST(FastSin, ArrayFormMatchesTheScalarForm) {
