@@ -66,6 +66,30 @@ inline double curveIntegral(HeatCurve curve, double d, double x) {
   return lnCosh(d * x) / d;
 }
 
+// f[i] = curveIntegral(kCurve, d, x[i]) for i < n, to the same bits. The ln cosh curves
+// split into passes: the library exponentials back to back, then the logarithms in vector
+// lanes, then the sums in curveIntegral's order.
+template <HeatCurve kCurve>
+void integrals(double d, const double* x, double* f, int32_t n) {
+  if constexpr (kCurve == HeatCurve::Tube || kCurve == HeatCurve::Tape) {
+    double slope[Heat::kChunk];
+    double u[Heat::kChunk];
+    double e[Heat::kChunk];
+    for (int32_t i = 0; i < n; ++i) {
+      slope[i] = kCurve == HeatCurve::Tube ? tubeSlope(d, x[i]) : d;
+      u[i] = std::fabs(slope[i] * x[i]);
+      e[i] = std::exp(-2.0 * u[i]);
+    }
+    fastLog1pUnit(e, e, n);
+    for (int32_t i = 0; i < n; ++i) {
+      const double c = u[i] + e[i] - kLn2;
+      f[i] = kCurve == HeatCurve::Tube ? 0.92 * c / slope[i] : c / d;
+    }
+  } else {
+    for (int32_t i = 0; i < n; ++i) f[i] = curveIntegral(kCurve, d, x[i]);
+  }
+}
+
 // The first-order antiderivative shaper over a run of one band's samples: each output is
 // the mean of the curve over the step from the previous input to this one, or the curve at
 // the midpoint when the step is too small for the difference quotient to be accurate.
@@ -81,7 +105,7 @@ void shapeRun(double d, const float* in, float* out, int32_t n, double& x1State,
   x[0] = x1State;
   f[0] = f1State;
   for (int32_t i = 0; i < n; ++i) x[i + 1] = static_cast<double>(in[i]);
-  for (int32_t i = 1; i <= n; ++i) f[i] = curveIntegral(kCurve, d, x[i]);
+  integrals<kCurve>(d, x + 1, f + 1, n);
   for (int32_t i = 0; i < n; ++i) y[i] = (f[i + 1] - f[i]) / (x[i + 1] - x[i]);
   for (int32_t i = 0; i < n; ++i) {
     if (!(std::fabs(x[i + 1] - x[i]) > kMidpointThreshold))

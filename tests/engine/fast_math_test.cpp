@@ -90,6 +90,16 @@ TEST(FastSin, AgreesWithTheLibrarySineOfTwoPiPhase) {
   EXPECT_EQ(sinOfPhase(5000.3), static_cast<float>(std::sin(6.283185307179586 * 5000.3)));
 }
 
+TEST(FastLog1p, ArrayFormMatchesTheScalarForm) {
+  std::vector<double> ts;
+  for (int32_t i = 0; i <= 4001; ++i) ts.push_back(std::exp(-0.01 * i));
+  ts.push_back(0.0);
+  std::vector<double> out(ts.size());
+  fastLog1pUnit(ts.data(), out.data(), static_cast<int32_t>(ts.size()));
+  for (size_t i = 0; i < ts.size(); ++i)
+    ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(fastLog1pUnit(ts[i]))) << ts[i];
+}
+
 TEST(FastSinCos, WithinFourUlpOfTheLibraryOverTheChorusTurn) {
   // The chorus sweeps 2 pi x phase for phases 0..1; a slice past one turn as well.
   int64_t worst = 0;
