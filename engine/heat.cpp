@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/fast_exp.h"
 #include "engine/fast_log1p.h"
 #include "model/params.h"
 
@@ -18,7 +19,7 @@ constexpr double kMidpointThreshold = 0.00001;
 // ln cosh u without overflow for large |u|; exp(-2|u|) lies in 0..1, where fastLog1pUnit holds.
 inline double lnCosh(double u) {
   const double a = std::fabs(u);
-  return a + fastLog1pUnit(std::exp(-2.0 * a)) - kLn2;
+  return a + fastLog1pUnit(fastExpNonPositive(-2.0 * a)) - kLn2;
 }
 
 // Tube drives negative half-waves 35 % less.
@@ -67,7 +68,7 @@ inline double curveIntegral(HeatCurve curve, double d, double x) {
 }
 
 // f[i] = curveIntegral(kCurve, d, x[i]) for i < n, to the same bits. The ln cosh curves
-// split into passes: the library exponentials back to back, then the logarithms in vector
+// split into passes: the arguments, then the exponentials and the logarithms in vector
 // lanes, then the sums in curveIntegral's order.
 template <HeatCurve kCurve>
 void integrals(double d, const double* x, double* f, int32_t n) {
@@ -78,8 +79,9 @@ void integrals(double d, const double* x, double* f, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
       slope[i] = kCurve == HeatCurve::Tube ? tubeSlope(d, x[i]) : d;
       u[i] = std::fabs(slope[i] * x[i]);
-      e[i] = std::exp(-2.0 * u[i]);
+      e[i] = -2.0 * u[i];
     }
+    fastExpNonPositive(e, e, n);
     fastLog1pUnit(e, e, n);
     for (int32_t i = 0; i < n; ++i) {
       const double c = u[i] + e[i] - kLn2;

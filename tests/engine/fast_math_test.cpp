@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/fast_exp.h"
 #include "engine/fast_log1p.h"
 #include "engine/fast_sin.h"
 #include "engine/fast_tanh.h"
@@ -98,6 +99,35 @@ TEST(FastLog1p, ArrayFormMatchesTheScalarForm) {
   fastLog1pUnit(ts.data(), out.data(), static_cast<int32_t>(ts.size()));
   for (size_t i = 0; i < ts.size(); ++i)
     ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(fastLog1pUnit(ts[i]))) << ts[i];
+}
+
+TEST(FastExp, WithinFourUlpOfTheLibraryDownToTheLowestNormalResult) {
+  // -2|u| for every |u| Heat can meet lies below zero; far down the result must only stay
+  // negligible.
+  int64_t worst = 0;
+  for (int32_t i = 0; i <= 2000000; ++i) {
+    const double y = -708.0 * (i / 2000000.0);
+    worst = std::max(worst, ulpDistance(fastExpNonPositive(y), std::exp(y)));
+  }
+  EXPECT_LE(worst, 4);
+  EXPECT_EQ(fastExpNonPositive(0.0), 1.0);
+  EXPECT_EQ(fastExpNonPositive(-0.0), 1.0);
+  for (double y : {-708.5, -745.0, -1e6, -std::numeric_limits<double>::infinity()}) {
+    EXPECT_GT(fastExpNonPositive(y), 0.0) << y;
+    EXPECT_LE(fastExpNonPositive(y), 3.4e-308) << y;
+  }
+}
+
+TEST(FastExp, ArrayFormMatchesTheScalarForm) {
+  std::vector<double> ys;
+  for (int32_t i = 0; i <= 4001; ++i) ys.push_back(-0.187 * i);
+  ys.push_back(-std::numeric_limits<double>::infinity());
+  ys.push_back(std::numeric_limits<double>::quiet_NaN());
+  ys.push_back(-0.0);
+  std::vector<double> out(ys.size());
+  fastExpNonPositive(ys.data(), out.data(), static_cast<int32_t>(ys.size()));
+  for (size_t i = 0; i < ys.size(); ++i)
+    ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(fastExpNonPositive(ys[i]))) << ys[i];
 }
 
 TEST(FastSinCos, WithinFourUlpOfTheLibraryOverTheChorusTurn) {
