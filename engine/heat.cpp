@@ -6,6 +6,7 @@
 
 #include "engine/fast_exp.h"
 #include "engine/fast_log1p.h"
+#include "engine/voice_kernels_avx2.h"
 #include "model/params.h"
 
 namespace Tindral {
@@ -71,7 +72,7 @@ inline double curveIntegral(HeatCurve curve, double d, double x) {
 // split into passes: the arguments, then the exponentials and the logarithms in vector
 // lanes, then the sums in curveIntegral's order.
 template <HeatCurve kCurve>
-void integrals(double d, const double* x, double* f, int32_t n) {
+void integrals(bool avx2, double d, const double* x, double* f, int32_t n) {
   if constexpr (kCurve == HeatCurve::Tube || kCurve == HeatCurve::Tape) {
     double slope[Heat::kChunk];
     double u[Heat::kChunk];
@@ -81,8 +82,9 @@ void integrals(double d, const double* x, double* f, int32_t n) {
       u[i] = std::fabs(slope[i] * x[i]);
       e[i] = -2.0 * u[i];
     }
-    fastExpNonPositive(e, e, n);
-    fastLog1pUnit(e, e, n);
+    const int32_t done = avx2 ? voiceKernels::avx2::log1pOfExp(e, n) : 0;
+    fastExpNonPositive(e + done, e + done, n - done);
+    fastLog1pUnit(e + done, e + done, n - done);
     for (int32_t i = 0; i < n; ++i) {
       const double c = u[i] + e[i] - kLn2;
       f[i] = kCurve == HeatCurve::Tube ? 0.92 * c / slope[i] : c / d;
@@ -100,14 +102,14 @@ void integrals(double d, const double* x, double* f, int32_t n) {
 // quotients then run in vector lanes; the rare midpoint cases are mended afterwards. Every
 // value is computed exactly as a frame-by-frame loop would compute it.
 template <HeatCurve kCurve>
-void shapeRun(double d, const float* in, float* out, int32_t n, double& x1State, double& f1State) {
+void shapeRun(bool avx2, double d, const float* in, float* out, int32_t n, double& x1State, double& f1State) {
   double x[Heat::kChunk + 1];
   double f[Heat::kChunk + 1];
   double y[Heat::kChunk];
   x[0] = x1State;
   f[0] = f1State;
   for (int32_t i = 0; i < n; ++i) x[i + 1] = static_cast<double>(in[i]);
-  integrals<kCurve>(d, x + 1, f + 1, n);
+  integrals<kCurve>(avx2, d, x + 1, f + 1, n);
   for (int32_t i = 0; i < n; ++i) y[i] = (f[i + 1] - f[i]) / (x[i + 1] - x[i]);
   for (int32_t i = 0; i < n; ++i) {
     if (!(std::fabs(x[i + 1] - x[i]) > kMidpointThreshold))
@@ -118,19 +120,20 @@ void shapeRun(double d, const float* in, float* out, int32_t n, double& x1State,
   f1State = f[n];
 }
 
-void shape(HeatCurve curve, double d, const float* in, float* out, int32_t n, double& x1, double& f1) {
+void shape(bool avx2, HeatCurve curve, double d, const float* in, float* out, int32_t n, double& x1,
+           double& f1) {
   switch (curve) {
     case HeatCurve::Tube:
-      shapeRun<HeatCurve::Tube>(d, in, out, n, x1, f1);
+      shapeRun<HeatCurve::Tube>(avx2, d, in, out, n, x1, f1);
       break;
     case HeatCurve::HardClip:
-      shapeRun<HeatCurve::HardClip>(d, in, out, n, x1, f1);
+      shapeRun<HeatCurve::HardClip>(avx2, d, in, out, n, x1, f1);
       break;
     case HeatCurve::Wavefold:
-      shapeRun<HeatCurve::Wavefold>(d, in, out, n, x1, f1);
+      shapeRun<HeatCurve::Wavefold>(avx2, d, in, out, n, x1, f1);
       break;
     case HeatCurve::Tape:
-      shapeRun<HeatCurve::Tape>(d, in, out, n, x1, f1);
+      shapeRun<HeatCurve::Tape>(avx2, d, in, out, n, x1, f1);
       break;
   }
 }
@@ -198,6 +201,7 @@ void Heat::process(float* left, float* right, int32_t frames, const HeatSettings
 
   BlockSetup s;
   s.mix = mix;
+  s.avx2 = voiceKernels::bestKernelSet() == voiceKernels::KernelSet::Avx2;
   const double nyquistGuard = 0.45 * sampleRate;
   const double lowMid = settings.splitLowMid;
   const double midHigh = settings.splitMidHigh;
@@ -272,7 +276,7 @@ void Heat::processChunk(float* left, float* right, int32_t n, const BlockSetup& 
   for (int32_t c = 0; c < 2; ++c) {
     Channel& ch = channels_[c];
     for (int32_t b = 0; b < kBands; ++b)
-      shape(s.curve[b], s.drive[b], bands[c][b], shaped[b], n, ch.x1[b], ch.f1[b]);
+      shape(s.avx2, s.curve[b], s.drive[b], bands[c][b], shaped[b], n, ch.x1[b], ch.f1[b]);
     float* out = io[c];
     for (int32_t i = 0; i < n; ++i) {
       float sum = 0.0f;

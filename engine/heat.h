@@ -68,6 +68,7 @@ class Heat {
     std::array<double, kBands> drive{};
     std::array<float, kBands> gain{};
     float mix = 0.0f;
+    bool avx2 = false;  // the ln cosh curves' exponentials and logarithms in AVX2 lanes
   };
 
   void processChunk(float* left, float* right, int32_t n, const BlockSetup& s);

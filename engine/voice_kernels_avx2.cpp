@@ -6,7 +6,9 @@
 
 #include <immintrin.h>
 
-#include "engine/fast_sin.h"      // only its constants are used here
+#include "engine/fast_exp.h"      // only its constants are used here
+#include "engine/fast_log1p.h"    // likewise
+#include "engine/fast_sin.h"      // likewise
 #include "engine/fast_tanh.h"     // likewise
 #include "engine/voice_filter.h"  // likewise: its Job record only
 
@@ -269,6 +271,34 @@ int32_t tanhInPlace(float* x, int32_t n) {
 }
 
 // fastSinOfPhases' steps in four lanes.
+int32_t log1pOfExp(double* y, int32_t n) {
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    // fastExpNonPositive's steps.
+    const __m256d v = _mm256_max_pd(_mm256_loadu_pd(y + i), _mm256_set1_pd(fastExpDetail::kLowest));
+    const __m128i k = _mm256_cvttpd_epi32(
+        _mm256_sub_pd(_mm256_mul_pd(v, _mm256_set1_pd(fastExpDetail::kLog2e)), _mm256_set1_pd(0.5)));
+    const __m256d kd = _mm256_cvtepi32_pd(k);
+    const __m256d r =
+        _mm256_sub_pd(_mm256_sub_pd(v, _mm256_mul_pd(kd, _mm256_set1_pd(fastExpDetail::kLn2Hi))),
+                      _mm256_mul_pd(kd, _mm256_set1_pd(fastExpDetail::kLn2Lo)));
+    __m256d p = _mm256_set1_pd(fastExpDetail::kTerms[0]);
+    for (int32_t t = 1; t < 14; ++t)
+      p = _mm256_add_pd(_mm256_mul_pd(p, r), _mm256_set1_pd(fastExpDetail::kTerms[t]));
+    const __m256i biased = _mm256_cvtepu32_epi64(_mm_add_epi32(k, _mm_set1_epi32(1023)));
+    const __m256d e = _mm256_mul_pd(p, _mm256_castsi256_pd(_mm256_slli_epi64(biased, 52)));
+    // fastLog1pUnit's steps.
+    const __m256d s = _mm256_div_pd(e, _mm256_add_pd(_mm256_set1_pd(2.0), e));
+    const __m256d z = _mm256_mul_pd(s, s);
+    __m256d q = _mm256_set1_pd(fastLog1pDetail::kTerms[0]);
+    for (int32_t t = 1; t < 15; ++t)
+      q = _mm256_add_pd(_mm256_mul_pd(q, z), _mm256_set1_pd(fastLog1pDetail::kTerms[t]));
+    _mm256_storeu_pd(
+        y + i, _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), s), _mm256_mul_pd(_mm256_mul_pd(s, z), q)));
+  }
+  return i;
+}
+
 int32_t sinOfPhases(const double* phase, float* out, int32_t n) {
   using namespace fastSinDetail;
   auto step = [](__m256d p, __m256d z, double c) {

@@ -40,6 +40,10 @@ int32_t tanhInPlace(float* x, int32_t n);
 // how many it did.
 int32_t sinOfPhases(const double* phase, float* out, int32_t n);
 
+// y[i] = fastLog1pUnit(fastExpNonPositive(y[i])) in place over the first n / 4 * 4 values
+// (Heat's ln cosh); returns how many it did.
+int32_t log1pOfExp(double* y, int32_t n);
+
 // The voice filter for whole groups of four jobs, when n is a multiple of 8 (else none);
 // returns how many jobs it did. Each lane does Svf::tick's steps, as voiceFilter's do.
 int32_t filterJobs(FilterMode mode, voiceFilter::Job* jobs, int32_t count, int32_t n);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/fast_exp.h"
+#include "engine/fast_log1p.h"
 #include "engine/fast_sin.h"
 #include "engine/fast_tanh.h"
 #include "engine/voice_kernels_avx2.h"
@@ -109,6 +111,22 @@ TEST(VoiceKernels, Avx2TanhAndSineGiveTheScalarBits) {
   for (size_t i = 0; i < phases.size(); ++i)
     ASSERT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(fastSinOfPhase(phases[i])))
         << phases[i];
+}
+
+// Heat's ln cosh pair, exp(-2|u|) then log1p, over -2|u| from 0 down past the lowest normal
+// result, with the awkward ends.
+TEST(VoiceKernels, Avx2ExpThenLog1pGiveTheScalarBits) {
+  if (voiceKernels::bestKernelSet() != KernelSet::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  std::vector<double> ys = {0.0, -0.0, -708.0, -708.5, -1e300, -INFINITY, NAN, -0.34657359027997264};
+  for (int32_t i = 0; i <= 8000; ++i) ys.push_back(-0.0931 * i - (i % 3) * 1e-9);
+  while (ys.size() % 4 != 0) ys.push_back(-1.0);
+  std::vector<double> out = ys;
+  ASSERT_EQ(voiceKernels::avx2::log1pOfExp(out.data(), static_cast<int32_t>(out.size())),
+            static_cast<int32_t>(out.size()));
+  for (size_t i = 0; i < ys.size(); ++i)
+    ASSERT_EQ(std::bit_cast<uint64_t>(out[i]),
+              std::bit_cast<uint64_t>(fastLog1pUnit(fastExpNonPositive(ys[i]))))
+        << ys[i];
 }
 
 }  // namespace
