@@ -32,12 +32,22 @@ class Allpass {
   void run(float* x, int32_t n) {
     float* buffer = buffer_.data();
     const int32_t end = length();
+    if (end == 0) return;  // not sized yet
     int32_t position = position_;
-    for (int32_t i = 0; i < n; ++i) {
-      const float y = buffer[position];
-      buffer[position] = y * 0.5f + x[i];
-      if (++position >= end) position = 0;
-      x[i] = y - x[i];
+    // Over stretches of the buffer that do not wrap: no position repeats within one, so
+    // each frame's steps are independent of the others' and run in vector lanes.
+    for (int32_t done = 0; done < n;) {
+      const int32_t m = std::min(n - done, end - position);
+      float* at = buffer + position;
+      float* io = x + done;
+      for (int32_t i = 0; i < m; ++i) {
+        const float y = at[i];
+        at[i] = y * 0.5f + io[i];
+        io[i] = y - io[i];
+      }
+      position += m;
+      if (position >= end) position = 0;
+      done += m;
     }
     position_ = position;
   }

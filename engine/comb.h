@@ -31,25 +31,37 @@ class Comb {
     return y;
   }
 
-  // n ticks with the inputs in[0..n), each output added to sum[i]: tick's very steps with
-  // the position and the damping memory kept in registers.
+  // n ticks with the inputs in[0..n), each output added to sum[i]: tick's very steps, run
+  // over stretches of the buffer that do not wrap. Within a stretch no position repeats,
+  // so its reads can all come before its writes; only the damping memory is a chain, and
+  // the sums and the stores run in vector lanes.
   void addRun(const float* in, float feedback, float* sum, int32_t n) {
     float* buffer = buffer_.data();
     const int32_t end = length();
+    if (end == 0) return;  // not sized yet
     int32_t position = position_;
     float damping = damping_;
-    for (int32_t i = 0; i < n; ++i) {
-      const float y = buffer[position];
-      damping = y * 0.75f + damping * 0.25f;
-      buffer[position] = damping * feedback + in[i];
-      if (++position >= end) position = 0;
-      sum[i] += y;
+    for (int32_t done = 0; done < n;) {
+      const int32_t m = std::min({n - done, end - position, kStretch});
+      float* at = buffer + position;
+      float damped[kStretch];
+      for (int32_t i = 0; i < m; ++i) {
+        damping = at[i] * 0.75f + damping * 0.25f;
+        damped[i] = damping;
+      }
+      for (int32_t i = 0; i < m; ++i) sum[done + i] += at[i];
+      for (int32_t i = 0; i < m; ++i) at[i] = damped[i] * feedback + in[done + i];
+      position += m;
+      if (position >= end) position = 0;
+      done += m;
     }
     position_ = position;
     damping_ = damping;
   }
 
  private:
+  static constexpr int32_t kStretch = 64;  // frames per pass of addRun's loops
+
   std::vector<float> buffer_;
   int32_t position_ = 0;
   float damping_ = 0.0f;

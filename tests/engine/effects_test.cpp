@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/allpass.h"
+#include "engine/comb.h"
 #include "engine/delay_line.h"
 #include "engine/effects.h"
 #include "model/params.h"
@@ -41,6 +43,37 @@ Stereo noise(size_t n, uint32_t seed = 1) {
     s.right[i] = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
   }
   return s;
+}
+
+// The reverb's run forms against frame-by-frame ticks, across wraps of the buffer and with
+// buffers shorter than a run, where a run reads what it wrote itself.
+TEST(Effects, CombAndAllpassRunsMatchTheirTicks) {
+  for (int32_t length : {1, 7, 41, 64, 65, 1116}) {
+    Comb combRun, combTick;
+    Allpass passRun, passTick;
+    combRun.resize(length);
+    combTick.resize(length);
+    passRun.resize(length);
+    passTick.resize(length);
+    uint32_t seed = 11;
+    for (int32_t block = 0; block < 40; ++block) {
+      const int32_t n = 1 + block * 7 % 150;
+      std::vector<float> in(n), sum(n, 0.25f), expectedSum = sum;
+      for (float& v : in) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+      }
+      std::vector<float> pass = in, expectedPass = in;
+      combRun.addRun(in.data(), 0.84f, sum.data(), n);
+      passRun.run(pass.data(), n);
+      for (int32_t i = 0; i < n; ++i) {
+        expectedSum[i] += combTick.tick(in[i], 0.84f);
+        expectedPass[i] = passTick.tick(expectedPass[i]);
+      }
+      ASSERT_EQ(sum, expectedSum) << "length " << length << " block " << block;
+      ASSERT_EQ(pass, expectedPass) << "length " << length << " block " << block;
+    }
+  }
 }
 
 TEST(Effects, BufferLengthsFollowTheRate) {
