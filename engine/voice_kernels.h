@@ -111,7 +111,27 @@ inline void modulatedPhasesWide(const double* phase, const float* m, double dept
 // Largest |m| over n values; NaN gives NaN, so that a test `< limit` on it fails.
 inline float largestMagnitude(const float* m, int32_t n) {
   float largest = 0.0f;
-  for (int32_t f = 0; f < n; ++f) {
+  int32_t f = 0;
+#if defined(__SSE2__)
+  // Four running maxima; the maximum of values that are all numbers is the same whatever
+  // the order. A NaN is only noted here, and then the plain loop below gives the answer.
+  __m128 largest4 = _mm_setzero_ps();
+  __m128 nan4 = _mm_setzero_ps();
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  for (; f + 4 <= n; f += 4) {
+    const __m128 a = _mm_and_ps(_mm_loadu_ps(m + f), magnitude);
+    nan4 = _mm_or_ps(nan4, _mm_cmpunord_ps(a, a));
+    largest4 = _mm_max_ps(a, largest4);
+  }
+  if (_mm_movemask_ps(nan4) != 0) {
+    f = 0;
+  } else {
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, largest4);
+    for (float a : lanes) largest = a > largest ? a : largest;
+  }
+#endif
+  for (; f < n; ++f) {
     const float a = std::fabs(m[f]);
     largest = a > largest || a != a ? a : largest;
   }

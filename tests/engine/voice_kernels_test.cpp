@@ -113,6 +113,36 @@ TEST(VoiceKernels, Avx2TanhAndSineGiveTheScalarBits) {
         << phases[i];
 }
 
+// The largest magnitude as the plain loop finds it, whatever the length and wherever the
+// largest value or a NaN sits.
+TEST(VoiceKernels, LargestMagnitudeMatchesThePlainLoop) {
+  auto plain = [](const std::vector<float>& m) {
+    float largest = 0.0f;
+    for (float v : m) {
+      const float a = std::fabs(v);
+      largest = a > largest || a != a ? a : largest;
+    }
+    return largest;
+  };
+  for (int32_t n : {0, 1, 3, 4, 5, 17, 64}) {
+    for (int32_t at = 0; at < std::max(n, 1); ++at) {
+      std::vector<float> m(n);
+      for (int32_t i = 0; i < n; ++i) m[i] = (i % 2 ? -0.25f : 0.125f) * (1 + i % 5);
+      if (n == 0) {
+        EXPECT_EQ(voiceKernels::largestMagnitude(m.data(), 0), 0.0f);
+        continue;
+      }
+      m[at] = -3.5f;
+      EXPECT_EQ(voiceKernels::largestMagnitude(m.data(), n), 3.5f) << n << " " << at;
+      m[at] = NAN;
+      EXPECT_TRUE(std::isnan(voiceKernels::largestMagnitude(m.data(), n))) << n << " " << at;
+      m[at] = -0.0f;
+      EXPECT_EQ(std::bit_cast<uint32_t>(voiceKernels::largestMagnitude(m.data(), n)),
+                std::bit_cast<uint32_t>(plain(m)));
+    }
+  }
+}
+
 // Heat's ln cosh pair, exp(-2|u|) then log1p, over -2|u| from 0 down past the lowest normal
 // result, with the awkward ends.
 TEST(VoiceKernels, Avx2ExpThenLog1pGiveTheScalarBits) {
