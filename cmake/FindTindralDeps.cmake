@@ -21,7 +21,8 @@ if(NOT EXISTS "${VST3_SDK_DIR}/pluginterfaces/base/funknown.h")
   message(FATAL_ERROR "VST 3 SDK not found in ${VST3_SDK_DIR}; install juce-modules-source-data or set VST3_SDK_DIR")
 endif()
 
-if(TINDRAL_BUILD_TESTS)
+# The benchmarks share the tests' virtual X server helper, which stands on GoogleTest.
+if(TINDRAL_BUILD_TESTS OR TINDRAL_BUILD_BENCH)
   find_package(GTest REQUIRED)
 endif()
 if(TINDRAL_BUILD_BENCH)
