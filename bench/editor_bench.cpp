@@ -48,6 +48,13 @@ class EditorBench {
   IPtr<Controller> controller_;
 };
 
+// TINDRAL_BENCH_ITERATIONS=n runs the refresh and repaint benchmarks exactly n times, so
+// that two runs of different lengths give the instructions of one iteration by difference.
+void fixedIterations(benchmark::internal::Benchmark* b) {
+  const char* n = std::getenv("TINDRAL_BENCH_ITERATIONS");
+  if (n && std::atoll(n) > 0) b->Iterations(std::atoll(n));
+}
+
 ui::OffscreenWindow* openOffscreen(ZelEditor& editor) {
   if (!editor.open(nullptr, ui::PlatformType::kOffscreen)) return nullptr;
   return ui::offscreenWindowOf(*editor.getFrame());
@@ -94,7 +101,7 @@ void BM_EditorRefresh(benchmark::State& state) {
   }
   editor->close();
 }
-BENCHMARK(BM_EditorRefresh)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorRefresh)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Apply(fixedIterations);
 
 // The argument is the page shown.
 void BM_EditorRepaint(benchmark::State& state) {
@@ -109,7 +116,7 @@ void BM_EditorRepaint(benchmark::State& state) {
   }
   editor->close();
 }
-BENCHMARK(BM_EditorRepaint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorRepaint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Apply(fixedIterations);
 
 }  // namespace
 }  // namespace Tindral::bench

@@ -2,6 +2,7 @@
 // with their labels, drop-down and tab buttons, sections and dividers).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "editor/backdrop.h"
@@ -97,7 +98,11 @@ void BM_GalleryRepaint(benchmark::State& state) {
   }
   frame->close();
 }
-BENCHMARK(BM_GalleryRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GalleryRepaint)->Unit(benchmark::kMillisecond)->Apply([](benchmark::internal::Benchmark* b) {
+  // As in the editor benchmarks: a fixed count for counting instructions by difference.
+  const char* n = std::getenv("TINDRAL_BENCH_ITERATIONS");
+  if (n && std::atoll(n) > 0) b->Iterations(std::atoll(n));
+});
 
 }  // namespace
 }  // namespace Tindral::bench

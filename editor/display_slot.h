@@ -13,6 +13,13 @@ namespace ui {
 class CView;
 }
 
+// The parameters first to last (inclusive) that a display's picture depends on.
+struct ParamRange {
+  int32_t first = 0;
+  int32_t last = 0;
+  bool contains(int32_t id) const { return id >= first && id <= last; }
+};
+
 enum class DisplayKind { Wave, Filter, AmpEnv, ModEnv, Lfo, Delay, Reverb, Heat };
 
 // A new view of that kind over rect (in its container's coordinates), reading the

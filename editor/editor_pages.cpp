@@ -130,7 +130,7 @@ void ZelEditor::buildOscPage() {
     addSection(ui::CRect(u, 10, v, 36), k == 0 ? "OSC A" : "OSC B");
     addToggle(v - 46, 11, c, "ON");
     addChoiceButton(u, 42, 222, c + 1);
-    addDisplay(DisplayKind::Wave, ui::CRect(u, 70, u + 222, 206), c);
+    addDisplay(DisplayKind::Wave, ui::CRect(u, 70, u + 222, 206), {c, c + 2});
     addKnob(u + 240, 44, 50, c + 2, "Position");
     addKnob(u + 314, 44, 50, c + 3, "Level");
     addKnob(u + 246, 138, 38, c + 7, "Unison");
@@ -148,7 +148,7 @@ void ZelEditor::buildOscPage() {
 
   addSection(ui::CRect(14, 300, 390, 326), "FILTER");
   addChoiceButton(14, 332, 160, FilterType);
-  addDisplay(DisplayKind::Filter, ui::CRect(14, 360, 174, 472), FilterType);
+  addDisplay(DisplayKind::Filter, ui::CRect(14, 360, 174, 472), {FilterType, FilterResonance});
   for (const Knob& knob : kOscPageKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
   addDivider(398, 330, 236);
 
@@ -156,7 +156,8 @@ void ZelEditor::buildOscPage() {
     const int32_t e = k == 0 ? AmpAttack : ModAttack;
     const ui::CCoord left = 406 + 196 * k, right = left + 180;
     addSection(ui::CRect(left, 300, right, 326), k == 0 ? "AMP ENV" : "MOD ENV");
-    addDisplay(k == 0 ? DisplayKind::AmpEnv : DisplayKind::ModEnv, ui::CRect(left, 332, right, 412), e);
+    addDisplay(k == 0 ? DisplayKind::AmpEnv : DisplayKind::ModEnv, ui::CRect(left, 332, right, 412),
+               {e, e + 3});
     const char* names[] = {"A", "D", "S", "R"};
     for (int32_t j = 0; j < 4; ++j) addKnob(left + 4 + 46 * j, 422, 30, e + j, names[j]);
     if (k == 1) addKnob(left + 70, 480, 30, ModEnvToPosition, "Env > Pos");
@@ -165,7 +166,7 @@ void ZelEditor::buildOscPage() {
 
   addSection(ui::CRect(800, 300, 986, 326), "LFO");
   addChoiceButton(870, 301, 116, LfoShape);
-  addDisplay(DisplayKind::Lfo, ui::CRect(800, 332, 986, 412), LfoShape);
+  addDisplay(DisplayKind::Lfo, ui::CRect(800, 332, 986, 412), {LfoShape, LfoShape});
   const char* lfoNames[] = {"Rate", "Pitch", "Cutoff", "Pos"};
   for (int32_t j = 0; j < 4; ++j) addKnob(806 + 46 * j, 422, 30, LfoRate + j, lfoNames[j]);
 }
@@ -175,10 +176,10 @@ void ZelEditor::buildFxPage() {
   addLabel(14, 236, 236, "Widens and thickens the sound.");
   addDivider(266, 46, 520);
   addSection(ui::CRect(282, 16, 622, 42), "DELAY  (PING-PONG)");
-  addDisplay(DisplayKind::Delay, ui::CRect(282, 50, 622, 186), DelayTime);
+  addDisplay(DisplayKind::Delay, ui::CRect(282, 50, 622, 186), {DelayTime, DelayMix});
   addDivider(638, 46, 520);
   addSection(ui::CRect(654, 16, 986, 42), "REVERB");
-  addDisplay(DisplayKind::Reverb, ui::CRect(654, 50, 986, 186), ReverbSize);
+  addDisplay(DisplayKind::Reverb, ui::CRect(654, 50, 986, 186), {ReverbSize, ReverbMix});
   for (const Knob& knob : kFxPageKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
   addLabel(282, 336, 704,
            "The effects come after the filter. A gentle limiter at the very end keeps things from clipping.");
@@ -186,7 +187,7 @@ void ZelEditor::buildFxPage() {
 
 void ZelEditor::buildHeatPage() {
   addSection(ui::CRect(14, 16, 466, 42), "HEAT  /  MULTIBAND DRIVE");
-  addDisplay(DisplayKind::Heat, ui::CRect(14, 50, 466, 278), HeatMix);
+  addDisplay(DisplayKind::Heat, ui::CRect(14, 50, 466, 278), {HeatMix, HeatHighLevel});
   for (const Knob& knob : kHeatPageKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
   addDivider(482, 46, 520);
 

@@ -93,6 +93,7 @@ void ZelEditor::close() {
   controls_.clear();
   valueLabels_.clear();
   displays_.clear();
+  displayReads_.clear();
   pages_.clear();
   tabs_.clear();
   presetBar_.clear();
@@ -173,11 +174,12 @@ void ZelEditor::addSection(const ui::CRect& rect, const char* title) {
   add(section);
 }
 
-void ZelEditor::addDisplay(DisplayKind kind, const ui::CRect& rect, int32_t firstId) {
-  ui::CView* view = makeDisplay(kind, rect, firstId, &reader_);
+void ZelEditor::addDisplay(DisplayKind kind, const ui::CRect& rect, ParamRange reads) {
+  ui::CView* view = makeDisplay(kind, rect, reads.first, &reader_);
   view->setMouseEnabled(false);
   add(view);
   displays_.push_back(view);
+  displayReads_.push_back(reads);
 }
 
 void ZelEditor::beginPage() {
@@ -231,7 +233,9 @@ void ZelEditor::editParameter(ui::CControl& control, int32_t id) {
   zelController_->performEdit(param, v);
   valueCache_[static_cast<size_t>(id)] = v;
   updateValueLabel(id, v);
-  invalidateDisplays();
+  ParamSet changed;
+  changed.set(static_cast<size_t>(id));
+  invalidateDisplays(changed);
 }
 
 void ZelEditor::updateValueLabel(int32_t id, double value) {
@@ -246,15 +250,25 @@ void ZelEditor::updateValueLabel(int32_t id, double value) {
   label->setText(narrow);
 }
 
-void ZelEditor::invalidateDisplays() {
-  // The hidden pages' displays are drawn afresh when their page is shown.
-  for (ui::CView* view : displays_)
-    if (view->isShownInFrame()) view->invalid();
+void ZelEditor::invalidateDisplays(const ParamSet& changed) {
+  // A display whose parameters all stayed keeps its pixels; the hidden pages' displays
+  // are drawn afresh when their page is shown.
+  for (size_t i = 0; i < displays_.size(); ++i) {
+    ui::CView* view = displays_[i];
+    if (!view->isShownInFrame()) continue;
+    const ParamRange reads = displayReads_[i];
+    for (int32_t id = reads.first; id <= reads.last; ++id) {
+      if (changed.test(static_cast<size_t>(id))) {
+        view->invalid();
+        break;
+      }
+    }
+  }
 }
 
 void ZelEditor::onTimer() {
   if (!frame) return;
-  bool changed = false;
+  ParamSet changed;
   for (auto& [id, control] : controls_) {
     if (id >= kParamCount) continue;
     const double v = zelController_->getParamNormalized(static_cast<Vst::ParamID>(id));
@@ -265,9 +279,9 @@ void ZelEditor::onTimer() {
     if (!control->isEditing()) control->setValue(static_cast<float>(v));
     control->invalid();
     updateValueLabel(id, v);
-    changed = true;
+    changed.set(static_cast<size_t>(id));
   }
-  if (changed) invalidateDisplays();
+  if (changed.any()) invalidateDisplays(changed);
   if (standalone_) playPanel_.refresh(*frame);
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -104,9 +105,10 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   void addToggle(ui::CCoord x, ui::CCoord y, int32_t id, const char* title);
   void addDivider(ui::CCoord x, ui::CCoord y, ui::CCoord height);
   void addSection(const ui::CRect& rect, const char* title);
-  // A display view of the given kind over rect, reading parameters through the controller;
-  // repainted with the others whenever a parameter changed.
-  void addDisplay(DisplayKind kind, const ui::CRect& rect, int32_t firstId = 0);
+  // A display view of the given kind over rect, reading the parameters reads.first to
+  // reads.last through the controller (the view's first id is reads.first); repainted
+  // whenever one of them changed.
+  void addDisplay(DisplayKind kind, const ui::CRect& rect, ParamRange reads);
   void beginPage();
 
  private:
@@ -119,7 +121,9 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   // A control's new value as an edit of its parameter.
   void editParameter(ui::CControl& control, int32_t id);
   void add(ui::CView* view);
-  void invalidateDisplays();
+  using ParamSet = std::bitset<kParamCount>;
+  // Repaints the shown displays whose picture reads a parameter in changed.
+  void invalidateDisplays(const ParamSet& changed);
 
   Controller* zelController_;
   ControllerReader reader_;  // what the displays read; outlives them
@@ -133,6 +137,7 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   std::map<int32_t, ui::CControl*> controls_;
   std::map<int32_t, ui::CTextLabel*> valueLabels_;
   std::vector<ui::CView*> displays_;
+  std::vector<ParamRange> displayReads_;  // what displays_[i] reads
   ui::SharedPointer<ui::CVSTGUITimer> timer_;
   std::array<double, kParamCount> valueCache_{};
 };

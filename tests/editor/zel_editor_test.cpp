@@ -115,11 +115,12 @@ TEST_F(EditorTest, RefreshBringsAutomationIntoKnobTextAndDisplaysButNotUnderADra
   editor_->onTimer();
   EXPECT_FLOAT_EQ(control(FilterCutoff).getValue(), 0.3f);
   EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, 0.3));
-  // The displays of the page shown are repainted; the others are when their page shows.
+  // Of the displays shown only the filter's reads the cutoff: it alone is repainted (the
+  // others are drawn afresh when their page shows).
+  int dirty = 0;
   for (ui::CView* display : editor_->getDisplays())
-    if (display->isShownInFrame()) {
-      EXPECT_TRUE(display->isDirty());
-    }
+    if (display->isShownInFrame() && display->isDirty()) ++dirty;
+  EXPECT_EQ(dirty, 1);
   // The refresh sends nothing back to the host.
   EXPECT_TRUE(handler_->edits.empty());
 
