@@ -30,14 +30,16 @@ constexpr double kS1 = -1.0 / 6.0, kS2 = 1.0 / 120.0, kS3 = -1.0 / 5040.0, kS4 =
 constexpr double kC1 = -1.0 / 2.0, kC2 = 1.0 / 24.0, kC3 = -1.0 / 720.0, kC4 = 1.0 / 40320.0,
                  kC5 = -1.0 / 3628800.0, kC6 = 1.0 / 479001600.0, kC7 = -1.0 / 87178291200.0,
                  kC8 = 1.0 / 20922789888000.0;
-}  // namespace fastSinDetail
 
-// Phases for which fastSinOfPhase holds: 0 <= phase < kFastSinLimit.
-inline constexpr double kFastSinLimit = 1000.0;
+// x reduced to the nearest quarter turn k and r = x - k pi/2 (|r| <= pi/4, in three parts
+// for exactness), with sin r and cos r from their polynomials.
+struct Reduced {
+  int32_t quadrant;
+  double sinR;
+  double cosR;
+};
 
-inline float fastSinOfPhase(double phase) {
-  using namespace fastSinDetail;
-  const double x = kTwoPi * phase;
+inline Reduced reduce(double x) {
   const int32_t k = static_cast<int32_t>(x * kTwoOverPi + 0.5);  // nearest quarter turn
   const double kd = static_cast<double>(k);
   const double r = ((x - kd * kPio2A) - kd * kPio2B) - kd * kPio2C;  // |r| <= pi/4
@@ -60,39 +62,29 @@ inline float fastSinOfPhase(double phase) {
   c = c * z + kC2;
   c = c * z + kC1;
   const double cosR = 1.0 + z * c;
-  const double v = (k & 1) ? cosR : sinR;
-  return static_cast<float>((k & 2) ? -v : v);
+  return {k, sinR, cosR};
+}
+}  // namespace fastSinDetail
+
+// Phases for which fastSinOfPhase holds: 0 <= phase < kFastSinLimit.
+inline constexpr double kFastSinLimit = 1000.0;
+
+inline float fastSinOfPhase(double phase) {
+  using namespace fastSinDetail;
+  const Reduced q = reduce(kTwoPi * phase);
+  const double v = (q.quadrant & 1) ? q.cosR : q.sinR;
+  return static_cast<float>((q.quadrant & 2) ? -v : v);
 }
 
 // sin x and cos x together, from one reduction, for 0 <= x < 2 pi x kFastSinLimit; each
 // within a few units in the last place of the exact value.
 inline void fastSinCos(double x, double& sinX, double& cosX) {
   using namespace fastSinDetail;
-  const int32_t k = static_cast<int32_t>(x * kTwoOverPi + 0.5);
-  const double kd = static_cast<double>(k);
-  const double r = ((x - kd * kPio2A) - kd * kPio2B) - kd * kPio2C;
-  const double z = r * r;
-  double s = kS8;
-  s = s * z + kS7;
-  s = s * z + kS6;
-  s = s * z + kS5;
-  s = s * z + kS4;
-  s = s * z + kS3;
-  s = s * z + kS2;
-  s = s * z + kS1;
-  const double sinR = r + (r * z) * s;
-  double c = kC8;
-  c = c * z + kC7;
-  c = c * z + kC6;
-  c = c * z + kC5;
-  c = c * z + kC4;
-  c = c * z + kC3;
-  c = c * z + kC2;
-  c = c * z + kC1;
-  const double cosR = 1.0 + z * c;
+  const Reduced q = reduce(x);
   // Quadrant k: sin x = (sin r, cos r, -sin r, -cos r), cos x the same a quadrant on.
-  const double a = (k & 1) ? cosR : sinR;
-  const double b = (k & 1) ? sinR : cosR;
+  const int32_t k = q.quadrant;
+  const double a = (k & 1) ? q.cosR : q.sinR;
+  const double b = (k & 1) ? q.sinR : q.cosR;
   sinX = (k & 2) ? -a : a;
   cosX = ((k + 1) & 2) ? -b : b;
 }
