@@ -2,12 +2,11 @@
 // virtual X server), and the audio thread's cost per device block for the default sound at
 // 48 kHz with nothing held, as a real-time factor.
 #include "app/app.h"
+#include "bench/helper_process.h"
 #include "tests/support/scripted_audio_output.h"
 #include "tests/ui_x11/x_server.h"
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,39 +15,13 @@
 #include <filesystem>
 #include <string>
 
-extern char** environ;
-
 namespace {
 
 // Nanoseconds from entry to first paint of one run of the helper, or -1.
 long long runAppStart(const std::string& folder) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  std::string helper = TINDRAL_APP_START_HELPER;
-  std::string dir = folder;
-  char* argv[] = {helper.data(), dir.data(), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
-  if (spawned != 0) {
-    close(pipeEnds[0]);
-    return -1;
-  }
-  std::string text;
-  char buffer[64];
-  ssize_t n = 0;
-  while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const auto text = Tindral::bench::runHelperProcess({TINDRAL_APP_START_HELPER, folder});
   long long ns = -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(text.c_str(), "%lld", &ns) != 1)
-    return -1;
+  if (!text || std::sscanf(text->c_str(), "%lld", &ns) != 1) return -1;
   return ns;
 }
 

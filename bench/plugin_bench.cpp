@@ -3,14 +3,11 @@
 // once the module is warm. Each run is a new process (tindral-plugin-create), timed from
 // inside, so the bank is built every time.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-extern char** environ;
+#include "bench/helper_process.h"
 
 namespace {
 
@@ -22,37 +19,12 @@ struct Creation {
 
 Creation runHelper() {
   Creation result;
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  std::string helper = TINDRAL_PLUGIN_CREATE_HELPER;
-  std::string bundle = TINDRAL_BUNDLE_BINARY;
-  std::string warm = "10";
-  char* argv[] = {helper.data(), bundle.data(), warm.data(), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
-  if (spawned != 0) {
-    close(pipeEnds[0]);
-    return result;
-  }
-  std::string text;
-  char buffer[128];
-  ssize_t n = 0;
-  while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const auto text =
+      Tindral::bench::runHelperProcess({TINDRAL_PLUGIN_CREATE_HELPER, TINDRAL_BUNDLE_BINARY, "10"});
   long long first = 0;
   long long warmNs = 0;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-      std::sscanf(text.c_str(), "%lld %lld", &first, &warmNs) == 2) {
+  if (text && std::sscanf(text->c_str(), "%lld %lld", &first, &warmNs) == 2)
     result = {first * 1e-9, warmNs * 1e-9, true};
-  }
   return result;
 }
 
