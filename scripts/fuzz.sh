@@ -13,22 +13,31 @@ fi
 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build"
 
-seeds="$build/seeds/midi-file"
-corpus="$build/corpus/midi-file"  # grows from run to run
-rm -rf "$seeds"
-mkdir -p "$seeds" "$corpus" "$build/artifacts"
-"$build/midi-file-seeds" "$seeds"
-log="$build/midi-file-fuzz.log"
-echo "test-fuzz: midi-file-fuzz for ${seconds} s (log: $log)"
-status=0
-"$build/midi-file-fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 \
-  -dict=tests/fuzz/midi_file.dict -artifact_prefix="$build/artifacts/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
-# The seeds' coverage, the last coverage reached, the number of runs, and any finding.
-grep -E '^#[0-9]+[[:space:]]+INITED' "$log" || true
-grep -E '^#[0-9]+[[:space:]]' "$log" | tail -n 1 || true
-grep -E '^Done [0-9]+ runs|ERROR|SUMMARY' "$log" || true
-if [ "$status" -ne 0 ]; then
-  echo "test-fuzz: midi-file-fuzz failed (status $status), see $log" >&2
-  exit "$status"
-fi
-echo "test-fuzz: midi-file-fuzz passed"
+mkdir -p "$build/artifacts"
+
+# run_target NAME SEED_FOLDER [LIBFUZZER OPTION ...]: NAME-fuzz for the given time, from the
+# seeds and a corpus that grows from run to run.
+run_target() {
+  local name=$1 seeds=$2
+  shift 2
+  local corpus="$build/corpus/$name" log="$build/$name-fuzz.log" status=0
+  mkdir -p "$corpus"
+  echo "test-fuzz: $name-fuzz for ${seconds} s (log: $log)"
+  "$build/$name-fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "$@" \
+    -artifact_prefix="$build/artifacts/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  # The seeds' coverage, the last coverage reached, the number of runs, and any finding.
+  grep -E '^#[0-9]+[[:space:]]+INITED' "$log" || true
+  grep -E '^#[0-9]+[[:space:]]' "$log" | tail -n 1 || true
+  grep -E '^Done [0-9]+ runs|ERROR|SUMMARY' "$log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "test-fuzz: $name-fuzz failed (status $status), see $log" >&2
+    exit "$status"
+  fi
+  echo "test-fuzz: $name-fuzz passed"
+}
+
+rm -rf "$build/seeds/midi-file"
+mkdir -p "$build/seeds/midi-file"
+"$build/midi-file-seeds" "$build/seeds/midi-file"
+run_target midi-file "$build/seeds/midi-file" -max_len=8192 -dict=tests/fuzz/midi_file.dict
+run_target app-sound tests/fuzz/app_sound_seeds -max_len=4096
