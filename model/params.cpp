@@ -192,6 +192,19 @@ int truncToInt(double v) {
   return static_cast<int>(v);
 }
 
+// Typed text reaches the display through toNormalized and toPlain, which give back the
+// typed value only to within a few units in the last place ("1 kHz" comes back as
+// 999.99999999999989 Hz). A value that close below a threshold where the display changes
+// its form is shown as the threshold is, so the text typed is the text shown. The margin
+// is hundreds of times that error (at most about 2e-15 of the value) and far below
+// anything the display prints.
+constexpr double kThresholdMargin = 1e-12;
+
+// v >= threshold, allowing for that error (false for NaN, as the plain comparison is).
+bool reaches(double v, double threshold) {
+  return v >= threshold * (1 - kThresholdMargin);
+}
+
 std::string formatUnbounded(const ParamSpec& spec, double v) {
   switch (spec.kind) {
     case ParamKind::Integer: {
@@ -212,16 +225,16 @@ std::string formatUnbounded(const ParamSpec& spec, double v) {
     default:
       break;
   }
-  // Glide's lowest values mean "no glide" to the voice, and say so.
-  if (spec.id == ParamId::Glide && v < 0.002) return "Off";
+  // Glide's lowest values mean "no glide" to the voice, and say so (NaN is not one of them).
+  if (spec.id == ParamId::Glide && v < 0.002 * (1 - kThresholdMargin)) return "Off";
   const std::string_view unit = spec.unit;
   if (unit == "Hz") {
-    if (v >= 1000) return fixed(v * 0.001, 2) + " kHz";
-    if (v >= 10) return fixed(v, 0) + " Hz";
+    if (reaches(v, 1000)) return fixed(v * 0.001, 2) + " kHz";
+    if (reaches(v, 10)) return fixed(v, 0) + " Hz";
     return fixed(v, 2) + " Hz";
   }
   if (unit == "s") {
-    if (v >= 1) return fixed(v, 2) + " s";
+    if (reaches(v, 1)) return fixed(v, 2) + " s";
     return fixed(v * 1000, 0) + " ms";
   }
   if (unit == "dB") return fixed(v, 1) + " dB";

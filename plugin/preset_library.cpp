@@ -65,8 +65,10 @@ std::string presetNameFromTyped(std::string_view typed) {
   for (const char c : typed) {
     if (keptInPresetName(static_cast<unsigned char>(c))) name.push_back(c);
   }
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  // Cut first, then trim: a blank at the cut would otherwise end the name, and a name
+  // ending in a blank cannot be typed back (typing trims it) to reach the same file.
   if (name.size() > kMaxPresetNameLength) name.resize(kMaxPresetNameLength);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;
 }
 

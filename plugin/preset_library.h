@@ -35,8 +35,8 @@ std::vector<PresetEntry> factoryPresetEntries();
 std::vector<PresetEntry> userPresetEntries(const std::filesystem::path& folder);
 
 // The name a typed text is saved under: only ASCII letters, digits, blank, '-' and '_'
-// are kept, trailing blanks are removed, then the first 40 characters are kept. Empty
-// when nothing usable was typed.
+// are kept, then the first 40 characters, then trailing blanks are removed (so a saved
+// name never ends in a blank). Empty when nothing usable was typed.
 std::string presetNameFromTyped(std::string_view typed);
 
 }  // namespace Tindral

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace Tindral {
 namespace {
@@ -97,6 +100,13 @@ TEST(ParamDisplay, Texts) {
   } cases[] = {
       {ParamId::FilterCutoff, 20000, "20.00 kHz"},
       {ParamId::FilterCutoff, 999.9, "1000 Hz"},
+      {ParamId::FilterCutoff, 999.6, "1000 Hz"},
+      {ParamId::FilterCutoff, 999.999999, "1000 Hz"},  // far beyond rounding error: below
+      {ParamId::FilterCutoff, 999.9999999999999, "1.00 kHz"},
+      {ParamId::LfoRate, 9.996, "10.00 Hz"},
+      {ParamId::LfoRate, 9.999999999999996, "10 Hz"},
+      {ParamId::AmpAttack, 0.999999999999999, "1.00 s"},
+      {ParamId::Glide, 0.0019999999999999996, "2 ms"},
       {ParamId::FilterCutoff, 1000, "1.00 kHz"},
       {ParamId::LfoRate, 9.99, "9.99 Hz"},
       {ParamId::LfoRate, 10, "10 Hz"},
@@ -174,6 +184,93 @@ TEST(ParamDisplay, NumbersMatchPrintf) {
     EXPECT_EQ(formatParamValue(paramSpec(ParamId::OscAFine), v), zeroWithoutSign(true)) << v;
     std::snprintf(expect, sizeof expect, "%.2f", v);
     EXPECT_EQ(formatParamValue(paramSpec(ParamId::PitchBend), v), zeroWithoutSign(false)) << v;
+  }
+}
+
+// What was typed is what is shown, also where the display changes its form: the typed
+// value passes through toNormalized and toPlain and may come back a few units in the last
+// place below the threshold it was typed at.
+TEST(ParamTextRoundTrip, TypedThresholdsShowAsTyped) {
+  const struct {
+    int32_t id;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {ParamId::FilterCutoff, "1 kHz", "1.00 kHz"},
+      {ParamId::FilterCutoff, "1000", "1.00 kHz"},
+      {ParamId::FilterCutoff, "10 Hz", "20 Hz"},  // clamped to the lowest cutoff
+      {ParamId::AmpAttack, "1 s", "1.00 s"},
+      {ParamId::AmpDecay, "1 s", "1.00 s"},
+      {ParamId::ModAttack, "1 s", "1.00 s"},
+      {ParamId::ModDecay, "1 s", "1.00 s"},
+      {ParamId::Glide, "1 s", "1.00 s"},
+      {ParamId::AmpRelease, "1000 ms", "1.00 s"},
+      {ParamId::DelayTime, "1", "1.00 s"},
+      {ParamId::LfoRate, "10 Hz", "10 Hz"},
+      {ParamId::Glide, "2 ms", "2 ms"},
+      {ParamId::Glide, "1.9 ms", "Off"},
+      {ParamId::HeatSplitMidHigh, "1 kHz", "1.00 kHz"},
+  };
+  for (const auto& c : cases) {
+    const ParamSpec& spec = paramSpec(c.id);
+    const std::optional<double> n = parseParamText(spec, c.typed);
+    ASSERT_TRUE(n) << spec.name << " '" << c.typed << "'";
+    EXPECT_EQ(formatParamValue(spec, toPlain(spec, *n)), c.shown) << spec.name << " '" << c.typed << "'";
+  }
+}
+
+// The texts a display shows below a threshold that name the threshold itself; typed back,
+// they are the threshold and show in its other form. Every other text reads back as itself.
+std::string thresholdShownAbove(const std::string& text) {
+  if (text == "1000 Hz") return "1.00 kHz";
+  if (text == "10.00 Hz") return "10 Hz";
+  if (text == "1000 ms") return "1.00 s";
+  return text;
+}
+
+// Display text, typed back, displayed again: the text is the same (or, for a text that
+// rounds up to a threshold, the threshold's other form, which then stays), on every row.
+TEST(ParamTextRoundTrip, EveryShownTextReadsBackAsItself) {
+  // Where the display changes form, as plain values of the rows they apply to.
+  auto thresholds = [](const ParamSpec& spec) -> std::vector<double> {
+    const std::string_view unit = spec.unit;
+    if (spec.kind != ParamKind::Linear && spec.kind != ParamKind::Log) return {};
+    if (unit == "Hz") return {10, 1000};
+    if (unit == "s")
+      return spec.id == ParamId::Glide ? std::vector<double>{0.002, 1} : std::vector<double>{1};
+    return {};
+  };
+  for (const ParamSpec& spec : kParamSpecs) {
+    std::vector<double> normalized;
+    for (int i = 0; i <= 10000; ++i) normalized.push_back(i / 10000.0);
+    for (const double t : thresholds(spec)) {
+      if (t < spec.minValue || t > spec.maxValue) continue;
+      // The threshold typed in, its neighbours a few units in the last place either side,
+      // and values that round to it in the display.
+      double below = toNormalized(spec, t);
+      double above = below;
+      for (int k = 0; k < 64; ++k) {
+        normalized.push_back(below);
+        normalized.push_back(above);
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, 1.0);
+      }
+      for (const double f : {0.9996, 0.99999, 0.999999, 1.000001, 1.00001, 1.004})
+        normalized.push_back(toNormalized(spec, t * f));
+    }
+    for (const double n : normalized) {
+      const double plain = toPlain(spec, n);
+      const std::string shown = formatParamValue(spec, plain);
+      const std::optional<double> typed = parseParamText(spec, shown);
+      ASSERT_TRUE(typed) << spec.name << " '" << shown << "'";
+      const double typedPlain = toPlain(spec, *typed);
+      const std::string again = formatParamValue(spec, typedPlain);
+      ASSERT_EQ(again, thresholdShownAbove(shown)) << spec.name << " n=" << n << " plain=" << plain;
+      ASSERT_EQ(formatParamValue(spec, toPlain(spec, *parseParamText(spec, again))), again) << spec.name;
+      if (spec.kind == ParamKind::Integer || spec.kind == ParamKind::Choice) {
+        ASSERT_EQ(typedPlain, plain) << spec.name << " '" << shown << "'";
+      }
+    }
   }
 }
 

@@ -183,6 +183,9 @@ TEST_F(PresetLibrary, TypedNameIsCleanedUp) {
   const Case cases[] = {
       {"  My Bass!! ", "  My Bass"},
       {std::string(50, 'q'), std::string(40, 'q')},
+      // The blank at the cut does not end the name: the name shown can be typed back.
+      {std::string(39, 'r') + " rest", std::string(39, 'r')},
+      {"s" + std::string(45, ' ') + "t", "s"},
       {"a/../b:c*d\\e", "abcde"},
       {"Caf\xC3\xA9 Noir", "Caf Noir"},
       {"Dash-and_under 42", "Dash-and_under 42"},
@@ -202,7 +205,8 @@ TEST_F(PresetLibrary, TypedNameIsCleanedUp) {
 
 TEST_F(PresetLibrary, NameWithNothingUsableIsRefused) {
   controller_->currentPreset = 3;
-  for (const std::string typed : {"", "   ", "/:*", "\xC3\xA9\xE2\x82\xAC", "!?. "}) {
+  const std::string blanksAtTheCut = std::string(40, ' ') + "late";
+  for (const std::string typed : {"", "   ", "/:*", "\xC3\xA9\xE2\x82\xAC", "!?. ", blanksAtTheCut.c_str()}) {
     std::string message;
     EXPECT_FALSE(controller_->savePreset(typed, message)) << typed;
     EXPECT_EQ(message, "Type a name first");
