@@ -13,8 +13,6 @@ namespace Tindral {
 
 namespace {
 
-constexpr size_t kHeaderSize = 44;
-
 void putU16(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value & 0xFF);
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
@@ -38,19 +36,21 @@ void putSample(uint8_t* at, float value) {
 
 }  // namespace
 
-WriteResult writeWav(const std::filesystem::path& path, const std::vector<float>& frames, int32_t sampleRate,
-                     ExistingFile existing) {
-  // Whole frames only: a trailing lone float would make the data disagree with its size.
-  const uint64_t frameCount = frames.size() / 2;
-  const uint64_t dataSize = frameCount * 6;
-  if (sampleRate <= 0 || dataSize + 36 > std::numeric_limits<uint32_t>::max() ||
-      static_cast<uint64_t>(sampleRate) * 6 > std::numeric_limits<uint32_t>::max()) {
-    // The header's 32-bit fields cannot describe this file.
-    return WriteResult{false, path.string() + ": " + std::strerror(sampleRate <= 0 ? EINVAL : EFBIG)};
+std::optional<std::string> wavHeader(uint64_t frameCount, int32_t sampleRate, int& error) {
+  const uint64_t dataSize = frameCount * kWavFrameBytes;
+  if (sampleRate <= 0) {
+    error = EINVAL;
+    return std::nullopt;
+  }
+  if (frameCount > std::numeric_limits<uint32_t>::max() ||
+      dataSize + 36 > std::numeric_limits<uint32_t>::max() ||
+      static_cast<uint64_t>(sampleRate) * kWavFrameBytes > std::numeric_limits<uint32_t>::max()) {
+    error = EFBIG;
+    return std::nullopt;
   }
   const auto rate = static_cast<uint32_t>(sampleRate);
-
-  uint8_t header[kHeaderSize];
+  std::string text(kWavHeaderSize, '\0');
+  auto* header = reinterpret_cast<uint8_t*>(text.data());
   std::memcpy(header + 0, "RIFF", 4);
   putU32(header + 4, static_cast<uint32_t>(dataSize + 36));
   std::memcpy(header + 8, "WAVE", 4);
@@ -59,18 +59,30 @@ WriteResult writeWav(const std::filesystem::path& path, const std::vector<float>
   putU16(header + 20, 1);
   putU16(header + 22, 2);
   putU32(header + 24, rate);
-  putU32(header + 28, rate * 6);
-  putU16(header + 32, 6);
+  putU32(header + 28, rate * kWavFrameBytes);
+  putU16(header + 32, kWavFrameBytes);
   putU16(header + 34, 24);
   std::memcpy(header + 36, "data", 4);
   putU32(header + 40, static_cast<uint32_t>(dataSize));
+  return text;
+}
 
-  std::string samples(static_cast<size_t>(dataSize), '\0');
-  auto* bytes = reinterpret_cast<uint8_t*>(samples.data());
-  for (size_t i = 0; i < frameCount * 2; ++i) putSample(bytes + i * 3, frames[i]);
+std::string wavSamples(const std::vector<float>& frames) {
+  const size_t samples = frames.size() / 2 * 2;
+  std::string bytes(samples * 3, '\0');
+  auto* at = reinterpret_cast<uint8_t*>(bytes.data());
+  for (size_t i = 0; i < samples; ++i) putSample(at + i * 3, frames[i]);
+  return bytes;
+}
 
-  const std::string_view parts[] = {std::string_view(reinterpret_cast<const char*>(header), kHeaderSize),
-                                    samples};
+WriteResult writeWav(const std::filesystem::path& path, const std::vector<float>& frames, int32_t sampleRate,
+                     ExistingFile existing) {
+  int error = 0;
+  const std::optional<std::string> header = wavHeader(frames.size() / 2, sampleRate, error);
+  // The header's 32-bit fields cannot describe this file.
+  if (!header) return WriteResult{false, path.string() + ": " + std::strerror(error)};
+  const std::string samples = wavSamples(frames);
+  const std::string_view parts[] = {*header, samples};
   return writeFileSafely(path, parts, existing);
 }
 

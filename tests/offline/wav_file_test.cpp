@@ -144,7 +144,7 @@ TEST(WavFile, ReplacesAnExistingFileCompletely) {
 }
 
 TEST(WavFile, ReadingBackGivesTheSame24BitValues) {
-  // Appending decodes a file to floats and encodes it again; every 24-bit value survives.
+  // Every value this program writes decodes to a float that encodes back to it.
   int32_t firstMismatch = 0;
   for (int32_t value = -8388607; value <= 8388607 && firstMismatch == 0; ++value) {
     const float decoded = static_cast<float>(value) / 8388607.0f;

@@ -64,7 +64,9 @@ TEST(RenderMessages, AnOutputThatCannotBeWrittenSaysWhy) {
   const std::string missing = (folder / "no-folder" / "x.wav").string();
   const ToolOutcome nowhere = run({"--hold", "0.1", "--tail", "0", "-o", missing});
   EXPECT_EQ(nowhere.status, 1);
-  EXPECT_EQ(nowhere.err, "tindral-render: cannot write " + missing + ": No such file or directory\n");
+  EXPECT_EQ(nowhere.err, "tindral-render: cannot write " + missing + ": the folder " +
+                             (folder / "no-folder").string() +
+                             " does not exist; create it first, or give a path in a folder that exists\n");
 
   // A file the user made read-only is kept as it is.
   const std::string kept = (folder / "kept.wav").string();

@@ -147,6 +147,16 @@ TEST(RenderOptions, BadArgumentsNameTheArgument) {
       {{"--set", "Heat Low Level=400%"}, "0..1.5"},
       {{"--set", "Osc A Unison=0x10"}, "1..8"},
       {{"--set", "Osc A Octave=+1.5"}, "whole number"},
+      // The whole text must be a value: nothing may be left after the number.
+      {{"--set", "Filter Cutoff=2,5k"}, "\"Filter Cutoff\": expected a number 20..20000, optionally with Hz"},
+      {{"--set", "Volume=-6,5"}, "\"Volume\""},
+      {{"--set", "Osc A Level=50 junk"}, "or a percentage 0%..100%"},
+      {{"--set", "Amp Attack=3 msec"}, "optionally with s or ms"},
+      {{"--set", "Filter Type=Band"}, "one of \"Low Pass 12\""},
+      // Control characters are shown escaped, so the message stays one line.
+      {{"--set", "Volume=-6\n5"}, "--set \"Volume=-6\\n5\": bad value for \"Volume\""},
+      {{"--set", "Nope\n=1"}, "unknown parameter \"Nope\\n\""},
+      {{"--bogus\n"}, "\"--bogus\\n\": unknown option"},
       {{"--preset", ""}, "--preset"},
       {{"-o", ""}, "-o"},
       {{"--rate", "384000", "--hold", "600", "-o", "x.wav"}, "--hold"},

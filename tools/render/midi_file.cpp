@@ -12,6 +12,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "tools/render/message_text.h"
+
 namespace Tindral {
 
 namespace {
@@ -337,20 +339,21 @@ MidiFileParse parseMidiFile(std::span<const unsigned char> bytes) {
 
 MidiFileParse loadMidiFile(const std::string& path) {
   MidiFileParse result;
+  const std::string shown = quotedIfNeeded(path);  // one line even for a name with a line break
   auto systemReason = [] { return std::system_category().message(errno); };
   const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) {
-    result.problem = "cannot open MIDI file " + path + ": " + systemReason();
+    result.problem = "cannot open MIDI file " + shown + ": " + systemReason();
     return result;
   }
   std::vector<unsigned char> bytes;
   struct stat status {};
   if (::fstat(file, &status) != 0) {
-    result.problem = "cannot read MIDI file " + path + ": " + systemReason();
+    result.problem = "cannot read MIDI file " + shown + ": " + systemReason();
   } else if (S_ISDIR(status.st_mode)) {
-    result.problem = "MIDI file " + path + " is a folder";
+    result.problem = "MIDI file " + shown + " is a folder";
   } else if (S_ISREG(status.st_mode) && static_cast<uintmax_t>(status.st_size) > kMaxMidiFileBytes) {
-    result.problem = "MIDI file " + path + " is too large (" + std::to_string(status.st_size) +
+    result.problem = "MIDI file " + shown + " is too large (" + std::to_string(status.st_size) +
                      " bytes, at most " + std::to_string(kMaxMidiFileBytes) + ")";
   } else {
     // Read up to one byte past the limit, so that a file that grows, or one that is not a
@@ -360,7 +363,7 @@ MidiFileParse loadMidiFile(const std::string& path) {
     while (result.problem.empty()) {
       if (filled == bytes.size()) {
         if (bytes.size() > kMaxMidiFileBytes) {
-          result.problem = "MIDI file " + path + " is too large (more than " +
+          result.problem = "MIDI file " + shown + " is too large (more than " +
                            std::to_string(kMaxMidiFileBytes) + " bytes)";
           break;
         }
@@ -368,7 +371,7 @@ MidiFileParse loadMidiFile(const std::string& path) {
       }
       const ssize_t count = ::read(file, bytes.data() + filled, bytes.size() - filled);
       if (count < 0 && errno == EINTR) continue;
-      if (count < 0) result.problem = "cannot read MIDI file " + path + ": " + systemReason();
+      if (count < 0) result.problem = "cannot read MIDI file " + shown + ": " + systemReason();
       if (count <= 0) break;
       filled += static_cast<size_t>(count);
     }
@@ -377,7 +380,7 @@ MidiFileParse loadMidiFile(const std::string& path) {
   ::close(file);
   if (!result.problem.empty()) return result;
   result = parseMidiFile(bytes);
-  if (!result.messages) result.problem = "MIDI file " + path + ": " + result.problem;
+  if (!result.messages) result.problem = "MIDI file " + shown + ": " + result.problem;
   return result;
 }
 

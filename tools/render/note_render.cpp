@@ -1,8 +1,10 @@
 // tindral-render's sound and sequences over the offline note render.
 #include "tools/render/note_render.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 #include "engine/engine.h"
@@ -10,8 +12,35 @@
 #include "model/factory_presets.h"
 #include "model/preset_format.h"
 #include "offline/silence_trim.h"
+#include "tools/render/message_text.h"
 
 namespace Tindral {
+
+namespace {
+
+// Values no preset line has set yet: NaN, which no usable line holds (a line's value must be
+// 0..1), so reading over them shows which ids the text set.
+std::array<double, kParamCount> unsetValues() {
+  std::array<double, kParamCount> values;
+  values.fill(std::numeric_limits<double>::quiet_NaN());
+  return values;
+}
+
+// Gives every id the text did not set its default; false when the text set none at all.
+bool fillUnsetWithDefaults(std::array<double, kParamCount>& values) {
+  const std::array<double, kParamCount> defaults = defaultNormalizedValues();
+  bool anySet = false;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (std::isnan(values[i])) {
+      values[i] = defaults[i];
+    } else {
+      anySet = true;
+    }
+  }
+  return anySet;
+}
+
+}  // namespace
 
 SoundResult loadSound(const std::string& preset) {
   SoundResult result;
@@ -28,20 +57,28 @@ SoundResult loadSound(const std::string& preset) {
   std::error_code error;
   const std::filesystem::path path(preset);
   if (!std::filesystem::exists(path, error)) {
-    result.failure = {
-        2, "--preset " + preset + ": no factory preset or preset file of that name (see --list-presets)"};
+    result.failure = {2, "--preset " + quotedIfNeeded(preset) +
+                             ": no factory preset or preset file of that name (see --list-presets)"};
     return result;
   }
   std::ifstream in;
   if (std::filesystem::is_regular_file(path, error)) in.open(path);
   if (!in.is_open()) {
-    result.failure = {1, "cannot read preset file " + preset};
+    result.failure = {1, "cannot read preset file " + quotedIfNeeded(preset)};
     return result;
   }
-  std::array<double, kParamCount> values = defaultNormalizedValues();
+  std::array<double, kParamCount> values = unsetValues();
   readPresetText(in, values);
   if (in.bad()) {
-    result.failure = {1, "cannot read preset file " + preset};
+    result.failure = {1, "cannot read preset file " + quotedIfNeeded(preset)};
+    return result;
+  }
+  // A file that sets nothing is no preset (a WAV file, a text of something else): rendering
+  // the default sound from it would hide the mistake.
+  if (!fillUnsetWithDefaults(values)) {
+    result.failure = {2, "--preset " + quotedIfNeeded(preset) +
+                             ": not a preset file (no parameter line in it; see --list-presets for "
+                             "the factory names)"};
     return result;
   }
   result.normalized = values;

@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "model/params.h"
+#include "tools/render/message_text.h"
+#include "tools/render/strict_value_text.h"
 
 namespace Tindral {
 
@@ -49,6 +51,12 @@ std::optional<int32_t> findParam(std::string_view key) {
   return std::nullopt;
 }
 
+// A name in double quotes, with C escapes when it holds control characters.
+std::string quoted(std::string_view text) {
+  const std::string shown = quotedIfNeeded(text);
+  return shown == text ? '"' + shown + '"' : shown;
+}
+
 std::string formatRange(const ParamSpec& spec) {
   char text[64];
   std::snprintf(text, sizeof text, "%g..%g", spec.minValue, spec.maxValue);
@@ -65,17 +73,16 @@ std::optional<ParamSetting> readSetting(std::string_view text, std::string& erro
   }
   const std::optional<int32_t> id = findParam(text.substr(0, equals));
   if (!id) {
-    error = "unknown parameter \"" + std::string(text.substr(0, equals)) + "\" (see --list-params)";
+    error = "unknown parameter " + quoted(text.substr(0, equals)) + " (see --list-params)";
     return std::nullopt;
   }
   const ParamSpec& spec = paramSpec(*id);
-  const std::string_view valueText = text.substr(equals + 1);
-  // Text ("+100", "99 kHz", "400%", "inf") is held to the same rules as a plain number:
-  // outside the range is refused, never clamped.
-  std::optional<double> plain = readNumber(valueText);
-  if (!plain) plain = parseParamPlain(spec, valueText);
+  // The whole text must be a value ("2,5k" is not 2 kHz); a value given with a unit
+  // ("+100", "99 kHz", "400%") is held to the same range as a plain number: refused, never
+  // clamped.
+  const std::optional<double> plain = readStrictValueText(spec, text.substr(equals + 1));
   if (!plain) {
-    error = std::string("bad value for \"") + spec.name + "\"";
+    error = std::string("bad value for \"") + spec.name + "\": expected " + strictValueForms(spec);
     return std::nullopt;
   }
   if (!(*plain >= spec.minValue && *plain <= spec.maxValue)) {
@@ -114,10 +121,10 @@ std::optional<NoteRequest> readNote(std::string_view text, std::string& error) {
 
 ParseResult failure(std::string_view option, std::string_view value, std::string_view why) {
   ParseResult result;
-  result.error = option;
+  result.error = quotedIfNeeded(option);
   if (!value.empty()) {
     result.error += ' ';
-    result.error += value;
+    result.error += quotedIfNeeded(value);
   }
   result.error += ": ";
   result.error += why;
@@ -222,9 +229,11 @@ std::string usageText() {
          "  --block FRAMES        render block, 1..8192 (default 512)\n"
          "  --preset NAME|PATH    a factory preset by exact name, else a preset file\n"
          "  --set ID=VALUE        a parameter by id or exact name, with a plain value in its own\n"
-         "                        unit (percentages as 0..1: \"Osc A Detune=0.4\" is 40%) or its\n"
-         "                        display text (\"Filter Type=Band Pass\"); applied after the\n"
-         "                        preset, may repeat; a value outside the range is refused\n"
+         "                        unit (percentages as 0..1: \"Osc A Detune=0.4\" is 40%) or a\n"
+         "                        value as the display writes it (\"40%\", \"2.5 kHz\", \"2.5k\",\n"
+         "                        \"250 ms\", \"-6.0 dB\", \"Filter Type=Band Pass\"); applied after\n"
+         "                        the preset, may repeat; anything else, or a value outside the\n"
+         "                        range, is refused\n"
          "  --note N[:VELOCITY]   note 0..127, velocity above 0, at most 1 (default 60:0.85); repeat for a "
          "chord\n"
          "  --hold SECONDS        time the notes are held (default 2)\n"

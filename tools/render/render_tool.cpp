@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
+#include <optional>
+#include <string>
 
 #include "model/factory_presets.h"
 #include "model/params.h"
+#include "offline/wav_append.h"
 #include "offline/wav_file.h"
-#include "offline/wav_reader.h"
+#include "tools/render/message_text.h"
 #include "tools/render/note_render.h"
+#include "tools/render/output_path.h"
 #include "tools/render/render_options.h"
 
 namespace Tindral {
@@ -69,6 +72,14 @@ void warnAboutSilentNotes(const RenderOptions& options, std::ostream& err) {
   }
 }
 
+// The system's reason of a failed write: its message without the path it starts with (the
+// caller shows the path, quoted where needed).
+std::string writeReason(const WriteResult& written, const std::string& path) {
+  const std::string prefix = path + ": ";
+  if (written.error.rfind(prefix, 0) == 0) return written.error.substr(prefix.size());
+  return written.error;
+}
+
 }  // namespace
 
 int runRenderTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -94,18 +105,29 @@ int runRenderTool(const std::vector<std::string>& args, std::ostream& out, std::
 
   warnAboutSilentNotes(options, err);
 
-  // Checked before rendering, so a file that cannot be appended to costs no time.
-  std::vector<float> frames;
+  // Checked before rendering, so a path or a file that cannot take the sound costs no time.
+  const std::string shownPath = quotedIfNeeded(options.outputPath);
+  if (const std::optional<std::string> problem = outputPathProblem(options.outputPath)) {
+    err << kProgram << "cannot write " << shownPath << ": " << *problem << "\n";
+    return 1;
+  }
   const std::filesystem::path outputPath(options.outputPath);
-  std::error_code error;
-  if (options.append && std::filesystem::exists(outputPath, error)) {
-    std::optional<WavContents> existing = readWav(outputPath);
-    if (!existing || existing->sampleRate != options.sampleRate) {
-      err << kProgram << "cannot append to " << options.outputPath << ": not a WAV file of this tool at "
-          << options.sampleRate << " Hz\n";
+  ExistingWav existing;
+  bool appending = false;
+  if (options.append) {
+    std::string problem;
+    const ExistingWav::Status status = existing.open(outputPath, problem);
+    if (status == ExistingWav::Status::Refused) {
+      err << kProgram << "cannot append to " << shownPath << ": " << problem << "\n";
       return 1;
     }
-    frames = std::move(existing->frames);
+    appending = status == ExistingWav::Status::Opened;
+    if (appending && existing.sampleRate() != options.sampleRate) {
+      err << kProgram << "cannot append to " << shownPath << ": its rate is " << existing.sampleRate()
+          << " Hz, not " << options.sampleRate << " Hz (render with --rate " << existing.sampleRate()
+          << ")\n";
+      return 1;
+    }
   }
 
   RenderResult rendered = renderSound(options);
@@ -113,17 +135,28 @@ int runRenderTool(const std::vector<std::string>& args, std::ostream& out, std::
     err << kProgram << rendered.failure->message << "\n";
     return rendered.failure->exitCode;
   }
-  frames.insert(frames.end(), rendered.frames.begin(), rendered.frames.end());
-  if (const WriteResult written = writeWav(outputPath, frames, options.sampleRate); !written) {
-    err << kProgram << "cannot write " << written.error << "\n";
+  const std::vector<float>& frames = rendered.frames;
+  const uint64_t newFrames = frames.size() / 2;
+  if (appending && !existing.canTake(newFrames)) {
+    err << kProgram << "cannot append to " << shownPath
+        << ": together the sounds would exceed the 4 GiB a WAV file can hold\n";
+    return 1;
+  }
+  const WriteResult written = appending ? existing.writeAppended(outputPath, frames)
+                                        : writeWav(outputPath, frames, options.sampleRate);
+  if (!written) {
+    err << kProgram << "cannot write " << shownPath << ": " << writeReason(written, options.outputPath)
+        << "\n";
     return 1;
   }
 
-  const size_t frameCount = frames.size() / 2;
-  char line[96];
-  std::snprintf(line, sizeof line, ": %zu frames, %.3f s, peak %.4f", frameCount,
-                static_cast<double>(frameCount) / options.sampleRate, static_cast<double>(peakOf(frames)));
-  out << options.outputPath << line << "\n";
+  const uint64_t frameCount = (appending ? existing.frameCount() : 0) + newFrames;
+  const float peak = std::fmax(appending ? existing.peak() : 0.0f, peakOf(frames));
+  char line[128];
+  std::snprintf(line, sizeof line, ": %llu frames, %.3f s, peak %.4f",
+                static_cast<unsigned long long>(frameCount),
+                static_cast<double>(frameCount) / options.sampleRate, static_cast<double>(peak));
+  out << shownPath << line << "\n";
   return 0;
 }
 
