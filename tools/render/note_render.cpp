@@ -2,7 +2,6 @@
 #include "tools/render/note_render.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "engine/engine.h"
@@ -10,6 +9,7 @@
 #include "model/factory_presets.h"
 #include "model/preset_format.h"
 #include "offline/silence_trim.h"
+#include "platform/small_file.h"
 
 namespace Tindral {
 
@@ -32,18 +32,13 @@ SoundResult loadSound(const std::string& preset) {
         2, "--preset " + preset + ": no factory preset or preset file of that name (see --list-presets)"};
     return result;
   }
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(path, error)) in.open(path);
-  if (!in.is_open()) {
-    result.failure = {1, "cannot read preset file " + preset};
+  const platform::SmallFileResult read = platform::readSmallFile(path);
+  if (!read) {
+    result.failure = {1, "cannot read preset file " + preset + ": " + read.reason};
     return result;
   }
   std::array<double, kParamCount> values = defaultNormalizedValues();
-  readPresetText(in, values);
-  if (in.bad()) {
-    result.failure = {1, "cannot read preset file " + preset};
-    return result;
-  }
+  readPresetText(std::string_view(read.bytes), values);
   result.normalized = values;
   return result;
 }
