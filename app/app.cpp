@@ -5,6 +5,7 @@
 #include "app/sample_files.h"
 #include "app/save_note.h"
 #include "app/save_recording.h"
+#include "platform/folders.h"
 #include "platform/open_folder.h"
 
 #include "pluginterfaces/base/funknown.h"
@@ -12,12 +13,24 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <system_error>
+#include <string_view>
 #include <utility>
 
 namespace Tindral {
 
 using namespace Steinberg;
+
+namespace {
+
+// A save that failed because its folder could not be made says why:
+// "Couldn't save the note: cannot create the folder ... (Permission denied)".
+std::string withFolderProblem(std::string message, std::string_view failed, const std::string& problem) {
+  if (problem.empty() || message != failed) return message;
+  if (!message.empty() && message.back() == '.') message.pop_back();
+  return message + ": " + problem;
+}
+
+}  // namespace
 
 App::App(platform::AudioOutput& audioOutput) : audioOutput_(audioOutput) {}
 
@@ -58,10 +71,11 @@ void App::allNotesOff() {
   queueEvent({kResetEvent, 0, 0});
 }
 
-std::string App::samplesPath() const {
+std::string App::samplesPath(std::string* folderProblem) const {
   if (samplesFolder.empty()) return {};
-  std::error_code ignored;  // a folder that cannot be made shows when the write fails
-  std::filesystem::create_directories(samplesFolder, ignored);
+  // A folder that cannot be made makes the write fail; the caller may say why.
+  std::string problem = ensureFolder(samplesFolder);
+  if (folderProblem) *folderProblem = std::move(problem);
   return samplesFolder;
 }
 
@@ -71,8 +85,11 @@ void App::toggleRecording() {
     return;
   }
   std::vector<float> frames = stopRecording();
-  setMessage(saveRecording(std::move(frames), sampleRate(), currentSoundName(controller), samplesPath(),
-                           std::time(nullptr)));
+  std::string folderProblem;
+  const std::string folder = samplesPath(&folderProblem);
+  setMessage(withFolderProblem(saveRecording(std::move(frames), sampleRate(), currentSoundName(controller),
+                                             folder, std::time(nullptr)),
+                               kRecordingFailedMessage, folderProblem));
 }
 
 void App::saveRunningRecording() {
@@ -86,7 +103,10 @@ double App::recordingSeconds() {
 void App::saveNote() {
   PlainValues plain{};
   for (int32_t id = 0; id < kParamCount; ++id) plain[static_cast<size_t>(id)] = parameterValue(id);
-  setMessage(Tindral::saveNote(plain, lastNote(), currentSoundName(controller), samplesPath()));
+  std::string folderProblem;
+  const std::string folder = samplesPath(&folderProblem);
+  setMessage(withFolderProblem(Tindral::saveNote(plain, lastNote(), currentSoundName(controller), folder),
+                               kNoteFailedMessage, folderProblem));
 }
 
 void App::openFolder() {

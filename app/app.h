@@ -117,8 +117,9 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
  private:
   void queueEvent(const AppEvent& event);
   void applyEvents();
-  // The samples folder, made if missing (empty when there is none).
-  std::string samplesPath() const;
+  // The samples folder, made if missing (empty when there is none); folderProblem, when
+  // given, receives why it could not be made ("" when it exists).
+  std::string samplesPath(std::string* folderProblem = nullptr) const;
 
   platform::AudioOutput& audioOutput_;
   std::atomic<bool> running_{true};

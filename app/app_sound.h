@@ -13,7 +13,6 @@
 namespace Tindral {
 
 inline constexpr const char* kAppSoundHeader = "Tindral app sound 2";
-inline constexpr const char* kAppSoundFolderName = "Tindral";
 inline constexpr const char* kAppSoundFileName = "app-sound.txt";
 
 // What a text yields: the last name line, and for each id the last usable value line.

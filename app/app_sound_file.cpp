@@ -1,12 +1,10 @@
 // Reading and writing the app sound file.
 #include "app/app_sound_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
 
 #include "platform/folders.h"
+#include "platform/small_file.h"
 #include "plugin/controller.h"
 
 namespace Tindral {
@@ -14,12 +12,10 @@ namespace Tindral {
 namespace fs = std::filesystem;
 
 fs::path appSoundPath() {
-  const std::string config = configFolder();
-  if (config.empty()) return {};
-  const fs::path folder = fs::path(config) / kAppSoundFolderName;
-  std::error_code ignored;
-  fs::create_directories(folder, ignored);
-  return folder / kAppSoundFileName;
+  fs::path file = configFile(kAppSoundFileName);
+  // Nothing to say at start: without the folder there is no file to read yet.
+  if (!file.empty()) (void)ensureFolder(file.parent_path());
+  return file;
 }
 
 void applyAppSound(Controller& controller, const AppSoundValues& values) {
@@ -36,13 +32,13 @@ void applyAppSound(Controller& controller, const AppSoundValues& values) {
   }
 }
 
-void loadAppSound(Controller& controller, const fs::path& file) {
-  if (file.empty()) return;
-  std::ifstream in(file, std::ios::binary);
-  if (!in.is_open()) return;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return;
-  applyAppSound(controller, parseAppSound(text));
+std::string loadAppSound(Controller& controller, const fs::path& file) {
+  if (file.empty()) return {};
+  const platform::SmallFileResult read = platform::readSmallFile(file);
+  if (read.missing()) return {};  // the first run
+  if (!read) return "Skipped " + homeAsTilde(file.string()) + ": " + read.reason;
+  applyAppSound(controller, parseAppSound(read.bytes));
+  return {};
 }
 
 WriteResult saveAppSound(Controller& controller, const fs::path& file) {

@@ -92,9 +92,11 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
     controller->setComponentHandler(&app);
     app.controller = controller;
 
-    // 5. The sound of the last run goes into the controller (none on a first run).
+    // 5. The sound of the last run goes into the controller (none on a first run). A file
+    // that was skipped is named on the message line.
     const std::filesystem::path appSound = appSoundPath();
-    loadAppSound(*controller, appSound);
+    if (const std::string skipped = loadAppSound(*controller, appSound); !skipped.empty())
+      app.setMessage(skipped);
 
     // 6. The engine learns every value the controller holds, before the audio starts.
     for (int32_t id = 0; id < kParamCount; ++id)

@@ -44,8 +44,8 @@ fs::path samplesFolder() {
   const std::string documents = documentsFolder();
   if (documents.empty()) return {};
   const fs::path folder = fs::path(documents) / kSamplesFolderName;
-  std::error_code ignored;
-  fs::create_directories(folder, ignored);
+  // Nothing to say at start: a folder that cannot be made is reported by the save.
+  (void)ensureFolder(folder);
   return folder;
 }
 

@@ -1,9 +1,11 @@
-// Folder lookups over the environment and the XDG user-dirs file.
+// Folder lookups over the environment and the XDG user-dirs file; making folders.
 #include "platform/folders.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
+#include <system_error>
+
+#include "platform/small_file.h"
 
 namespace Tindral {
 
@@ -55,15 +57,18 @@ std::optional<std::string> userDirsValue(std::string_view text, const std::strin
 }
 
 // XDG_DOCUMENTS_DIR of a user-dirs.dirs file; the last usable assignment counts, as when
-// a shell reads the file.
+// a shell reads the file. A file that cannot be read, or is refused (a pipe, a device, a
+// huge file), has none: a host scanning plug-ins must never wait on it.
 std::optional<std::string> documentsFromUserDirs(const std::string& file, const std::string& home) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  const platform::SmallFileResult read = platform::readSmallFile(file);
+  if (!read) return std::nullopt;
   constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
   std::optional<std::string> result;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string_view text(line);
+  std::string_view rest(read.bytes);
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view text = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     const size_t start = text.find_first_not_of(" \t");
     if (start == std::string_view::npos) continue;
     text.remove_prefix(start);
@@ -105,6 +110,30 @@ std::string documentsFolder() {
     }
   }
   return home.empty() ? std::string() : joinPath(home, "Documents");
+}
+
+std::filesystem::path configFile(std::string_view name) {
+  const std::string config = configFolder();
+  if (config.empty()) return {};
+  return std::filesystem::path(config) / kConfigFolderName / name;
+}
+
+std::string ensureFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error) return {};
+  return "cannot create the folder " + folder.string() + " (" + error.message() + ")";
+}
+
+std::string homeAsTilde(std::string_view path) {
+  std::string home = environment("HOME");
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  if (home.empty() || home == "/" || path.substr(0, home.size()) != home) return std::string(path);
+  if (path.size() == home.size()) return "~";
+  if (path[home.size()] != '/') return std::string(path);
+  std::string shortened(1, '~');
+  shortened.append(path.substr(home.size()));
+  return shortened;
 }
 
 std::string runtimeFolder() {

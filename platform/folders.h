@@ -6,6 +6,7 @@
 // separator unless the path is the root.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,21 @@ std::string documentsFolder();
 
 // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; empty without either.
 std::string configFolder();
+
+// The folder of this program's own files in the configuration folder.
+inline constexpr const char* kConfigFolderName = "Tindral";
+
+// The file `name` in configFolder()/Tindral (the folder is not created); empty without a
+// configuration folder.
+std::filesystem::path configFile(std::string_view name);
+
+// Creates the folder and any missing parents. Empty when the folder exists afterwards,
+// else one line for the user: "cannot create the folder PATH (REASON)".
+std::string ensureFolder(const std::filesystem::path& folder);
+
+// The path as the user knows it, with the home folder written as "~"; other paths as
+// they are.
+std::string homeAsTilde(std::string_view path);
 
 // $XDG_RUNTIME_DIR when it is an absolute path, else the temporary folder ($TMPDIR when
 // absolute, else /tmp). Never empty.

@@ -4,13 +4,14 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
 
 #include "base/source/fstreamer.h"
 #include "model/factory_presets.h"
 #include "model/params.h"
 #include "model/preset_format.h"
+#include "platform/folders.h"
 #include "platform/safe_file.h"
+#include "platform/small_file.h"
 #include "plugin/component_state.h"
 #include "plugin/zel_parameter.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -135,9 +136,10 @@ void Controller::loadPreset(int32_t index) {
       values = factoryPresetValues(factory[static_cast<size_t>(entry.factoryIndex)]);
     }
   } else {
-    // A file that cannot be opened loads as the defaults.
-    std::ifstream in(entry.path, std::ios::binary);
-    if (in) readPresetText(in, values);
+    // A file that cannot be read, or is refused (no longer a file, grown huge), loads as
+    // the defaults.
+    const platform::SmallFileResult read = platform::readSmallFile(entry.path);
+    if (read) readPresetText(std::string_view(read.bytes), values);
   }
 
   // Each value goes out as a complete edit so the host passes it on to the processor.
@@ -162,8 +164,10 @@ bool Controller::savePreset(std::string_view typedName, std::string& message) {
   }
 
   const std::filesystem::path folder = presetsFolder();
-  std::error_code ignored;  // a failure shows when the file is written
-  std::filesystem::create_directories(folder, ignored);
+  if (const std::string problem = ensureFolder(folder); !problem.empty()) {
+    message = "Couldn't save there: " + problem;
+    return false;
+  }
 
   std::array<double, kParamCount> values{};
   for (const ParamSpec& spec : kParamSpecs) {

@@ -7,6 +7,7 @@
 #include "model/factory_presets.h"
 #include "model/preset_format.h"
 #include "platform/folders.h"
+#include "platform/small_file.h"
 
 namespace Tindral {
 
@@ -51,9 +52,12 @@ std::vector<PresetEntry> userPresetEntries(const fs::path& folder) {
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const fs::path& path = it->path();
     if (path.filename().extension().native() != kPresetExtension) continue;
-    // Links to preset files count; folders and broken links do not.
+    // Links to preset files count; folders, pipes, devices, broken links and files too
+    // large for a preset do not, as the reader would refuse them (platform/small_file.h).
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
+    const std::uintmax_t size = it->file_size(typeError);
+    if (typeError || size > platform::kSmallFileLimit) continue;
     entries.push_back({kUserPresetCategory, path.stem().string(), path.string(), -1});
   }
   std::sort(entries.begin(), entries.end(), lessByUnsignedBytes);

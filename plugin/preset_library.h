@@ -29,7 +29,8 @@ std::string presetsFolder();
 // The factory presets in factory order, each as an entry without a path.
 std::vector<PresetEntry> factoryPresetEntries();
 
-// The ".tdp" files directly in the folder (subfolders are not searched), sorted by name
+// The ".tdp" files directly in the folder (subfolders are not searched) that are regular
+// files (or links to one) of at most the small-file limit, sorted by name
 // comparing bytes as unsigned values. A missing or unreadable folder gives none; an error
 // part way through the listing keeps what was found before it.
 std::vector<PresetEntry> userPresetEntries(const std::filesystem::path& folder);

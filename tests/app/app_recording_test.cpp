@@ -113,6 +113,22 @@ TEST_F(AppRecording, SaveNoteRendersTheLastNoteAndNamesItAfterTheSound) {
   EXPECT_EQ(app.messageText(), "Couldn't save the note.");
 }
 
+// A samples folder that cannot be made (its parent is a file) fails the save with why.
+TEST_F(AppRecording, AFolderThatCannotBeMadeIsNamedInTheMessage) {
+  test::writeFile(root_ / "taken", "a file, not a folder");
+  app.samplesFolder = (root_ / "taken" / "samples").string();
+  const std::string why = "cannot create the folder " + app.samplesFolder + " (Not a directory)";
+  app.saveNote();
+  EXPECT_EQ(app.messageText(), "Couldn't save the note: " + why);
+
+  play(100, [&](int block) {
+    if (block == 0) app.toggleRecording();
+    if (block == 10) app.noteOn(60, 0.9f);
+  });
+  app.toggleRecording();
+  EXPECT_EQ(app.messageText(), "Couldn't save the recording: " + why);
+}
+
 TEST_F(AppRecording, FolderHandsTheSamplesFolderToTheOpener) {
   // A stand-in opener on PATH that writes down what it was asked to open.
   const fs::path bin = root_ / "bin", said = root_ / "opened.txt";

@@ -81,6 +81,36 @@ TEST(ProgramStartup, ByTheFirstPaintTheEngineKnowsEveryValueAndPlays) {
   std::filesystem::remove_all(pattern);
 }
 
+// An app sound file that is no file starts the initial sound and names itself on the
+// message line.
+TEST(ProgramStartup, ASkippedAppSoundFileIsNamedOnTheMessageLine) {
+  if (!ui::test::XServer::ensure()) GTEST_SKIP() << ui::test::XServer::whyUnavailable();
+  char pattern[] = "/tmp/tindral-startup-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const PrivateHome home(pattern);
+  std::filesystem::create_directories(std::string(pattern) + "/config/Tindral/app-sound.txt");
+
+  test::ScriptedAudioOutput audio;
+  audio.addDevice({{48000, 2, platform::SampleFormat::kFloat32}, 480});
+  test::TestMidiInputs midi({});
+  ProgramOptions options;
+  options.audioOutput = &audio;
+  options.midiInputs = &midi;
+  options.instanceFolder = pattern;
+  options.quitAfterFirstPaint = true;
+  std::string message, soundName;
+  options.onFirstPaint = [&] {
+    auto* app = dynamic_cast<App*>(standaloneHooks());
+    ASSERT_NE(app, nullptr);
+    message = app->messageText();
+    soundName = app->controller->currentPresetName;
+  };
+  EXPECT_EQ(runProgram(options), 0);
+  EXPECT_EQ(message, "Skipped ~/config/Tindral/app-sound.txt: a folder, not a file");
+  EXPECT_EQ(soundName, "Init");
+  std::filesystem::remove_all(pattern);
+}
+
 // The program's main window among the X server's top-level windows.
 xcb_window_t programWindow() {
   xcb_connection_t* c = ui::test::XServer::connection();

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 namespace Tindral {
 namespace {
@@ -115,6 +117,39 @@ TEST_F(ProgramRun, WithoutADisplayItSaysSoInOneLineAndEndsWithStatus1) {
   EXPECT_NE(line.find("X display"), std::string::npos) << line;
   EXPECT_EQ(rest, "");
   EXPECT_EQ(soundBytes(), 0u) << "nothing plays without a window";
+}
+
+// Whatever stands in the app sound file's place (a folder, a pipe without a writer, a
+// link to an endless device), the program starts with its window and ends cleanly.
+TEST_F(ProgramRun, StartsWhenTheAppSoundFileIsNoFile) {
+  if (!XServer::ensure()) GTEST_SKIP() << XServer::whyUnavailable();
+  if (!fs::exists(programPath())) GTEST_SKIP() << "TindralApp is not built at " << programPath();
+  const fs::path file = dir + "/home/.config/Tindral/app-sound.txt";
+  fs::create_directories(file.parent_path());
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"folder", [&] { fs::create_directories(file); }},
+      {"pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }},
+  };
+  for (const auto& [what, make] : cases) {
+    SCOPED_TRACE(what);
+    make();
+    {
+      Program program(environment(), dir + "/err.txt");
+      ASSERT_GT(program.pid, 0);
+      xcb_window_t window = 0;
+      const bool shown = waitUntil([&] { return (window = findProgramWindow()) != 0; }, 10000);
+      EXPECT_TRUE(shown) << "no window appeared; exit status " << program.wait(0);
+      if (shown) {
+        requestClose(window);
+        EXPECT_EQ(program.wait(5000), 0);
+        std::ifstream err(dir + "/err.txt");
+        const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(errors, "");
+      }
+    }  // a program that hangs is ended here
+    fs::remove_all(file);
+  }
 }
 
 TEST_F(ProgramRun, StartsWithHomeAndTheXdgFoldersUnset) {

@@ -1,12 +1,14 @@
 // The app sound text and file: the written form, reading back with the version 1 upgrade,
 // ignored and clamped lines, the preset shown after a start, and the safe write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/app_sound.h"
 #include "app/app_sound_file.h"
 #include "model/factory_presets.h"
 #include "tests/app_files/file_size_limit.h"
 #include "tests/plugin/controller_test_support.h"
+#include "tests/support/unblock_fifo.h"
 
 namespace Tindral {
 namespace {
@@ -116,11 +118,44 @@ TEST_F(AppSoundFileTest, ANameSelectsItsPresetOnlyWhenAValueWasApplied) {
   EXPECT_EQ(controller_->currentPreset, -1);
 }
 
-TEST_F(AppSoundFileTest, MissingFileLeavesTheInitialSound) {
+TEST_F(AppSoundFileTest, MissingFileLeavesTheInitialSoundWithoutAWord) {
   const double before = value(ParamId::OscAOctave);
-  loadAppSound(*controller_, appSoundPath());
+  EXPECT_EQ(loadAppSound(*controller_, appSoundPath()), "");
   EXPECT_EQ(value(ParamId::OscAOctave), before);
   EXPECT_EQ(controller_->currentPresetName, "Init");
+}
+
+// Whatever stands at the file's place, the program starts with the initial sound and
+// says which file it skipped: no abort, no wait for a writer, no endless or huge read.
+TEST_F(AppSoundFileTest, WhatIsNoSmallFileIsSkippedWithTheReason) {
+  const fs::path path = appSoundPath();
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"folder", [&] { fs::create_directories(path); }, "a folder, not a file"},
+      {"pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "a named pipe, not a file"},
+      {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", path); }, "a device, not a file"},
+      {"1.5 GB",
+       [&] {
+         test::writeFile(path, "Tindral app sound 2\nname=Big\n4=0.125\n");
+         fs::resize_file(path, uintmax_t{1536} << 20);
+       },
+       "larger than 1 MiB"},
+  };
+  const double before = value(ParamId::OscAOctave);
+  for (const Case& c : cases) {
+    c.make();
+    std::string message;
+    EXPECT_TRUE(test::finishesWithoutAWriter(path, [&] { message = loadAppSound(*controller_, path); }))
+        << c.what;
+    EXPECT_EQ(message, "Skipped " + path.string() + ": " + c.reason) << c.what;
+    EXPECT_EQ(value(ParamId::OscAOctave), before) << c.what;
+    EXPECT_EQ(controller_->currentPresetName, "Init") << c.what;
+    fs::remove_all(path);
+  }
 }
 
 // The old sound survives a write that cannot complete (here every file is limited to a

@@ -1,7 +1,10 @@
 // The folder lookups with their fallbacks, including a bare environment.
 #include "platform/folders.h"
 
+#include <sys/stat.h>
+
 #include "platform_test_support.h"
+#include "tests/support/unblock_fifo.h"
 
 namespace Tindral::test {
 namespace {
@@ -63,6 +66,52 @@ TEST_F(Folders, DocumentsComeFromUserDirsInTheConfigFolder) {
   EXPECT_EQ(documentsFolder(), "");
   write(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n");
   EXPECT_EQ(documentsFolder(), "/srv/docs");
+}
+
+TEST_F(Folders, UserDirsIsReadLineByLineAndAFileThatIsNoFileIsPassedOver) {
+  const fs::path config = root_ / "config";
+  fs::create_directories(config);
+  ::setenv("HOME", "/home/me", 1);
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  write(config / "user-dirs.dirs",
+        "# XDG_DOCUMENTS_DIR=\"/commented\"\r\n  XDG_DOCUMENTS_DIR=\"$HOME/First\"\r\n"
+        "XDG_MUSIC_DIR=\"/music\"\r\nXDG_DOCUMENTS_DIR=/plain/last \r\nXDG_DOCUMENTS_DIR=relative");
+  EXPECT_EQ(documentsFolder(), "/plain/last");
+
+  // A pipe in its place must not keep the lookup waiting for a writer: the fallback.
+  fs::remove(config / "user-dirs.dirs");
+  ASSERT_EQ(::mkfifo((config / "user-dirs.dirs").c_str(), 0600), 0);
+  std::string documents;
+  EXPECT_TRUE(finishesWithoutAWriter(config / "user-dirs.dirs", [&] { documents = documentsFolder(); }));
+  EXPECT_EQ(documents, "/home/me/Documents");
+}
+
+TEST_F(Folders, ConfigFileAndEnsureFolder) {
+  ::setenv("HOME", "/home/me", 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(configFile("settings.txt"), fs::path("/home/me/.config/Tindral/settings.txt"));
+  ::unsetenv("HOME");
+  EXPECT_EQ(configFile("settings.txt"), fs::path());
+
+  EXPECT_EQ(ensureFolder(root_ / "a" / "b"), "");
+  EXPECT_TRUE(fs::is_directory(root_ / "a" / "b"));
+  EXPECT_EQ(ensureFolder(root_ / "a" / "b"), "");  // already there
+  write(root_ / "file", "in the way");
+  EXPECT_EQ(ensureFolder(root_ / "file" / "sub"),
+            "cannot create the folder " + (root_ / "file" / "sub").string() + " (Not a directory)");
+  EXPECT_NE(ensureFolder(root_ / "file"), "");  // a file of that name is no folder
+}
+
+TEST_F(Folders, HomeAsTildeShortensOnlyTheHomeFolderItself) {
+  ::setenv("HOME", "/home/me/", 1);
+  EXPECT_EQ(homeAsTilde("/home/me"), "~");
+  EXPECT_EQ(homeAsTilde("/home/me/.config/Tindral/app-sound.txt"), "~/.config/Tindral/app-sound.txt");
+  EXPECT_EQ(homeAsTilde("/home/meadow/x"), "/home/meadow/x");
+  EXPECT_EQ(homeAsTilde("/etc/x"), "/etc/x");
+  ::setenv("HOME", "/", 1);
+  EXPECT_EQ(homeAsTilde("/etc/x"), "/etc/x");
+  ::unsetenv("HOME");
+  EXPECT_EQ(homeAsTilde("/home/me/x"), "/home/me/x");
 }
 
 TEST(JoinPath, PutsOneSeparatorBetweenTheParts) {

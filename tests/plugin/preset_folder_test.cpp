@@ -6,6 +6,8 @@
 
 #include "controller_test_support.h"
 #include "model/factory_presets.h"
+#include "platform/small_file.h"
+#include "tests/support/unblock_fifo.h"
 
 namespace Tindral::test {
 namespace {
@@ -70,6 +72,21 @@ TEST_F(PresetsFolder, FallsBackToDocumentsThenHomeThenTheCurrentFolder) {
   EXPECT_EQ(presetsFolder(), "./Tindral Presets");
 }
 
+// A host scanning plug-ins calls initialize, which looks for the documents folder: a pipe
+// in place of user-dirs.dirs must not keep it waiting for a writer that never comes.
+TEST_F(PresetsFolder, InitializeFallsBackWhenUserDirsIsAPipe) {
+  ASSERT_EQ(::mkfifo((config_ / "user-dirs.dirs").c_str(), 0600), 0);
+  writeFile(home_ / "Documents" / "Tindral Presets" / "Mine.tdp", "Tindral preset 2\n");
+  auto controller = Steinberg::owned(new Controller());
+  Steinberg::tresult result = Steinberg::kResultFalse;
+  EXPECT_TRUE(
+      finishesWithoutAWriter(config_ / "user-dirs.dirs", [&] { result = controller->initialize(nullptr); }));
+  EXPECT_EQ(result, Steinberg::kResultOk);
+  ASSERT_EQ(controller->presets.size(), factoryPresets().size() + 1);
+  EXPECT_EQ(controller->presets.back().name, "Mine");
+  controller->terminate();
+}
+
 using PresetListing = ControllerTest;
 
 TEST_F(PresetListing, FactoryEntriesComeFirstInFactoryOrder) {
@@ -107,6 +124,24 @@ TEST_F(PresetListing, ListsPresetFilesSortedByTheirBytes) {
   }
   // Upper case before lower case, a prefix before its longer names, non-ASCII bytes last.
   EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "ab", "link", "zed", "\xC3\xA9t\xC3\xA9"}));
+}
+
+// What the small-file reader would refuse is no preset: pipes, devices, huge files.
+TEST_F(PresetListing, FilesTheReaderRefusesAreNotListed) {
+  const fs::path dir = presetDir();
+  writeFile(dir / "limit.tdp", "");
+  fs::resize_file(dir / "limit.tdp", platform::kSmallFileLimit);  // sparse: no room taken
+  writeFile(dir / "huge.tdp", "");
+  fs::resize_file(dir / "huge.tdp", uintmax_t{1536} << 20);
+  fs::create_symlink(dir / "huge.tdp", dir / "huge link.tdp");
+  ASSERT_EQ(::mkfifo((dir / "pipe.tdp").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.tdp");
+
+  controller_->rescanPresets();
+  std::vector<std::string> names;
+  for (size_t i = factoryPresets().size(); i < controller_->presets.size(); ++i)
+    names.push_back(controller_->presets[i].name);
+  EXPECT_EQ(names, std::vector<std::string>{"limit"});
 }
 
 TEST_F(PresetListing, RescanFollowsTheFolderAndKeepsTheSelection) {

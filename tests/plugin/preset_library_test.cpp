@@ -7,6 +7,7 @@
 #include "controller_test_support.h"
 #include "model/factory_presets.h"
 #include "model/preset_format.h"
+#include "tests/support/unblock_fifo.h"
 
 namespace Tindral::test {
 namespace {
@@ -147,6 +148,36 @@ TEST_F(PresetLibrary, MissingFileLoadsTheDefaultsAndIsSelected) {
   EXPECT_EQ(controller_->currentPresetName, "Gone");
 }
 
+// A listed file that turned into something else before it was loaded (a pipe, a link to a
+// device, a huge file, a folder) loads as the defaults, as an unreadable one does: no
+// wait for a writer, no endless read.
+TEST_F(PresetLibrary, ListedFileThatIsNoLongerAPresetLoadsTheDefaults) {
+  const fs::path file = presetDir() / "Changed.tdp";
+  const std::function<void()> replacements[] = {
+      [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+      [&] { fs::create_symlink("/dev/zero", file); },
+      [&] {
+        writeFile(file, "Tindral preset 2\n3=0.1\n");
+        fs::resize_file(file, uintmax_t{1536} << 20);
+      },
+      [&] { fs::create_directories(file); },
+  };
+  for (size_t k = 0; k < std::size(replacements); ++k) {
+    SCOPED_TRACE(k);
+    writeFile(file, "Tindral preset 2\n3=0.1\n");
+    controller_->rescanPresets();
+    const int32_t index = userIndex("Changed");
+    ASSERT_GE(index, 0);
+    fs::remove(file);
+    replacements[k]();
+    changeSound();
+    EXPECT_TRUE(finishesWithoutAWriter(file, [&] { controller_->loadPreset(index); }));
+    expectSound(defaultNormalizedValues());
+    EXPECT_EQ(controller_->currentPreset, index);
+    fs::remove_all(file);
+  }
+}
+
 TEST_F(PresetLibrary, IndexOutsideTheListDoesNothing) {
   changeSound();
   const std::array<double, kParamCount> before = currentValues();
@@ -274,7 +305,9 @@ TEST_F(PresetLibrary, FolderThatCannotBeCreatedFailsAndChangesNothing) {
   const std::string name = controller_->currentPresetName;
   std::string message;
   EXPECT_FALSE(controller_->savePreset("Nowhere", message));
-  EXPECT_EQ(message, "Couldn't save there");
+  // The status line says why: the folder could not be made.
+  EXPECT_EQ(message,
+            "Couldn't save there: cannot create the folder " + presetDir().string() + " (Not a directory)");
   EXPECT_EQ(controller_->presets.size(), listSize);
   EXPECT_EQ(controller_->currentPreset, 2);
   EXPECT_EQ(controller_->currentPresetName, name);

@@ -226,6 +226,26 @@ TEST(RenderTool, PresetFileIsReadOverTheDefaultsAndSetComesAfterIt) {
   expectOneErrorLine(unreadable, folder.path().string());
 }
 
+// A preset path that is no small file is refused with the reason, before anything is read.
+TEST(RenderTool, PresetThatIsNoSmallFileIsRefusedWithTheReason) {
+  TempFolder folder;
+  const auto huge = folder / "huge.tdp";
+  writeTextFile(huge, "Tindral preset 2\n");
+  std::filesystem::resize_file(huge, uintmax_t{1536} << 20);  // sparse: takes no room
+  std::filesystem::create_symlink("/dev/zero", folder / "zero.tdp");
+  const std::pair<std::string, std::string> cases[] = {
+      {folder.path().string(), "a folder, not a file"},
+      {huge.string(), "larger than 1 MiB"},
+      {(folder / "zero.tdp").string(), "a device, not a file"},
+  };
+  for (const auto& [preset, reason] : cases) {
+    const ToolRun run = runTool({"--preset", preset, "-o", (folder / "x.wav").string()});
+    EXPECT_EQ(run.status, 1) << preset;
+    expectOneErrorLine(run, "cannot read preset file " + preset + ": " + reason);
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.wav"));
+  }
+}
+
 TEST(RenderTool, MidiNotesStartOnTheirSampleAndBendFollowsTheControllerMapping) {
   TempFolder folder;
   const auto song = folder / "song.mid";

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -12,6 +11,7 @@
 #include "model/factory_presets.h"
 #include "model/preset_format.h"
 #include "offline/silence_trim.h"
+#include "platform/small_file.h"
 #include "tools/render/message_text.h"
 
 namespace Tindral {
@@ -61,18 +61,13 @@ SoundResult loadSound(const std::string& preset) {
                              ": no factory preset or preset file of that name (see --list-presets)"};
     return result;
   }
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(path, error)) in.open(path);
-  if (!in.is_open()) {
-    result.failure = {1, "cannot read preset file " + quotedIfNeeded(preset)};
+  const platform::SmallFileResult read = platform::readSmallFile(path);
+  if (!read) {
+    result.failure = {1, "cannot read preset file " + quotedIfNeeded(preset) + ": " + read.reason};
     return result;
   }
   std::array<double, kParamCount> values = unsetValues();
-  readPresetText(in, values);
-  if (in.bad()) {
-    result.failure = {1, "cannot read preset file " + quotedIfNeeded(preset)};
-    return result;
-  }
+  readPresetText(std::string_view(read.bytes), values);
   // A file that sets nothing is no preset (a WAV file, a text of something else): rendering
   // the default sound from it would hide the mistake.
   if (!fillUnsetWithDefaults(values)) {

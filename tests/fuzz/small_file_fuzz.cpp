@@ -1,0 +1,76 @@
+// Fuzz target: the small-file reader over files of every size and limit, and the preset
+// text it hands on. The first two bytes choose the limit (0 to 65535 bytes), the rest is
+// the file, written to a private temporary folder and read back through the reader,
+// sometimes through a link. A file within the limit must come back byte for byte; one
+// beyond it must be refused as too large, with nothing read. What was read is then parsed
+// as preset text, whose values must all stay finite normalized values.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "model/preset_format.h"
+#include "platform/small_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One folder for the whole run, in memory where the system has it, removed at exit. Never
+// destroyed itself, so the exit handler can still name it.
+const fs::path& folder() {
+  static const fs::path* path = [] {
+    std::string pattern =
+        (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
+        "/tindral-small-file-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    fs::create_symlink("file", fs::path(pattern) / "link");
+    return new fs::path(pattern);
+  }();
+  static const int removeAtExit = std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(*path, ignored);
+  });
+  (void)removeAtExit;
+  return *path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace Tindral;
+  if (size < 2) return 0;
+  const size_t limit = data[0] | size_t{data[1]} << 8;
+  const std::string_view content(reinterpret_cast<const char*>(data + 2), size - 2);
+  {
+    std::ofstream out(folder() / "file", std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) std::abort();
+  }
+  const bool viaLink = (data[0] & 1) != 0;
+  const platform::SmallFileResult read =
+      platform::readSmallFile(folder() / (viaLink ? "link" : "file"), limit);
+  if (content.size() <= limit) {
+    if (!read.ok() || read.bytes != content || !read.reason.empty() || !read.error.empty()) std::abort();
+  } else {
+    if (read.problem != platform::SmallFileProblem::kTooLarge || !read.bytes.empty()) std::abort();
+    if (read.reason != "larger than " + platform::sizeText(limit)) std::abort();
+    if (read.error.find('\n') != std::string::npos) std::abort();
+    return 0;
+  }
+
+  std::array<double, kParamCount> values{};
+  values.fill(0.5);
+  readPresetText(std::string_view(read.bytes), values);
+  for (const double v : values)
+    if (!(std::isfinite(v) && v >= 0.0 && v <= 1.0)) std::abort();
+  return 0;
+}
