@@ -2,6 +2,15 @@
 // sound): the bytes go to a temporary file beside the target, are flushed and synced, and
 // only then take the target's name. A failed or cut write therefore never destroys what
 // was there, and a failure is reported as failure, never as done.
+//
+// Where the file system offers unnamed temporary files, the temporary has no name until it
+// is whole, so a writer killed midway (SIGKILL, a crash, power loss) leaves nothing behind.
+// Elsewhere, and for the moment between naming and renaming a replacement, it has a short
+// hidden name (".tdw-" and eight letters or digits) on which the writer holds a lock; the
+// next save into that folder removes such a file once no live writer holds it (where the
+// file system keeps no locks, once it is ten minutes old).
+//
+// Any thread may call these; they block on the disk, so never on the audio thread.
 #pragma once
 
 #include <filesystem>
@@ -30,7 +39,8 @@ struct WriteResult {
   explicit operator bool() const { return ok; }
 };
 
-// Writes the parts one after the other as the file's whole content.
+// Writes the parts one after the other as the file's whole content. Any path the system
+// accepts for the target works, up to its full length.
 WriteResult writeFileSafely(const std::filesystem::path& target, std::span<const std::string_view> parts,
                             ExistingFile existing = ExistingFile::Replace);
 
@@ -43,5 +53,10 @@ inline WriteResult writeFileSafely(const std::filesystem::path& target, std::str
 // that moment (renameat2's refusing mode, else a hard link and the removal of `from`).
 // False with errno set (EEXIST for a taken name) when it did not move.
 bool moveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// For tests: false makes every write use the named temporary file of file systems without
+// unnamed ones, so that path can be exercised on any machine. True (the default) uses
+// unnamed files wherever the file system has them.
+void allowUnnamedTemporaries(bool allowed);
 
 }  // namespace Tindral

@@ -6,14 +6,28 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform_test_support.h"
 
 namespace Tindral::test {
 namespace {
 
-using SafeFile = TempFolderTest;
+// Every case runs twice: with the unnamed temporary files of file systems that have them,
+// and with the named ones of those that do not.
+class SafeFile : public TempFolderTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    allowUnnamedTemporaries(GetParam());
+  }
+  void TearDown() override {
+    allowUnnamedTemporaries(true);
+    TempFolderTest::TearDown();
+  }
+};
 
-TEST_F(SafeFile, NewFileGetsTheBytesAndTheUsualModeAndNothingElseRemains) {
+TEST_P(SafeFile, NewFileGetsTheBytesAndTheUsualModeAndNothingElseRemains) {
   const mode_t mask = ::umask(022);
   const std::string_view parts[] = {"RIFF", "", "rest"};
   const WriteResult result = writeFileSafely(root_ / "a.wav", parts);
@@ -24,7 +38,7 @@ TEST_F(SafeFile, NewFileGetsTheBytesAndTheUsualModeAndNothingElseRemains) {
   EXPECT_EQ(entryCount(), 1u);
 }
 
-TEST_F(SafeFile, ReplacingKeepsThePermissionBits) {
+TEST_P(SafeFile, ReplacingKeepsThePermissionBits) {
   for (const mode_t mode : {0600u, 0640u, 0664u}) {
     const fs::path file = root_ / "p.tdp";
     write(file, "old");
@@ -36,7 +50,7 @@ TEST_F(SafeFile, ReplacingKeepsThePermissionBits) {
   EXPECT_EQ(entryCount(), 1u);
 }
 
-TEST_F(SafeFile, ASymbolicLinkStaysALinkAndItsFileIsReplaced) {
+TEST_P(SafeFile, ASymbolicLinkStaysALinkAndItsFileIsReplaced) {
   fs::create_directories(root_ / "store");
   write(root_ / "store" / "real.tdp", "old");
   ::chmod((root_ / "store" / "real.tdp").c_str(), 0600);
@@ -64,7 +78,7 @@ TEST_F(SafeFile, ASymbolicLinkStaysALinkAndItsFileIsReplaced) {
   EXPECT_NE(loop.error.find("Too many levels of symbolic links"), std::string::npos) << loop.error;
 }
 
-TEST_F(SafeFile, AReadOnlyFileIsNotReplaced) {
+TEST_P(SafeFile, AReadOnlyFileIsNotReplaced) {
   const fs::path file = root_ / "kept.tdp";
   write(file, "mine");
   ::chmod(file.c_str(), 0444);
@@ -75,7 +89,7 @@ TEST_F(SafeFile, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(entryCount(), 1u);
 }
 
-TEST_F(SafeFile, ATargetNameOf255BytesWorks) {
+TEST_P(SafeFile, ATargetNameOf255BytesWorks) {
   const std::string name = std::string(251, 'n') + ".wav";
   ASSERT_EQ(name.size(), 255u);
   ASSERT_TRUE(writeFileSafely(root_ / name, "x").ok);
@@ -84,7 +98,38 @@ TEST_F(SafeFile, ATargetNameOf255BytesWorks) {
   EXPECT_EQ(entryCount(), 1u);
 }
 
-TEST_F(SafeFile, FailuresNameThePathAndTheReason) {
+// The temporary name is short and relative to the folder, so a target path of the full
+// length the system accepts (4095 bytes, through folders of up to 255-byte names) saves.
+TEST_P(SafeFile, ATargetPathOfTheFullLengthWorks) {
+  constexpr size_t kLongest = 4095;
+  const std::string file = "a.tdp";
+  fs::path folder = root_;
+  for (;;) {
+    const size_t room = kLongest - folder.string().size() - 1 - file.size() - 1;  // for one more name
+    if (room <= 255) {
+      folder /= std::string(room, 'e');
+      ASSERT_TRUE(fs::create_directory(folder));
+      break;
+    }
+    folder /= std::string(std::min<size_t>(255, room - 2), 'd');
+    ASSERT_TRUE(fs::create_directory(folder));
+  }
+  const fs::path target = folder / file;
+  ASSERT_EQ(target.string().size(), kLongest);
+
+  WriteResult result = writeFileSafely(target, "first");
+  ASSERT_TRUE(result.ok) << result.error.substr(result.error.rfind(':'));
+  result = writeFileSafely(target, "second");
+  ASSERT_TRUE(result.ok) << result.error.substr(result.error.rfind(':'));
+  EXPECT_EQ(read(target), "second");
+  const fs::path other = folder / "b.tdp";
+  result = writeFileSafely(other, "kept", ExistingFile::Keep);
+  ASSERT_TRUE(result.ok) << result.error.substr(result.error.rfind(':'));
+  EXPECT_EQ(read(other), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+TEST_P(SafeFile, FailuresNameThePathAndTheReason) {
   struct Case {
     fs::path target;
     const char* reason;
@@ -106,7 +151,7 @@ TEST_F(SafeFile, FailuresNameThePathAndTheReason) {
 
 // A write cut short (here by a file size limit, as a full disk would) keeps the old file
 // whole and removes the temporary one.
-TEST_F(SafeFile, ACutWriteKeepsTheOldFile) {
+TEST_P(SafeFile, ACutWriteKeepsTheOldFile) {
   const fs::path file = root_ / "song.wav";
   write(file, "the old take");
   struct rlimit saved {};
@@ -124,7 +169,7 @@ TEST_F(SafeFile, ACutWriteKeepsTheOldFile) {
   EXPECT_EQ(entryCount(), 1u);
 }
 
-TEST_F(SafeFile, KeepModeNeverReplacesAName) {
+TEST_P(SafeFile, KeepModeNeverReplacesAName) {
   write(root_ / "take.wav", "first");
   WriteResult result = writeFileSafely(root_ / "take.wav", "second", ExistingFile::Keep);
   EXPECT_FALSE(result.ok);
@@ -142,7 +187,7 @@ TEST_F(SafeFile, KeepModeNeverReplacesAName) {
 }
 
 // The final step itself refuses a name taken after it was chosen, and leaves both files.
-TEST_F(SafeFile, TheFinalStepOfKeepModeRefusesAFileThatAppearedMeanwhile) {
+TEST_P(SafeFile, TheFinalStepOfKeepModeRefusesAFileThatAppearedMeanwhile) {
   write(root_ / "temporary", "new take");
   write(root_ / "take.wav", "appeared meanwhile");
   EXPECT_FALSE(moveToFreeName(root_ / "temporary", root_ / "take.wav"));
@@ -153,6 +198,11 @@ TEST_F(SafeFile, TheFinalStepOfKeepModeRefusesAFileThatAppearedMeanwhile) {
   EXPECT_EQ(read(root_ / "free.wav"), "new take");
   EXPECT_FALSE(fs::exists(root_ / "temporary"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, SafeFile, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Unnamed" : "Named";
+                         });
 
 }  // namespace
 }  // namespace Tindral::test
