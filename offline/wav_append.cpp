@@ -3,7 +3,6 @@
 #include "offline/wav_append.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,23 +109,29 @@ WriteResult ExistingWav::writeAppended(const std::filesystem::path& path,
   const std::optional<std::string> header = wavHeader(frameCount() + frames.size() / 2, sampleRate_, error);
   if (!header) return failed(path, error);
 
-  // The kernel reads the mapping while it writes the new file; this program never touches
-  // it, so a file cut short meanwhile fails the write (EFAULT) instead of raising SIGBUS.
-  const size_t mappedSize = kWavHeaderSize + dataSize_;
-  void* mapped = nullptr;
-  if (dataSize_ > 0) {
-    mapped = ::mmap(nullptr, mappedSize, PROT_READ, MAP_SHARED, fd_, 0);
-    if (mapped == MAP_FAILED) return failed(path, errno);
-    ::madvise(mapped, mappedSize, MADV_SEQUENTIAL);
-  }
+  // The old samples are copied through in pieces, never decoded, so every bit survives
+  // and memory stays the same whatever the file's size. The old file stays open, so
+  // replacing its name (appending to the file itself) leaves what is read untouched.
   const std::string samples = wavSamples(frames);
-  const std::string_view old =
-      mapped ? std::string_view(static_cast<const char*>(mapped) + kWavHeaderSize, dataSize_)
-             : std::string_view();
-  const std::string_view parts[] = {*header, old, samples};
-  WriteResult result = writeFileSafely(path, parts);
-  if (mapped) ::munmap(mapped, mappedSize);
-  return result;
+  const int fd = fd_;
+  const uint64_t oldBytes = dataSize_;
+  return writeFileSafely(path, [&](const ContentSink& put) {
+    if (!put(*header)) return true;
+    constexpr size_t kPieceBytes = size_t{1} << 20;
+    std::string piece(static_cast<size_t>(std::min<uint64_t>(kPieceBytes, oldBytes)), '\0');
+    for (uint64_t done = 0; done < oldBytes;) {
+      const size_t size = static_cast<size_t>(std::min<uint64_t>(piece.size(), oldBytes - done));
+      if (!readAt(fd, reinterpret_cast<uint8_t*>(piece.data()), size,
+                  static_cast<off_t>(kWavHeaderSize + done))) {
+        if (errno == 0) errno = EIO;  // cut short since it was opened
+        return false;
+      }
+      if (!put(std::string_view(piece.data(), size))) return true;
+      done += size;
+    }
+    put(samples);
+    return true;
+  });
 }
 
 }  // namespace Tindral

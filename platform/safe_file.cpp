@@ -290,6 +290,18 @@ bool moveToFreeName(const fs::path& from, const fs::path& to) {
 
 WriteResult writeFileSafely(const fs::path& target, std::span<const std::string_view> parts,
                             ExistingFile existing) {
+  return writeFileSafely(
+      target,
+      [parts](const ContentSink& put) {
+        for (const std::string_view part : parts) {
+          if (!put(part)) return false;
+        }
+        return true;
+      },
+      existing);
+}
+
+WriteResult writeFileSafely(const fs::path& target, const ContentSource& fill, ExistingFile existing) {
   if (target.empty() || !target.has_filename()) return failed(target, EISDIR);
 
   int linkError = 0;
@@ -340,7 +352,14 @@ WriteResult writeFileSafely(const fs::path& target, std::span<const std::string_
     check(::fchmod(file.get(), old.st_mode & 07777) == 0);
     if (ok && ::fchown(file.get(), old.st_uid, old.st_gid) != 0 && errno != EPERM) check(false);
   }
-  for (const std::string_view part : parts) check(writeAll(file.get(), part));
+  if (ok) {
+    const bool filled = fill([&](std::string_view piece) {
+      check(writeAll(file.get(), piece));
+      return ok;
+    });
+    // A source that gave up says why through errno, unless the write itself failed first.
+    if (!filled) check(false);
+  }
   // fsync makes a full disk or a failing device show up here rather than after the rename.
   check(::fsync(file.get()) == 0);
 

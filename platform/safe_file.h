@@ -14,6 +14,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -42,6 +43,15 @@ struct WriteResult {
 // Writes the parts one after the other as the file's whole content. Any path the system
 // accepts for the target works, up to its full length.
 WriteResult writeFileSafely(const std::filesystem::path& target, std::span<const std::string_view> parts,
+                            ExistingFile existing = ExistingFile::Replace);
+
+// The content handed over piece by piece, for files too large to hold at once: `fill`
+// passes each piece in order to `put` (which returns false once the write has failed) and
+// returns false, with errno set, when it cannot produce the rest; the target then stays as
+// it was.
+using ContentSink = std::function<bool(std::string_view piece)>;
+using ContentSource = std::function<bool(const ContentSink& put)>;
+WriteResult writeFileSafely(const std::filesystem::path& target, const ContentSource& fill,
                             ExistingFile existing = ExistingFile::Replace);
 
 inline WriteResult writeFileSafely(const std::filesystem::path& target, std::string_view bytes,
