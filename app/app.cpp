@@ -1,5 +1,5 @@
-// App: the hooks, the event queue, the component handler, the texts, recordings and saved
-// notes.
+// App: the hooks, the posting of events, the component handler, the texts, recordings and
+// saved notes.
 #include "app/app.h"
 
 #include "app/sample_files.h"
@@ -32,43 +32,72 @@ std::string withFolderProblem(std::string message, std::string_view failed, cons
 
 }  // namespace
 
-App::App(platform::AudioOutput& audioOutput) : audioOutput_(audioOutput) {}
+App::App(platform::AudioOutput& audioOutput, size_t eventCapacity)
+    : audioOutput_(audioOutput), windowEvents_(eventCapacity), midiEvents_(eventCapacity) {}
 
 App::~App() {
   closeMidiInputs();
-  stopAudioThread();
+  stopAudio();
 }
 
-void App::queueEvent(const AppEvent& event) {
-  std::lock_guard<std::mutex> lock(eventLock_);
-  pendingEvents_.push_back(event);
+void App::queueEvent(EventSource source, const AppEvent& event) {
+  // The state behind the event (mirror, note flags) was written before this, so a drop
+  // counted here is seen by the render thread together with that state.
+  const uint64_t sequence = nextSequence_.fetch_add(1, std::memory_order_relaxed);
+  if (!queue(source).push({event, sequence})) droppedEvents_.fetch_add(1, std::memory_order_release);
 }
 
-std::vector<AppEvent> App::pendingEvents() {
-  std::lock_guard<std::mutex> lock(eventLock_);
-  return pendingEvents_;
+size_t App::pendingEventCount() const {
+  return windowEvents_.size() + midiEvents_.size();
+}
+
+void App::setPublishHook(EventSource source, EventQueue::PublishHook hook, void* context) {
+  queue(source).setPublishHook(hook, context);
 }
 
 void App::noteOn(int32_t note, float velocity) {
-  if (static_cast<uint32_t>(note) > 127) return;
-  noteDown_[static_cast<size_t>(note)].store(true);
-  lastNote_.store(note);
-  queueEvent({kNoteOnEvent, note, velocity});
+  playNote(EventSource::kWindow, note, velocity);
 }
 
 void App::noteOff(int32_t note) {
+  releaseNote(EventSource::kWindow, note);
+}
+
+void App::allNotesOff() {
+  releaseAllNotes(EventSource::kWindow);
+}
+
+void App::setParameter(int32_t id, double plain) {
+  changeParameter(EventSource::kWindow, id, plain);
+}
+
+void App::playNote(EventSource source, int32_t note, float velocity) {
+  if (static_cast<uint32_t>(note) > 127) return;
+  noteDown_[static_cast<size_t>(note)].store(true);
+  lastNote_.store(note);
+  queueEvent(source, {kNoteOnEvent, note, velocity});
+}
+
+void App::releaseNote(EventSource source, int32_t note) {
   if (static_cast<uint32_t>(note) > 127) return;
   noteDown_[static_cast<size_t>(note)].store(false);
-  queueEvent({kNoteOffEvent, note, 0});
+  queueEvent(source, {kNoteOffEvent, note, 0});
+}
+
+void App::releaseAllNotes(EventSource source) {
+  for (auto& down : noteDown_) down.store(false);
+  queueEvent(source, {kResetEvent, 0, 0});
+}
+
+void App::changeParameter(EventSource source, int32_t id, double plain) {
+  if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(kParamCount)) return;
+  mirror_[static_cast<size_t>(id)].store(plain);
+  mirrorPosted_[static_cast<size_t>(id)].store(true);
+  queueEvent(source, {kParameterEvent, id, plain});
 }
 
 bool App::isNoteDown(int32_t note) {
   return static_cast<uint32_t>(note) <= 127 && noteDown_[static_cast<size_t>(note)].load();
-}
-
-void App::allNotesOff() {
-  for (auto& down : noteDown_) down.store(false);
-  queueEvent({kResetEvent, 0, 0});
 }
 
 std::string App::samplesPath(std::string* folderProblem) const {
@@ -149,12 +178,6 @@ tresult PLUGIN_API App::performEdit(Vst::ParamID id, Vst::ParamValue normalized)
   if (id < static_cast<Vst::ParamID>(kParamCount))
     setParameter(static_cast<int32_t>(id), toPlain(paramSpec(static_cast<int32_t>(id)), normalized));
   return kResultOk;
-}
-
-void App::setParameter(int32_t id, double plain) {
-  if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(kParamCount)) return;
-  mirror_[static_cast<size_t>(id)].store(plain);
-  queueEvent({kParameterEvent, id, plain});
 }
 
 double App::parameterValue(int32_t id) const {

@@ -1,10 +1,12 @@
-// App: the standalone program's core. It owns the live engine, which only the audio
-// thread touches; every other thread reaches the engine through the event queue. It is the
-// editor's StandaloneHooks, the controller's component handler (every edit becomes a
-// parameter event) and the receiver of MIDI messages. One App per process.
+// App: the standalone program's core. It owns the live engine, which only the render
+// thread touches; every other thread reaches the engine through the event queues. It is
+// the editor's StandaloneHooks, the controller's component handler (every edit becomes a
+// parameter event), the receiver of MIDI messages and the sound output's renderer. One
+// App per process.
 #pragma once
 
 #include "app/app_event.h"
+#include "app/event_queue.h"
 #include "app/recorder.h"
 #include "editor/standalone_hooks.h"
 #include "engine/engine.h"
@@ -20,22 +22,35 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Tindral {
 
 class Controller;
 
-class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, public platform::MidiReceiver {
+// Who posts an event: each source has a queue of its own, written by one thread.
+enum class EventSource {
+  kWindow,  // the window thread: the hooks, edits, setParameter
+  kMidi,    // the MIDI reader thread: midiMessage
+};
+
+class App : public StandaloneHooks,
+            public Steinberg::Vst::IComponentHandler,
+            public platform::MidiReceiver,
+            public platform::AudioRenderer {
  public:
-  // The output the audio thread plays on; it outlives the App.
-  explicit App(platform::AudioOutput& audioOutput);
-  ~App() override;  // stops the audio thread and closes MIDI if still running
+  // Room for the events of each source between two blocks. A device block lasts a few
+  // milliseconds and no keyboard or knob posts thousands in that time, so a queue fills
+  // only when no device plays for a long while; what happens then is below.
+  static constexpr size_t kEventCapacity = 4096;
+
+  // The output the App plays on; it outlives the App. The queues are allocated here.
+  explicit App(platform::AudioOutput& audioOutput, size_t eventCapacity = kEventCapacity);
+  ~App() override;  // stops the sound output and closes MIDI if still running
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // --- StandaloneHooks (UI and MIDI threads)
+  // --- StandaloneHooks (the window thread)
   void noteOn(int32_t note, float velocity) override;
   void noteOff(int32_t note) override;
   bool isNoteDown(int32_t note) override;
@@ -48,7 +63,8 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   std::string statusText() override;
   std::string messageText() override;
 
-  // --- IComponentHandler: the App is not reference counted; it outlives the controller.
+  // --- IComponentHandler (the window thread): the App is not reference counted; it
+  // outlives the controller.
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
   Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
   Steinberg::uint32 PLUGIN_API release() override { return 1; }
@@ -58,7 +74,7 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
   Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
 
-  // --- Used across the program
+  // --- Used across the program (the window thread)
   // Stores the plain value in the mirror and queues it for the engine. Ids outside
   // 0..68 are ignored.
   void setParameter(int32_t id, double plain);
@@ -74,7 +90,7 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   // (the samples folder); made when it is used. Empty: saving fails with its message.
   std::string samplesFolder;
 
-  // --- MIDI input (midi_input.cpp). UI thread, before the audio thread starts: opens
+  // --- MIDI input (app_midi.cpp). Window thread, before the sound starts: opens
   // every device of `inputs` (which outlives the App's use of it), sets the MIDI text and
   // the status line.
   void openMidiInputs(platform::MidiInputs& inputs);
@@ -82,21 +98,24 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   void closeMidiInputs();
   const std::string& midiText() const { return midiText_; }
   size_t openMidiInputCount() const { return midiInputs_.size(); }
-  // MidiReceiver: one channel message from any device (MIDI thread).
+  // MidiReceiver: one channel message from any device (the MIDI thread; its events go to
+  // the MIDI queue).
   void midiMessage(uint32_t word) override;
 
-  // --- Audio thread (audio_thread.cpp)
-  void startAudioThread();
-  // Clears the running flag and waits for the audio thread to end.
-  void stopAudioThread();
-  // The thread's body: plays on the default output while running, retrying every 2 s.
-  void audioThreadMain();
-  // One opening of the default output: true when at least one block was played.
-  bool playDefaultDevice();
-  bool isRunning() const { return running_.load(); }
-  // Asks the device loop to end after its current wait or block (tests run the loop on
-  // their own thread and stop it from inside).
-  void requestStop() { running_.store(false); }
+  // --- The sound (app_render.cpp). Window thread: the output renders through the App
+  // from startAudio until stopAudio returns (false: it could not start at all).
+  bool startAudio();
+  void stopAudio();
+
+  // --- AudioRenderer: the output's render thread
+  // Publishes the rate and sets the engine to it; the next thread to render becomes the
+  // queues' consumer.
+  void prepareToRender(int32_t sampleRate, uint32_t maxFrames) override;
+  // Applies every event posted so far, in the order posted, renders the engine and, while
+  // a recording runs, captures the block. Never allocates, locks or waits.
+  void render(float* left, float* right, uint32_t frames) override;
+  // The status line: the MIDI text and the sound's state.
+  void outputStateChanged(platform::OutputState state, int32_t sampleRate) override;
 
   // --- Recording capture (the recording hooks build on these)
   // Empties the buffer, reserves the ten minutes at the current rate, sets the flag. False
@@ -111,27 +130,56 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   // closing the window never loses a performance.
   void saveRunningRecording();
 
-  // A copy of the events waiting for the next block (tests, diagnostics).
-  std::vector<AppEvent> pendingEvents();
+  // --- The event queues
+  // A full queue: the event is dropped and counted, its effect is already in the state
+  // the producers keep (the mirror, the note-down flags), and the next block brings the
+  // engine to that state after the events that did get through: every parameter to its
+  // mirrored value, every note that is not held released. So no note is left hanging and
+  // no value is lost; a note whose note-on was dropped stays silent.
+  uint64_t droppedEvents() const { return droppedEvents_.load(std::memory_order_acquire); }
+  // Events waiting for the next block, from any thread (a snapshot).
+  size_t pendingEventCount() const;
+  // Test seam, as the render thread: takes the waiting events in the order a block would
+  // apply them.
+  std::vector<AppEvent> takePendingEvents();
+  // Test seam: see EventQueue::setPublishHook.
+  void setPublishHook(EventSource source, EventQueue::PublishHook hook, void* context);
 
  private:
-  void queueEvent(const AppEvent& event);
+  // The hooks' work, with the queue of the thread calling them.
+  void playNote(EventSource source, int32_t note, float velocity);
+  void releaseNote(EventSource source, int32_t note);
+  void releaseAllNotes(EventSource source);
+  void changeParameter(EventSource source, int32_t id, double plain);
+  void queueEvent(EventSource source, const AppEvent& event);
+  EventQueue& queue(EventSource source) { return source == EventSource::kMidi ? midiEvents_ : windowEvents_; }
+
+  // Render thread: calls `take` with every event published so far, oldest first across
+  // both queues (events published meanwhile wait for the next block).
+  template <typename Take>
+  void drainEvents(Take&& take);
+  void applyEvent(const AppEvent& event);
   void applyEvents();
+  // Brings the engine to the producers' state once events were dropped.
+  void catchUpAfterDrops();
+
   // The samples folder, made if missing (empty when there is none); folderProblem, when
   // given, receives why it could not be made ("" when it exists).
   std::string samplesPath(std::string* folderProblem = nullptr) const;
 
   platform::AudioOutput& audioOutput_;
-  std::atomic<bool> running_{true};
-  std::thread audioThread_;
   Engine engine_;
-  std::mutex eventLock_;
-  std::vector<AppEvent> pendingEvents_;
-  std::vector<AppEvent> workingEvents_;
+  EventQueue windowEvents_;
+  EventQueue midiEvents_;
+  std::atomic<uint64_t> nextSequence_{0};
+  std::atomic<uint64_t> droppedEvents_{0};
+  uint64_t droppedSeen_ = 0;  // render thread
   std::array<std::atomic<bool>, 128> noteDown_{};
   std::atomic<int32_t> lastNote_{60};
   std::atomic<int32_t> sampleRate_{48000};
   std::array<std::atomic<double>, kParamCount> mirror_{};
+  // Which mirror entries were ever posted: only those are caught up after a drop.
+  std::array<std::atomic<bool>, kParamCount> mirrorPosted_{};
   Recorder recorder_;
   std::mutex textLock_;
   std::string status_ = "starting...";

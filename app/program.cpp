@@ -7,8 +7,8 @@
 #include "app/sample_files.h"
 #include "editor/zel_editor.h"
 #include "model/params.h"
-#include "platform/alsa_audio_output.h"
 #include "platform/alsa_midi_input.h"
+#include "platform/audio_back_ends.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
 #include "plugin/controller.h"
@@ -68,88 +68,120 @@ class SignalWatch {
   bool installed_ = false;
 };
 
+// What start-up made and shutdown takes apart again, in the order made.
+struct Session {
+  explicit Session(App& theApp) : app(theApp) {}
+  App& app;
+  Controller* controller = nullptr;
+  std::filesystem::path appSound;
+  Steinberg::IPlugView* view = nullptr;
+  std::unique_ptr<MainWindow> window;  // null when none could be made
+};
+
+// Start-up steps 3 to 10: the hooks, the controller, the sound of the last run, the engine
+// in line with it, MIDI, the sound output, the editor and the window around it.
+Session startUp(App& app, platform::MidiInputs& midiInputs, const std::shared_ptr<ui::PollRunLoop>& loop) {
+  // 3. The process-wide hooks point at the App.
+  standaloneHooks() = &app;
+  app.samplesFolder = samplesFolder().string();
+  Session session(app);
+
+  // 4. The controller, with the App as its component handler.
+  auto* controller = new Controller(&ZelEditor::create);
+  controller->initialize(nullptr);
+  controller->setComponentHandler(&app);
+  app.controller = controller;
+  session.controller = controller;
+
+  // 5. The sound of the last run goes into the controller (none on a first run). A file
+  // that was skipped is named on the message line.
+  session.appSound = appSoundPath();
+  if (const std::string skipped = loadAppSound(*controller, session.appSound); !skipped.empty())
+    app.setMessage(skipped);
+
+  // 6. The engine learns every value the controller holds, before the audio starts.
+  for (int32_t id = 0; id < kParamCount; ++id)
+    app.setParameter(id, toPlain(paramSpec(id), controller->getParamNormalized(static_cast<uint32_t>(id))));
+
+  // 7., 8. MIDI, then the sound.
+  app.openMidiInputs(midiInputs);
+  app.startAudio();
+
+  // 9., 10. The editor and the window around it.
+  session.view = controller->createView("editor");
+  if (session.view) session.window = MainWindow::create(loop, session.view, [loop] { loop->quit(); });
+  return session;
+}
+
+// Steps 11 and 12: the window shown, then the loop until it is closed (or a signal, or
+// the first paint when the options ask for that).
+void runUntilClosed(Session& session, ui::PollRunLoop& loop, const ProgramOptions& options,
+                    platform::SingleInstance& instance) {
+  MainWindow& window = *session.window;
+  window.show();
+  if (instance.listenFd() >= 0)
+    loop.watchFd(instance.listenFd(), [&] {
+      if (instance.takeRaiseRequests()) window.raise();
+    });
+  SignalWatch signals;
+  if (signals.fd() >= 0) loop.watchFd(signals.fd(), [&] { loop.quit(); });
+  ui::RunLoop::Handle paintCheck = 0;
+  if (options.onFirstPaint || options.quitAfterFirstPaint) {
+    paintCheck = loop.startTimer(kPaintCheckMs, [&] {
+      if (!window.painted()) return;
+      loop.stopTimer(paintCheck);
+      if (options.onFirstPaint) options.onFirstPaint();
+      if (options.quitAfterFirstPaint) loop.quit();
+    });
+  }
+  loop.run();
+}
+
+// Shutdown steps 1 to 6, the reverse of start-up.
+void shutDown(Session& session) {
+  App& app = session.app;
+  // A recording still running is saved as STOP saves it, then 1. the sound is kept for
+  // the next run (through the safe write: a failed write keeps the old file).
+  app.saveRunningRecording();
+  saveAppSound(*session.controller, session.appSound);
+  // 2. The editor leaves the window.
+  if (session.window) session.window->detach();
+  if (session.view) session.view->release();
+  session.view = nullptr;
+  session.window.reset();
+  // 3., 4. MIDI closes, then the sound stops.
+  app.closeMidiInputs();
+  app.stopAudio();
+  // 5., 6. The hooks and the controller go.
+  standaloneHooks() = nullptr;
+  session.controller->terminate();
+  session.controller->release();
+  session.controller = nullptr;
+  app.controller = nullptr;
+}
+
 // The part between the module's initialisation and its release.
 int runWithModule(const ProgramOptions& options, platform::SingleInstance& instance) {
   auto loop = std::make_shared<ui::PollRunLoop>();
 
-  std::optional<platform::AlsaAudioOutput> alsaOutput;
+  std::unique_ptr<platform::AudioOutput> ownOutput;
   std::optional<platform::AlsaMidiInputs> alsaMidi;
   platform::AudioOutput* audioOutput = options.audioOutput;
-  if (!audioOutput) audioOutput = &alsaOutput.emplace();
+  if (!audioOutput) audioOutput = (ownOutput = platform::defaultAudioBackEnd().create()).get();
   platform::MidiInputs* midiInputs = options.midiInputs;
   if (!midiInputs) midiInputs = &alsaMidi.emplace();
 
   int status = 0;
   {
-    // 3. The App, and the process-wide hooks pointing at it.
     App app(*audioOutput);
-    standaloneHooks() = &app;
-    app.samplesFolder = samplesFolder().string();
-
-    // 4. The controller, with the App as its component handler.
-    auto* controller = new Controller(&ZelEditor::create);
-    controller->initialize(nullptr);
-    controller->setComponentHandler(&app);
-    app.controller = controller;
-
-    // 5. The sound of the last run goes into the controller (none on a first run). A file
-    // that was skipped is named on the message line.
-    const std::filesystem::path appSound = appSoundPath();
-    if (const std::string skipped = loadAppSound(*controller, appSound); !skipped.empty())
-      app.setMessage(skipped);
-
-    // 6. The engine learns every value the controller holds, before the audio starts.
-    for (int32_t id = 0; id < kParamCount; ++id)
-      app.setParameter(id, toPlain(paramSpec(id), controller->getParamNormalized(static_cast<uint32_t>(id))));
-
-    // 7., 8. MIDI, then the audio thread.
-    app.openMidiInputs(*midiInputs);
-    app.startAudioThread();
-
-    // 9., 10. The editor and the window around it.
-    Steinberg::IPlugView* view = controller->createView("editor");
-    auto window = view ? MainWindow::create(loop, view, [&] { loop->quit(); }) : nullptr;
-    if (!window) {
+    Session session = startUp(app, *midiInputs, loop);
+    if (session.window) {
+      runUntilClosed(session, *loop, options, instance);
+    } else {
       std::fprintf(stderr, "TindralApp: could not open the main window\n");
       status = 1;
-    } else {
-      // 11. Shown, with the keyboard on the editor.
-      window->show();
-      if (instance.listenFd() >= 0)
-        loop->watchFd(instance.listenFd(), [&] {
-          if (instance.takeRaiseRequests()) window->raise();
-        });
-      SignalWatch signals;
-      if (signals.fd() >= 0) loop->watchFd(signals.fd(), [&] { loop->quit(); });
-      ui::RunLoop::Handle paintCheck = 0;
-      if (options.onFirstPaint || options.quitAfterFirstPaint) {
-        paintCheck = loop->startTimer(kPaintCheckMs, [&] {
-          if (!window->painted()) return;
-          loop->stopTimer(paintCheck);
-          if (options.onFirstPaint) options.onFirstPaint();
-          if (options.quitAfterFirstPaint) loop->quit();
-        });
-      }
-      // 12. The loop, until the window is closed.
-      loop->run();
     }
-
-    // Shutdown. A recording still running is saved as STOP saves it, then 1. the sound
-    // is kept for the next run (through the safe write: a failed write keeps the old file).
-    app.saveRunningRecording();
-    saveAppSound(*controller, appSound);
-    // 2. The editor leaves the window.
-    if (window) window->detach();
-    if (view) view->release();
-    window.reset();
-    // 3., 4. MIDI closes, then the audio thread ends.
-    app.closeMidiInputs();
-    app.stopAudioThread();
-    // 5., 6. The hooks and the controller go.
-    standaloneHooks() = nullptr;
-    controller->terminate();
-    controller->release();
-    app.controller = nullptr;
+    shutDown(session);
   }
   return status;
 }

@@ -13,7 +13,7 @@
 namespace Tindral {
 
 struct ProgramOptions {
-  platform::AudioOutput* audioOutput = nullptr;  // null: ALSA's "default"
+  platform::AudioOutput* audioOutput = nullptr;  // null: the default back end (ALSA)
   platform::MidiInputs* midiInputs = nullptr;    // null: the ALSA sequencer
   std::string instanceFolder;                    // empty: the user's runtime folder
   // Called once when the window has been painted the first time; the program ends right

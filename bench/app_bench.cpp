@@ -66,7 +66,7 @@ void BM_AppStart(benchmark::State& state) {
 BENCHMARK(BM_AppStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Iteration time: the audio thread's work for one 10 ms device block (480 frames) at
-// 48 kHz with the default sound and nothing held: the event exchange, the render and the
+// 48 kHz with the default sound and nothing held: the event batch, the render and the
 // conversion to the device's float frames. Counter rt: audio seconds per second of work.
 void BM_AudioThreadBlock(benchmark::State& state) {
   using namespace Tindral;
@@ -76,7 +76,7 @@ void BM_AudioThreadBlock(benchmark::State& state) {
   test::ScriptedAudioOutput output;
   double workSeconds = 0;
   for (auto _ : state) {
-    // A fresh App per run: the device loop runs until the App is told to stop.
+    // A fresh App per run, played one opening at a time on this thread until told to stop.
     App app(output);
     for (int32_t id = 0; id < kParamCount; ++id) app.setParameter(id, paramSpec(id).defaultValue);
     Clock::time_point first;
@@ -85,11 +85,11 @@ void BM_AudioThreadBlock(benchmark::State& state) {
       if (s.blocks == 0) first = Clock::now();
       if (s.blocks == kBlocksPerRun) {
         seconds = std::chrono::duration<double>(Clock::now() - first).count();
-        app.requestStop();
+        output.requestStop();
       }
     });
     output.addDevice({{48000, 2, platform::SampleFormat::kFloat32}, kFrames});
-    app.playDefaultDevice();
+    output.playOpening(app);
     state.SetIterationTime(seconds / kBlocksPerRun);
     workSeconds += seconds;
   }

@@ -9,6 +9,8 @@ add_compile_options(-ffp-contract=off -fno-fast-math)
 if(TINDRAL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The thread-role checks of the cross-thread hand-overs run here as in debug builds.
+  add_compile_definitions(TINDRAL_CHECK_ROLES=1)
 endif()
 
 # Applies our warning set to a target of our own (the SDK sources keep theirs).

@@ -1,6 +1,7 @@
 // AlsaAudioOutput: the stream format is the first the device takes of float, 32-, 24-
 // (three bytes) and 16-bit integer, at the device's rate near 48 kHz, two channels where
-// possible; room is waited for with poll on the device's descriptors.
+// possible; room is waited for with poll on the device's descriptors, and a device that
+// takes frames faster than its rate is held to it.
 #include "platform/alsa_audio_output.h"
 #include "platform/alsa_quiet.h"
 
@@ -27,7 +28,7 @@ constexpr FormatChoice kFormats[] = {
     {SND_PCM_FORMAT_S16_LE, SampleFormat::kInt16},
 };
 
-class AlsaStream : public AudioStream {
+class AlsaStream : public DeviceStream {
  public:
   ~AlsaStream() override {
     if (pcm_) {
@@ -187,7 +188,11 @@ class AlsaStream : public AudioStream {
 
 }  // namespace
 
-std::unique_ptr<AudioStream> AlsaAudioOutput::openDefault() {
+AlsaAudioOutput::~AlsaAudioOutput() {
+  stop();
+}
+
+std::unique_ptr<DeviceStream> AlsaAudioOutput::openDefault() {
   silenceAlsaErrors();  // a missing device is retried every 2 s: no message each time
   auto stream = std::make_unique<AlsaStream>();
   if (!stream->open(pcmName_)) return nullptr;

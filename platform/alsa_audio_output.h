@@ -1,18 +1,23 @@
 // The default sound output through ALSA's PCM device "default" (which the desktop's sound
-// server provides, or which ALSA's configuration points at a card, a file or nothing).
+// server provides, or which ALSA's configuration points at a card, a file or nothing). The
+// device loop (device_loop.h) runs it on a thread of its own: event-driven, about 10 ms of
+// buffer, the 2 s retry without a device and the reopening after a failure.
 #pragma once
 
-#include "platform/audio_output.h"
+#include "platform/device_loop.h"
 
 #include <string>
 
 namespace Tindral::platform {
 
-class AlsaAudioOutput : public AudioOutput {
+class AlsaAudioOutput : public DeviceLoop {
  public:
   // pcmName: the ALSA device to open; the program always plays on "default".
   explicit AlsaAudioOutput(std::string pcmName = "default") : pcmName_(std::move(pcmName)) {}
-  std::unique_ptr<AudioStream> openDefault() override;
+  ~AlsaAudioOutput() override;
+
+  // The loop's thread (and the tests): opens pcmName for playback, or null.
+  std::unique_ptr<DeviceStream> openDefault() override;
 
   // About 10 ms of buffer, asked of the device; it may grant more.
   static constexpr unsigned kBufferMicroseconds = 10000;

@@ -1,57 +1,53 @@
-// The sound output as the standalone program's audio thread sees it: open the system's
-// default output, wait for room, ask how much room there is, fill a write window of
-// interleaved frames in the stream's own format, hand it over. ALSA stands behind it in
-// the program (alsa_audio_output.h); the tests put a scripted stream of their own there.
+// The sound output as the program sees it: started with a renderer, it calls the renderer
+// back for every block it plays, on a thread of its own or on a sound server's, and owns
+// everything about the device: opening it, keeping its pace, reopening it after a failure
+// and retrying while there is none. The program only starts and stops it. Each back end is
+// one file (alsa_audio_output.h, ...); audio_back_ends.h lists them and what each can do.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 namespace Tindral::platform {
 
-// The sample formats a stream can ask for. kOther is a format the program does not write
-// (its windows are handed over unfilled).
-enum class SampleFormat { kFloat32, kInt32, kInt24Packed, kInt16, kOther };
-
-// Bytes per sample of the format (0 for kOther).
-int bytesPerSample(SampleFormat format);
-
-struct StreamFormat {
-  int32_t sampleRate = 48000;  // Hz
-  int32_t channels = 2;
-  SampleFormat sample = SampleFormat::kFloat32;
+enum class OutputState {
+  kPlaying,   // a device is open and blocks are being rendered, at the rate given
+  kNoDevice,  // no device could be opened; the output keeps trying (ALSA: every 2 s)
 };
 
-enum class WaitResult { kRoom, kTimeout, kFailed };
-
-// One opening of a device. Every call comes from the audio thread. None of these calls
-// may allocate: they run once per block.
-class AudioStream {
+// What an output calls back. Every call comes from the output's render thread (the back
+// end's own thread, or the sound server's), one at a time; the renderer needs no lock
+// against the output. Device errors never reach the renderer as errors: the output ends
+// the opening, reports the state it is in, and opens a device again by itself.
+class AudioRenderer {
  public:
-  virtual ~AudioStream() = default;
+  virtual ~AudioRenderer() = default;
 
-  virtual StreamFormat format() const = 0;
-  // The device buffer's size in frames; no write window is larger.
-  virtual uint32_t bufferFrames() const = 0;
-  // Starts playback; false when the device refuses.
-  virtual bool start() = 0;
-  // Waits until the device has taken frames out of its buffer, at most timeoutMs.
-  virtual WaitResult waitForRoom(int timeoutMs) = 0;
-  // Frames that may be written now (the buffer size minus what is still queued); false
-  // when the device has failed.
-  virtual bool framesFree(uint32_t& frames) = 0;
-  // A window for exactly `frames` interleaved frames in format(); null when the device
-  // failed. commitWindow hands the frames to the device; false when it failed.
-  virtual void* beginWindow(uint32_t frames) = 0;
-  virtual bool commitWindow(uint32_t frames) = 0;
+  // Before the first render of each opening: the stream's rate and the most frames one
+  // render will ask for. Not part of the steady state: it may allocate (the engine sizes
+  // its delay lines here). No render runs meanwhile.
+  virtual void prepareToRender(int32_t sampleRate, uint32_t maxFrames) = 0;
+  // Fills `frames` frames (1 to maxFrames) of both channels, always whole (silence when
+  // there is nothing to play). The device is waiting: this never allocates, locks or
+  // waits. Runs with flush-to-zero and denormals-are-zero set, as a host's audio thread.
+  virtual void render(float* left, float* right, uint32_t frames) = 0;
+  // The output's state changed (at every opening, and whenever an attempt found no device):
+  // what the program shows. Never between two renders of one opening, so it may lock
+  // briefly and allocate.
+  virtual void outputStateChanged(OutputState state, int32_t sampleRate) = 0;
 };
 
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
-  // Opens the system's default output for playback; null when there is none or it
-  // cannot be opened now.
-  virtual std::unique_ptr<AudioStream> openDefault() = 0;
+
+  // --- the program's thread
+  // Starts playing: from now until stop() returns, the output calls `renderer` (which
+  // outlives that) as described above. A missing or failing device is not an error here;
+  // the output reports it through outputStateChanged and keeps trying. False when already
+  // started, or when the output cannot run at all (no thread could be made).
+  virtual bool start(AudioRenderer& renderer) = 0;
+  // Returns once no call into the renderer runs or will run. Harmless when not started.
+  virtual void stop() = 0;
 };
 
 }  // namespace Tindral::platform

@@ -11,8 +11,9 @@
 
 namespace Tindral::platform {
 
-// Receives the messages of every opened device, on the back end's own thread; several
-// devices may deliver in parallel. Must not block.
+// Receives the messages of every opened device, one at a time, on one thread of the back
+// end's (the same thread for every device, so the receiver may hand them on through a
+// single-producer queue). Must not block.
 class MidiReceiver {
  public:
   virtual ~MidiReceiver() = default;

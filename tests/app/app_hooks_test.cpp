@@ -22,7 +22,7 @@ TEST_F(AppHooks, NotesOutsideTheRangeChangeNothing) {
   app.noteOn(-1, 0.5f);
   app.noteOff(128);
   app.noteOff(-1);
-  EXPECT_TRUE(app.pendingEvents().empty());
+  EXPECT_TRUE(app.takePendingEvents().empty());
   EXPECT_EQ(app.lastNote(), 60);
   EXPECT_FALSE(app.isNoteDown(200));
   EXPECT_FALSE(app.isNoteDown(-5));
@@ -34,7 +34,7 @@ TEST_F(AppHooks, NoteOnAndOffQueueInOrderAndOnlyNoteOnSetsTheLastNote) {
   app.noteOff(64);
   EXPECT_FALSE(app.isNoteDown(64));
   EXPECT_EQ(app.lastNote(), 64);
-  auto events = app.pendingEvents();
+  auto events = app.takePendingEvents();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].kind, kNoteOnEvent);
   EXPECT_EQ(events[0].number, 64);
@@ -49,7 +49,7 @@ TEST_F(AppHooks, AllNotesOffClearsEveryFlagAndQueuesOneReset) {
   app.midiMessage(midiWord(0x93, 40, 100));  // held from a keyboard
   app.allNotesOff();
   for (int n = 0; n < 128; ++n) EXPECT_FALSE(app.isNoteDown(n)) << n;
-  auto events = app.pendingEvents();
+  auto events = app.takePendingEvents();
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events.back().kind, kResetEvent);
 }
@@ -60,7 +60,7 @@ TEST_F(AppHooks, PerformEditConvertsToPlainAndIgnoresUnknownIds) {
   EXPECT_DOUBLE_EQ(app.parameterValue(ParamId::FilterCutoff), plain);
   EXPECT_EQ(app.performEdit(69, 0.5), Steinberg::kResultOk);
   EXPECT_EQ(app.performEdit(1000, 0.5), Steinberg::kResultOk);
-  auto events = app.pendingEvents();
+  auto events = app.takePendingEvents();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, kParameterEvent);
   EXPECT_EQ(events[0].number, ParamId::FilterCutoff);
@@ -113,7 +113,7 @@ class MidiParser : public AppHooks, public ::testing::WithParamInterface<MidiCas
 TEST_P(MidiParser, TurnsTheMessageIntoOneEvent) {
   const MidiCase& c = GetParam();
   app.midiMessage(c.word);
-  auto events = app.pendingEvents();
+  auto events = app.takePendingEvents();
   if (c.kind < 0) {
     EXPECT_TRUE(events.empty()) << c.what;
     return;
@@ -197,7 +197,7 @@ TEST_F(AppHooks, MessagesFlowFromOpenedDevicesUntilTheyClose) {
   EXPECT_TRUE(app.isNoteDown(52));
   app.closeMidiInputs();
   EXPECT_FALSE(inputs.send(0, midiWord(0x80, 50, 0)));
-  EXPECT_EQ(app.pendingEvents().size(), 2u);
+  EXPECT_EQ(app.pendingEventCount(), 2u);
 }
 
 TEST(StatusText, SoundRatesAreTruncatedToOneDecimal) {

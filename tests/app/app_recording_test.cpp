@@ -35,10 +35,10 @@ class AppRecording : public test::ControllerTest {
   void play(int blocks, const std::function<void(int)>& beforeBlock) {
     output.addDevice({{44100, 2, SampleFormat::kFloat32}, 256});
     output.setWakeHook([&](ScriptedAudioStream& s) {
-      if (s.blocks >= blocks) app.requestStop();
+      if (s.blocks >= blocks) output.requestStop();
       beforeBlock(s.blocks);
     });
-    app.playDefaultDevice();
+    output.playOpening(app);
   }
   std::vector<fs::path> samples() const {
     std::vector<fs::path> files;

@@ -1,8 +1,9 @@
-// The device loop through the scripted output: status texts, the formats and channel
-// layouts, full buffers, event batches, the recording limit, failures.
+// The device loop with the App as its renderer, through the scripted device, one opening
+// at a time on the test's thread: status texts, the formats and channel layouts, full
+// buffers, event batches, the recording limit, failures.
 #include "app/app.h"
-#include "app/sample_writer.h"
 #include "app/status_text.h"
+#include "platform/sample_writer.h"
 #include "tests/support/scripted_audio_output.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@ namespace Tindral {
 namespace {
 
 using platform::SampleFormat;
+using platform::toInt16Sample;
+using platform::toInt24Sample;
+using platform::toInt32Sample;
+using platform::writeInterleaved;
 using test::ScriptedAudioOutput;
 using test::ScriptedAudioStream;
 
@@ -30,9 +35,9 @@ class AudioLoop : public ::testing::Test {
     output.addDevice(device);
     output.setWakeHook([&, stopAfter, each](ScriptedAudioStream& s) {
       if (each) each(s);
-      if (s.blocks >= stopAfter) app.requestStop();
+      if (s.blocks >= stopAfter) output.requestStop();
     });
-    played = app.playDefaultDevice();
+    played = output.playOpening(app);
   }
   // A held note at full volume, so blocks carry sound.
   void holdNote() { holdWideNote(app); }
@@ -110,10 +115,10 @@ TEST_F(AudioLoop, MonoFoldsBothChannelsAndSixChannelsCarrySilenceBeyondTwo) {
         for (int c = 0; c < 6; ++c) f[static_cast<size_t>(c)] = s.sample(i, c);
         frames.push_back(f);
       }
-      six.requestStop();
+      output.requestStop();
     }
   });
-  six.playDefaultDevice();
+  output.playOpening(six);
   ASSERT_EQ(mono.size(), 64u);
   ASSERT_EQ(frames.size(), 64u);
   bool stereoDiffers = false;
@@ -185,9 +190,9 @@ TEST_F(AudioLoop, IntegerDevicesGetTheConvertedEngineOutput) {
         EXPECT_EQ(s.sample(i, 1), want1);
         ++checked;
       }
-      each.requestStop();
+      output.requestStop();
     });
-    each.playDefaultDevice();
+    output.playOpening(each);
     EXPECT_EQ(checked, 32) << static_cast<int>(format);
   }
 }
@@ -201,12 +206,12 @@ TEST_F(AudioLoop, AFullBufferRendersNothingAndConsumesNoEvents) {
       app.noteOn(60, 1.0f);
     } else if (wakes == 2) {
       EXPECT_EQ(s.blocks, 0);
-      EXPECT_EQ(app.pendingEvents().size(), 1u) << "the full buffer's wake must leave the events queued";
+      EXPECT_EQ(app.pendingEventCount(), 1u) << "the full buffer's wake must leave the events queued";
       s.freeFrames = 100;
     }
   });
   EXPECT_EQ(wakes, 3);
-  EXPECT_TRUE(app.pendingEvents().empty());
+  EXPECT_EQ(app.pendingEventCount(), 0u);
 }
 
 TEST_F(AudioLoop, EventsQueuedWithoutADeviceAreAppliedInOrderBeforeTheFirstBlock) {
@@ -214,7 +219,7 @@ TEST_F(AudioLoop, EventsQueuedWithoutADeviceAreAppliedInOrderBeforeTheFirstBlock
   // which the events were queued tells the two apart.
   const auto firstBlockPeak = [&](App& target, bool resetFirst) {
     output.addNoDevice();
-    EXPECT_FALSE(target.playDefaultDevice());
+    EXPECT_FALSE(output.playOpening(target));
     target.setParameter(ParamId::Volume, toPlain(paramSpec(ParamId::Volume), 1.0));
     if (resetFirst) target.allNotesOff();
     target.noteOn(57, 1.0f);
@@ -225,11 +230,11 @@ TEST_F(AudioLoop, EventsQueuedWithoutADeviceAreAppliedInOrderBeforeTheFirstBlock
       if (s.blocks == 1) {
         peak = 0;
         for (uint32_t i = 0; i < s.lastFrames; ++i) peak = std::max(peak, std::fabs(float(s.sample(i, 0))));
-        target.requestStop();
+        output.requestStop();
       }
     });
-    target.playDefaultDevice();
-    EXPECT_TRUE(target.pendingEvents().empty());
+    output.playOpening(target);
+    EXPECT_EQ(target.pendingEventCount(), 0u);
     return peak;
   };
   EXPECT_GT(firstBlockPeak(app, true), 0.01f);
@@ -248,9 +253,9 @@ TEST_F(AudioLoop, RecordingStopsGrowingAtTenMinutesByTheFrameCount) {
       app.startRecording();  // at the stream's rate, as the recording button would
       started = true;
     }
-    if (s.blocks > static_cast<int>(kLimit / 4096) + 3) app.requestStop();
+    if (s.blocks > static_cast<int>(kLimit / 4096) + 3) output.requestStop();
   });
-  app.playDefaultDevice();
+  output.playOpening(app);
   const uint64_t frames = app.recordedFrames();
   EXPECT_GE(frames, kLimit);
   EXPECT_LT(frames, kLimit + 4096);
@@ -267,7 +272,7 @@ TEST_F(AudioLoop, AFailureWhilePlayingEndsTheOpeningAndReportsThatItPlayed) {
   EXPECT_TRUE(played);
   output.addDevice({{48000, 2, SampleFormat::kFloat32}, 64});
   output.setWakeHook([&](ScriptedAudioStream& s) { s.failWindow = true; });
-  EXPECT_FALSE(app.playDefaultDevice()) << "nothing played before the window failed";
+  EXPECT_FALSE(output.playOpening(app)) << "nothing played before the window failed";
 }
 
 TEST_F(AudioLoop, AnUnwritableFormatStillHandsOverTheWindow) {

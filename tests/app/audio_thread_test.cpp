@@ -1,6 +1,7 @@
-// The audio thread itself: the retry without a device, reopening at once after a failure,
-// the floating-point mode, and a steady state that allocates nothing and takes one lock
-// per block (the counting allocator watches the thread).
+// The output's own thread rendering through the App: the retry without a device,
+// reopening at once after a failure, the floating-point mode, and a steady state that
+// allocates nothing and takes no lock while two threads post events (the counting
+// allocator watches the thread).
 #include "app/app.h"
 #include "app/status_text.h"
 #include "tests/support/counting_allocator.h"
@@ -58,7 +59,7 @@ TEST(AudioThread, WithoutADeviceItSaysSoAndPlaysWithinAboutTwoSecondsOfOneAppear
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   });
   const auto start = Clock::now();
-  app.startAudioThread();
+  ASSERT_TRUE(app.startAudio());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(app.statusText(), noDeviceStatusText("no MIDI keyboard (use the keys)"));
   ASSERT_TRUE(playing.wait(std::chrono::seconds(5)));
@@ -66,7 +67,7 @@ TEST(AudioThread, WithoutADeviceItSaysSoAndPlaysWithinAboutTwoSecondsOfOneAppear
   EXPECT_GE(waited, 1900);
   EXPECT_LE(waited, 3000);
   EXPECT_EQ(app.statusText(), soundStatusText("no MIDI keyboard (use the keys)", 48000));
-  app.stopAudioThread();
+  app.stopAudio();
   EXPECT_EQ(output.openings(), 2);
 }
 
@@ -88,9 +89,9 @@ TEST(AudioThread, ADeviceThatFailsWhilePlayingIsReopenedAtOnce) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
-  app.startAudioThread();
+  ASSERT_TRUE(app.startAudio());
   ASSERT_TRUE(reopened.wait(std::chrono::seconds(5)));
-  app.stopAudioThread();
+  app.stopAudio();
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(reopenedAt - failedAt).count(), 500);
   EXPECT_EQ(app.sampleRate(), 44100);
   EXPECT_EQ(app.statusText(), soundStatusText("", 44100));
@@ -108,9 +109,9 @@ TEST(AudioThread, RendersWithFlushToZeroAndDenormalsAreZero) {
     seen.set();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
-  app.startAudioThread();
+  ASSERT_TRUE(app.startAudio());
   ASSERT_TRUE(seen.wait(std::chrono::seconds(5)));
-  app.stopAudioThread();
+  app.stopAudio();
   EXPECT_EQ(csr.load() & 0x8040u, 0x8040u);
   EXPECT_EQ(_mm_getcsr() & 0x8040u, 0u) << "the test thread's own mode is untouched";
 #else
@@ -118,33 +119,24 @@ TEST(AudioThread, RendersWithFlushToZeroAndDenormalsAreZero) {
 #endif
 }
 
-TEST(AudioThread, SteadyStateAllocatesNothingAndLocksOncePerBlock) {
-  // The loop runs on this thread, so the watch sees exactly the audio thread's work while
-  // another thread keeps queueing notes and parameter changes.
+TEST(AudioThread, SteadyStateAllocatesNothingAndTakesNoLock) {
+  // The watch lives on the output's thread, opened and closed inside the device's wake,
+  // so it sees exactly that thread's work, while this thread (the window's) and a MIDI
+  // thread keep posting notes and parameter changes.
   ScriptedAudioOutput output;
   App app(output);
   for (int id = 0; id < kParamCount; ++id) app.setParameter(id, paramSpec(id).defaultValue);
   app.noteOn(48, 0.9f);
   app.noteOn(55, 0.9f);
   ASSERT_TRUE(app.startRecording());  // the buffer is reserved: capture appends in place
-  std::atomic<bool> producing{true};
-  std::thread producer([&] {
-    int n = 0;
-    while (producing.load()) {
-      app.noteOn(60 + n % 12, 0.7f);
-      app.setParameter(ParamId::FilterCutoff, 500.0 + 10 * (n % 50));
-      app.noteOff(60 + n % 12);
-      ++n;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  });
   constexpr int kWarmUp = 20;
   constexpr int kMeasured = 300;
   std::optional<test::AllocationWatch> watch;
   int64_t allocations = -1, locks = -1, frees = -1;
+  std::atomic<bool> measured{false};
   output.addDevice({{48000, 2, SampleFormat::kInt24Packed}, 256});
   output.setWakeHook([&](ScriptedAudioStream& s) {
-    // A device's pace, so the producer's events arrive between the blocks.
+    // A device's pace, so the producers' events arrive between the blocks.
     std::this_thread::sleep_for(std::chrono::microseconds(100));
     if (s.blocks == kWarmUp) watch.emplace();
     if (s.blocks == kWarmUp + kMeasured) {
@@ -152,21 +144,40 @@ TEST(AudioThread, SteadyStateAllocatesNothingAndLocksOncePerBlock) {
       frees = watch->frees();
       locks = watch->locks();
       watch.reset();
-      app.requestStop();
+      measured.store(true);
     }
   });
-  app.playDefaultDevice();
+  std::atomic<bool> producing{true};
+  std::atomic<int> midiPosted{0};
+  std::thread midi([&] {
+    for (int n = 0; producing.load(); n = ++midiPosted) {
+      app.midiMessage(platform::midiWord(0x90, static_cast<uint8_t>(72 + n % 12), 90));
+      app.midiMessage(platform::midiWord(0xB0, 1, static_cast<uint8_t>(n % 128)));
+      app.midiMessage(platform::midiWord(0x80, static_cast<uint8_t>(72 + n % 12), 0));
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  });
+  ASSERT_TRUE(app.startAudio());
+  const auto limit = Clock::now() + std::chrono::seconds(30);
+  for (int n = 0; !measured.load() && Clock::now() < limit; ++n) {
+    app.noteOn(60 + n % 12, 0.7f);
+    app.setParameter(ParamId::FilterCutoff, 500.0 + 10 * (n % 50));
+    app.noteOff(60 + n % 12);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
   producing = false;
-  producer.join();
-  EXPECT_GT(app.parameterValue(ParamId::FilterCutoff), 0) << "the producer ran";
+  midi.join();
+  app.stopAudio();
+  ASSERT_TRUE(measured.load());
+  EXPECT_GT(midiPosted.load(), 10) << "the MIDI thread posted";
+  EXPECT_GT(app.parameterValue(ParamId::FilterCutoff), 0) << "the window thread posted";
+  EXPECT_EQ(app.droppedEvents(), 0u);
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(frees, 0);
   if (test::kCountsMallocAndLocks) {
-    // The one exchange of the event arrays; the recording's append takes no lock.
-    EXPECT_EQ(locks, kMeasured);
+    EXPECT_EQ(locks, 0);
   }
-  // The wake that asked to stop still delivers its block.
-  EXPECT_EQ(app.recordedFrames(), uint64_t{256} * (kWarmUp + kMeasured + 1));
+  EXPECT_GE(app.recordedFrames(), uint64_t{256} * (kWarmUp + kMeasured));
 }
 
 }  // namespace

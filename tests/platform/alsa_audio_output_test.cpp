@@ -1,5 +1,6 @@
 // The ALSA PCM back end against ALSA itself, with "default" pointed at a null device, a
-// conversion plug-in or a file by a configuration the test writes (no sound card needed).
+// conversion plug-in or a file by a configuration the test writes (no sound card needed):
+// its device streams step by step, and the whole output calling a renderer back.
 #include "platform/alsa_audio_output.h"
 #include "tests/platform/alsa_test_config.h"
 
@@ -10,13 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 namespace Tindral::platform {
 namespace {
 
 // Waits as the audio thread does: time-outs just wait again.
-bool waitForRoom(AudioStream& stream) {
+bool waitForRoom(DeviceStream& stream) {
   for (int i = 0; i < 50; ++i) {
     WaitResult r = stream.waitForRoom(200);
     if (r == WaitResult::kRoom) return true;
@@ -26,7 +28,7 @@ bool waitForRoom(AudioStream& stream) {
 }
 
 // Fills every window with silence for `frames` frames; false on a failure.
-bool playSilence(AudioStream& stream, uint64_t frames) {
+bool playSilence(DeviceStream& stream, uint64_t frames) {
   for (uint64_t done = 0; done < frames;) {
     uint32_t n = 0;
     if (!waitForRoom(stream) || !stream.framesFree(n)) return false;
@@ -113,6 +115,89 @@ TEST(AlsaAudioOutput, WritesTheWindowsBytesToTheDevice) {
   std::filesystem::remove_all(pattern);
   ASSERT_EQ(bytes.size(), written.size() * sizeof(float));
   EXPECT_EQ(std::memcmp(bytes.data(), written.data(), bytes.size()), 0);
+}
+
+// Renders a ramp (left k / 4096, right its negative) and notes how it was called.
+class RampRenderer : public AudioRenderer {
+ public:
+  void prepareToRender(int32_t sampleRate, uint32_t maxFrames) override {
+    preparedRate = sampleRate;
+    preparedFrames = maxFrames;
+  }
+  void render(float* left, float* right, uint32_t frames) override {
+    renderThread = std::this_thread::get_id();
+    if (frames == 0 || frames > preparedFrames) badBlock = true;
+    for (uint32_t i = 0; i < frames; ++i, ++next) {
+      left[i] = static_cast<float>(next % 4096) / 4096.0f;
+      right[i] = -left[i];
+    }
+    rendered.store(next);
+  }
+  void outputStateChanged(OutputState state, int32_t sampleRate) override {
+    lastState = state;
+    stateRate = sampleRate;
+    ++stateChanges;
+  }
+
+  int32_t preparedRate = 0;
+  uint32_t preparedFrames = 0;
+  uint64_t next = 0;
+  bool badBlock = false;
+  std::thread::id renderThread;
+  std::atomic<uint64_t> rendered{0};
+  std::atomic<OutputState> lastState{OutputState::kNoDevice};
+  std::atomic<int32_t> stateRate{-1};
+  std::atomic<int> stateChanges{0};
+};
+
+TEST(AlsaAudioOutput, CallsTheRendererOnItsOwnThreadAndPlaysEveryFrameItRendered) {
+  char pattern[] = "/tmp/tindral-alsa-loop-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string path = std::string(pattern) + "/out.raw";
+  test::AlsaTestConfig config("{ type file slave.pcm \"null\" file \"" + path + "\" format \"raw\" }");
+  RampRenderer renderer;
+  {
+    AlsaAudioOutput output;
+    ASSERT_TRUE(output.start(renderer));
+    EXPECT_FALSE(output.start(renderer)) << "already started";
+    for (int i = 0; i < 500 && renderer.rendered.load() < 9600; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    output.stop();
+  }
+  EXPECT_EQ(renderer.preparedRate, 48000);
+  EXPECT_EQ(renderer.lastState.load(), OutputState::kPlaying);
+  EXPECT_EQ(renderer.stateRate.load(), 48000);
+  EXPECT_EQ(renderer.stateChanges.load(), 1);
+  EXPECT_NE(renderer.renderThread, std::this_thread::get_id());
+  EXPECT_FALSE(renderer.badBlock);
+  const uint64_t frames = renderer.rendered.load();
+  ASSERT_GE(frames, 9600u);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove_all(pattern);
+  ASSERT_EQ(bytes.size(), frames * 2 * sizeof(float));
+  std::vector<float> samples(frames * 2);
+  std::memcpy(samples.data(), bytes.data(), bytes.size());
+  for (uint64_t k = 0; k < frames; ++k) {
+    const float want = static_cast<float>(k % 4096) / 4096.0f;
+    ASSERT_EQ(samples[2 * k], want) << k;
+    ASSERT_EQ(samples[2 * k + 1], -want) << k;
+  }
+}
+
+TEST(AlsaAudioOutput, WithoutADeviceItSaysSoAndStopsPromptly) {
+  test::AlsaTestConfig config("{ type hw card 57 }");
+  RampRenderer renderer;
+  AlsaAudioOutput output;
+  ASSERT_TRUE(output.start(renderer));
+  for (int i = 0; i < 500 && renderer.stateChanges.load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const auto start = std::chrono::steady_clock::now();
+  output.stop();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(renderer.lastState.load(), OutputState::kNoDevice);
+  EXPECT_EQ(renderer.rendered.load(), 0u);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 300);
 }
 
 TEST(AlsaAudioOutput, NoDeviceIsNoStream) {

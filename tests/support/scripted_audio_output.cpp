@@ -25,7 +25,7 @@ int ScriptedAudioOutput::openings() const {
   return openings_;
 }
 
-std::unique_ptr<platform::AudioStream> ScriptedAudioOutput::openDefault() {
+std::unique_ptr<platform::DeviceStream> ScriptedAudioOutput::openDefault() {
   std::lock_guard<std::mutex> lock(lock_);
   ++openings_;
   if (script_.empty()) return nullptr;

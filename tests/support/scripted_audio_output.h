@@ -1,8 +1,8 @@
-// Test back ends of the standalone program's devices: an audio output whose openings and
-// streams a test scripts, and a MIDI source the test plays into.
+// Test back ends of the standalone program's devices: a device loop whose openings and
+// device streams a test scripts, and a MIDI source the test plays into.
 #pragma once
 
-#include "platform/audio_output.h"
+#include "platform/device_loop.h"
 #include "platform/midi_input.h"
 
 #include <deque>
@@ -16,15 +16,19 @@ namespace Tindral::test {
 
 class ScriptedAudioStream;
 
-// Each openDefault() takes the next scripted device; std::nullopt (or an empty script)
-// means no device. Thread-safe: the test scripts while the audio thread opens.
-class ScriptedAudioOutput : public platform::AudioOutput {
+// The device loop over scripted devices: each openDefault() takes the next scripted
+// device; std::nullopt (or an empty script) means no device. Thread-safe: the test scripts
+// while the loop's thread opens. Runs as a back end (start, stop) or step by step on the
+// test's thread (playOpening).
+class ScriptedAudioOutput : public platform::DeviceLoop {
  public:
+  ~ScriptedAudioOutput() override { stop(); }
+
   struct Device {
     platform::StreamFormat format;
     uint32_t bufferFrames = 480;
   };
-  // Called on the audio thread at every wait, before the stream answers it: the test
+  // Called on the loop's thread at every wait, before the stream answers it: the test
   // looks at the stream, sets what the next calls report, or stops the loop.
   using WakeHook = std::function<void(ScriptedAudioStream&)>;
 
@@ -33,7 +37,7 @@ class ScriptedAudioOutput : public platform::AudioOutput {
   void setWakeHook(WakeHook hook);
   int openings() const;
 
-  std::unique_ptr<platform::AudioStream> openDefault() override;
+  std::unique_ptr<platform::DeviceStream> openDefault() override;
 
  private:
   mutable std::mutex lock_;
@@ -42,7 +46,7 @@ class ScriptedAudioOutput : public platform::AudioOutput {
   int openings_ = 0;
 };
 
-class ScriptedAudioStream : public platform::AudioStream {
+class ScriptedAudioStream : public platform::DeviceStream {
  public:
   ScriptedAudioStream(const ScriptedAudioOutput::Device& device, ScriptedAudioOutput::WakeHook hook,
                       int opening);

@@ -1,5 +1,5 @@
 // raiseToRealtimePriority: SCHED_FIFO through pthread, capped by RLIMIT_RTPRIO for users.
-#include "app/realtime_priority.h"
+#include "platform/realtime_priority.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace Tindral {
+namespace Tindral::platform {
 
 namespace {
 // Below the sound server's and the kernel's interrupt threads, above everything normal.
@@ -28,4 +28,4 @@ bool raiseToRealtimePriority() {
   return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
 }
 
-}  // namespace Tindral
+}  // namespace Tindral::platform

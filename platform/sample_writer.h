@@ -2,11 +2,11 @@
 // to mono for one channel, silent beyond the second, in the device's sample format.
 #pragma once
 
-#include "platform/audio_output.h"
+#include "platform/device_format.h"
 
 #include <cstdint>
 
-namespace Tindral {
+namespace Tindral::platform {
 
 // Integer formats clamp to -1..1 and round half away from zero; floats pass unchanged.
 int16_t toInt16Sample(float sample);
@@ -16,6 +16,6 @@ int32_t toInt32Sample(float sample);
 // Writes `frames` frames of `channels` channels into window. A format the program does
 // not write (kOther) leaves the window untouched.
 void writeInterleaved(const float* left, const float* right, uint32_t frames, int32_t channels,
-                      platform::SampleFormat format, void* window);
+                      SampleFormat format, void* window);
 
-}  // namespace Tindral
+}  // namespace Tindral::platform

@@ -38,6 +38,8 @@ void App::closeMidiInputs() {
 }
 
 void App::midiMessage(uint32_t word) {
+  // The MIDI reader's own queue: it never shares one with the window thread.
+  constexpr EventSource kSource = EventSource::kMidi;
   // The channel is ignored: every channel plays.
   const uint32_t status = word & 0xF0;
   const int32_t d1 = static_cast<int32_t>((word >> 8) & 0x7F);
@@ -45,24 +47,24 @@ void App::midiMessage(uint32_t word) {
   switch (status) {
     case 0x90:
       if (d2 > 0)
-        noteOn(d1, static_cast<float>(d2) * kVelocityScale);
+        playNote(kSource, d1, static_cast<float>(d2) * kVelocityScale);
       else
-        noteOff(d1);
+        releaseNote(kSource, d1);
       break;
     case 0x80:
-      noteOff(d1);
+      releaseNote(kSource, d1);
       break;
     case 0xB0:
       if (d1 == 1)
-        setParameter(ParamId::ModWheel, d2 * kControllerScale);
+        changeParameter(kSource, ParamId::ModWheel, d2 * kControllerScale);
       else if (d1 == 64)
-        setParameter(ParamId::SustainPedal, d2 >= 64 ? 1.0 : 0.0);
+        changeParameter(kSource, ParamId::SustainPedal, d2 >= 64 ? 1.0 : 0.0);
       else if (d1 == 120 || d1 == 123)
-        allNotesOff();
+        releaseAllNotes(kSource);
       break;
     case 0xE0: {
       double v = static_cast<double>((d2 << 7) | d1) * kBendScale - 1.0;
-      setParameter(ParamId::PitchBend, std::clamp(v, -1.0, 1.0));
+      changeParameter(kSource, ParamId::PitchBend, std::clamp(v, -1.0, 1.0));
       break;
     }
     default:

@@ -1,11 +1,11 @@
 // writeInterleaved: one loop per format, so the per-sample switch stays out of the loop.
-#include "app/sample_writer.h"
+#include "platform/sample_writer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace Tindral {
+namespace Tindral::platform {
 
 namespace {
 
@@ -51,10 +51,9 @@ int32_t toInt32Sample(float sample) {
 }
 
 void writeInterleaved(const float* left, const float* right, uint32_t frames, int32_t channels,
-                      platform::SampleFormat format, void* window) {
+                      SampleFormat format, void* window) {
   if (channels < 1 || !window) return;
   auto* out = static_cast<unsigned char*>(window);
-  using platform::SampleFormat;
   switch (format) {
     case SampleFormat::kFloat32:
       writeFrames(left, right, frames, channels, out, 4,
@@ -85,4 +84,4 @@ void writeInterleaved(const float* left, const float* right, uint32_t frames, in
   }
 }
 
-}  // namespace Tindral
+}  // namespace Tindral::platform

@@ -1,5 +1,5 @@
 // Sizes of the stream sample formats.
-#include "platform/audio_output.h"
+#include "platform/device_format.h"
 
 namespace Tindral::platform {
 

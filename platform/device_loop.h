@@ -1,0 +1,90 @@
+// DeviceLoop: the output thread of back ends that the program writes to (ALSA), over one
+// small seam per opening of a device (DeviceStream): wait for room, ask how much there is,
+// fill a window of interleaved frames in the device's format, hand it over. The loop
+// renders each block into two float arrays, converts them into the window, and owns the
+// retries: a device that fails after playing is reopened at once, a missing one is tried
+// again every 2 s. Its thread asks for real-time priority and renders with flush-to-zero
+// and denormals-are-zero set. The tests put a scripted device behind it.
+#pragma once
+
+#include "platform/audio_output.h"
+#include "platform/device_format.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace Tindral::platform {
+
+enum class WaitResult { kRoom, kTimeout, kFailed };
+
+// One opening of a device. Every call comes from the loop's thread. None of these calls
+// may allocate: they run once per block.
+class DeviceStream {
+ public:
+  virtual ~DeviceStream() = default;
+
+  virtual StreamFormat format() const = 0;
+  // The device buffer's size in frames; no write window is larger.
+  virtual uint32_t bufferFrames() const = 0;
+  // Starts playback; false when the device refuses.
+  virtual bool start() = 0;
+  // Waits until the device has taken frames out of its buffer, at most timeoutMs.
+  virtual WaitResult waitForRoom(int timeoutMs) = 0;
+  // Frames that may be written now (the buffer size minus what is still queued); false
+  // when the device has failed.
+  virtual bool framesFree(uint32_t& frames) = 0;
+  // A window for exactly `frames` interleaved frames in format(); null when the device
+  // failed. commitWindow hands the frames to the device; false when it failed.
+  virtual void* beginWindow(uint32_t frames) = 0;
+  virtual bool commitWindow(uint32_t frames) = 0;
+};
+
+class DeviceLoop : public AudioOutput {
+ public:
+  // The longest wait for room before the loop looks at its stop flag again.
+  static constexpr int kWaitMs = 200;
+  // Without a device the loop sleeps this long between attempts, in steps of kRetryStepMs
+  // so that stop() is noticed soon.
+  static constexpr int kRetryMs = 2000;
+  static constexpr int kRetryStepMs = 100;
+
+  DeviceLoop() = default;
+  // A derived back end calls stop() in its own destructor: the thread calls openDefault.
+  ~DeviceLoop() override;
+  DeviceLoop(const DeviceLoop&) = delete;
+  DeviceLoop& operator=(const DeviceLoop&) = delete;
+
+  // --- the program's thread
+  bool start(AudioRenderer& renderer) override;
+  void stop() override;
+
+  // --- the loop's thread (and the back end's tests)
+  // Opens the system's default output for playback; null when there is none or it cannot
+  // be opened now.
+  virtual std::unique_ptr<DeviceStream> openDefault() = 0;
+
+  // --- test seams: the loop's steps on the calling thread, without start()
+  // One opening of the default output, played until requestStop() or a failure; true when
+  // at least one block was played. Re-arms the stop flag first.
+  bool playOpening(AudioRenderer& renderer);
+  // Any thread: the current opening ends after its current wait or block, and so does the
+  // loop.
+  void requestStop() { running_.store(false); }
+
+ private:
+  // The thread's body: openings one after the other until stopped.
+  void run(AudioRenderer& renderer);
+  // One opening while the stop flag stays clear.
+  bool playWhileRunning(AudioRenderer& renderer);
+
+  std::atomic<bool> running_{false};
+  std::thread thread_;
+  // The engine's output of one block; sized at each opening, used by the loop's thread.
+  std::vector<float> left_;
+  std::vector<float> right_;
+};
+
+}  // namespace Tindral::platform
