@@ -5,6 +5,7 @@
 #include "app/app_sound_file.h"
 #include "app/main_window.h"
 #include "app/sample_files.h"
+#include "editor/editor_context.h"
 #include "editor/zel_editor.h"
 #include "model/params.h"
 #include "platform/alsa_audio_output.h"
@@ -81,13 +82,14 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
 
   int status = 0;
   {
-    // 3. The App, and the process-wide hooks pointing at it.
+    // 3. The App.
     App app(*audioOutput);
-    standaloneHooks() = &app;
     app.samplesFolder = samplesFolder().string();
 
-    // 4. The controller, with the App as its component handler.
-    auto* controller = new Controller(&ZelEditor::create);
+    // 4. The controller, with the App as its component handler; its editor gets the App
+    // as its standalone hooks.
+    auto* controller = new Controller(
+        [&app](Controller& c) -> Steinberg::IPlugView* { return new ZelEditor(c, EditorContext{&app}, &c); });
     controller->initialize(nullptr);
     controller->setComponentHandler(&app);
     app.controller = controller;
@@ -124,7 +126,7 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
         paintCheck = loop->startTimer(kPaintCheckMs, [&] {
           if (!window->painted()) return;
           loop->stopTimer(paintCheck);
-          if (options.onFirstPaint) options.onFirstPaint();
+          if (options.onFirstPaint) options.onFirstPaint(app);
           if (options.quitAfterFirstPaint) loop->quit();
         });
       }
@@ -143,8 +145,7 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
     // 3., 4. MIDI closes, then the audio thread ends.
     app.closeMidiInputs();
     app.stopAudioThread();
-    // 5., 6. The hooks and the controller go.
-    standaloneHooks() = nullptr;
+    // 5., 6. The controller goes, then the App.
     controller->terminate();
     controller->release();
     app.controller = nullptr;

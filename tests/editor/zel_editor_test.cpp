@@ -82,7 +82,6 @@ TEST_F(EditorTest, KnobDragReachesTheHostAsOneBracketedEditWithTheValueText) {
 
 TEST_F(EditorTest, CtrlClickSetsTheDefaultInsideOneEdit) {
   set(FilterEnvAmount, 0.9);
-  editor_->onTimer();
   ui::Modifiers ctrl;
   ctrl.add(ui::ModifierKey::Control);
   click(control(FilterEnvAmount), ctrl);
@@ -112,7 +111,6 @@ TEST_F(EditorTest, ToggleAndChoiceListEditsAreBracketed) {
 TEST_F(EditorTest, RefreshBringsAutomationIntoKnobTextAndDisplaysButNotUnderADrag) {
   window_->render();
   set(FilterCutoff, 0.3);
-  editor_->onTimer();
   EXPECT_FLOAT_EQ(control(FilterCutoff).getValue(), 0.3f);
   EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, 0.3));
   // Of the displays shown only the filter's reads the cutoff: it alone is repainted (the
@@ -128,7 +126,6 @@ TEST_F(EditorTest, RefreshBringsAutomationIntoKnobTextAndDisplaysButNotUnderADra
   ui::CControl& knob = control(FilterCutoff);
   window_->mouseDown(centreOf(knob));
   set(FilterCutoff, 0.1);
-  editor_->onTimer();
   EXPECT_FLOAT_EQ(knob.getValue(), 0.3f);
   EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, 0.1));
   window_->mouseUp(centreOf(knob));
@@ -136,7 +133,6 @@ TEST_F(EditorTest, RefreshBringsAutomationIntoKnobTextAndDisplaysButNotUnderADra
   // Choice buttons and toggles follow too.
   set(FilterType, 1.0);
   set(OscAOn, 0.0);
-  editor_->onTimer();
   EXPECT_FLOAT_EQ(control(FilterType).getValue(), 1.0f);
   EXPECT_FLOAT_EQ(control(OscAOn).getValue(), 0.0f);
 }
@@ -145,7 +141,6 @@ TEST_F(EditorTest, AParameterWithoutControlRepaintsNothing) {
   window_->render();
   set(PitchBend, 0.9);
   set(FilterCutoff, value(FilterCutoff) + 1e-7);  // within the tolerance
-  editor_->onTimer();
   EXPECT_FALSE(window_->render());
 }
 
@@ -155,7 +150,6 @@ TEST_F(EditorTest, ReopensOnTheFirstPageAndRefusesASecondOpen) {
   editor_->close();
   EXPECT_EQ(editor_->getFrame(), nullptr);
   EXPECT_EQ(editor_->getControl(FilterCutoff), nullptr);
-  editor_->onTimer();  // closed: nothing to refresh, nothing breaks
 
   set(FilterCutoff, 0.2);  // changed while closed
   ASSERT_TRUE(editor_->open(nullptr, ui::PlatformType::kOffscreen));
@@ -183,8 +177,7 @@ struct SilentHooks : StandaloneHooks {
 
 TEST_F(EditorTest, WithStandaloneHooksTheEditorIs764HighAndSilencesNotesOnClose) {
   SilentHooks hooks;
-  standaloneHooks() = &hooks;
-  auto standalone = Steinberg::owned(new ZelEditor(controller_.get()));
+  auto standalone = Steinberg::owned(new ZelEditor(*controller_, EditorContext{&hooks}, controller_.get()));
   Steinberg::ViewRect r;
   standalone->getSize(&r);
   EXPECT_EQ(r.getWidth(), 1000);
@@ -193,7 +186,6 @@ TEST_F(EditorTest, WithStandaloneHooksTheEditorIs764HighAndSilencesNotesOnClose)
   EXPECT_EQ(standalone->getFrame()->getViewSize().getHeight(), 764);
   standalone->close();
   EXPECT_EQ(hooks.allOff, 1);
-  standaloneHooks() = nullptr;
 
   editor_->getSize(&r);
   EXPECT_EQ(r.getHeight(), 640);
