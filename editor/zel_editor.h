@@ -58,13 +58,15 @@ class ZelEditor : public ui::VSTGUIEditor,
 
   // host is what the editor edits; it must outlive the editor. The height is fixed here,
   // from the context; the editor is not resizable. viewOwner is the VST 3 controller this
-  // plug-in view belongs to (kept alive by it and told of its attachment), or null.
+  // plug-in view belongs to (the view keeps it alive and tells it of its attachment), or
+  // null.
   ZelEditor(EditorHost& host, const EditorContext& context,
             Steinberg::Vst::EditController* viewOwner = nullptr);
   ~ZelEditor() override;
 
-  // VSTGUIEditor. open builds every view and starts the refresh; false when already open
-  // or the window cannot be opened. close releases all of it; it may be opened again.
+  // VSTGUIEditor. open builds every view and starts listening to the host (and, in the
+  // standalone program, the play panel's refresh); false when already open or the window
+  // cannot be opened. close releases all of it and stops listening; it may be opened again.
   bool open(void* parent, const ui::PlatformType& platformType) override;
   void close() override;
   // Every knob turns by dragging up and down, whatever the host prefers.
@@ -90,7 +92,7 @@ class ZelEditor : public ui::VSTGUIEditor,
   void onTimer();
   // Shows page index (0 OSC, 1 FX, 2 HEAT, 3 GLOBAL) and lights its tab.
   void selectTab(int32_t index);
-  // The controller's text for value under parameter id's knob (when it has one).
+  // The host's text for value under parameter id's knob (when it has one).
   void updateValueLabel(int32_t id, double value);
 
   // What the window holds while open, for the play panel and the tests.
