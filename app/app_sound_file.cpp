@@ -19,17 +19,15 @@ fs::path appSoundPath() {
 }
 
 void applyAppSound(Controller& controller, const AppSoundValues& values) {
-  if (values.name) controller.currentPresetName = *values.name;
+  PresetList& presets = controller.presets();
+  if (values.name) presets.setCurrent(presets.currentIndex(), *values.name);
   for (int32_t id = 0; id < kParamCount; ++id) {
     if (const auto& value = values.normalized[static_cast<size_t>(id)])
       controller.setParamNormalized(static_cast<Steinberg::Vst::ParamID>(id), *value);
   }
-  if (!values.anyValue()) return;
-  controller.currentPreset = -1;
-  for (size_t i = 0; i < controller.presets.size(); ++i) {
-    if (controller.presets[i].name == controller.currentPresetName)
-      controller.currentPreset = static_cast<int32_t>(i);
-  }
+  // Only a file with values names the sound it holds; a name alone leaves the selection.
+  if (values.anyValue()) presets.selectByName(presets.currentName());
+  controller.notifyPresetsChanged();
 }
 
 std::string loadAppSound(Controller& controller, const fs::path& file) {
@@ -51,7 +49,7 @@ WriteResult saveAppSound(Controller& controller, const fs::path& file) {
   for (int32_t id = 0; id < kParamCount; ++id)
     normalized[static_cast<size_t>(id)] =
         controller.getParamNormalized(static_cast<Steinberg::Vst::ParamID>(id));
-  return writeFileSafely(file, formatAppSound(controller.currentPresetName, normalized));
+  return writeFileSafely(file, formatAppSound(controller.currentPresetName(), normalized));
 }
 
 }  // namespace Tindral

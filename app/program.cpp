@@ -5,6 +5,7 @@
 #include "app/app_sound_file.h"
 #include "app/main_window.h"
 #include "app/sample_files.h"
+#include "editor/editor_context.h"
 #include "editor/zel_editor.h"
 #include "model/params.h"
 #include "platform/alsa_midi_input.h"
@@ -78,16 +79,17 @@ struct Session {
   std::unique_ptr<MainWindow> window;  // null when none could be made
 };
 
-// Start-up steps 3 to 10: the hooks, the controller, the sound of the last run, the engine
+// Start-up steps 3 to 10: the folders, the controller, the sound of the last run, the engine
 // in line with it, MIDI, the sound output, the editor and the window around it.
 Session startUp(App& app, platform::MidiInputs& midiInputs, const std::shared_ptr<ui::PollRunLoop>& loop) {
-  // 3. The process-wide hooks point at the App.
-  standaloneHooks() = &app;
+  // 3. The App's folders.
   app.samplesFolder = samplesFolder().string();
   Session session(app);
 
-  // 4. The controller, with the App as its component handler.
-  auto* controller = new Controller(&ZelEditor::create);
+  // 4. The controller, with the App as its component handler; its editor gets the App
+  // as its standalone hooks.
+  auto* controller = new Controller(
+      [&app](Controller& c) -> Steinberg::IPlugView* { return new ZelEditor(c, EditorContext{&app}, &c); });
   controller->initialize(nullptr);
   controller->setComponentHandler(&app);
   app.controller = controller;
@@ -152,8 +154,7 @@ void shutDown(Session& session) {
   // 3., 4. MIDI closes, then the sound stops.
   app.closeMidiInputs();
   app.stopAudio();
-  // 5., 6. The hooks and the controller go.
-  standaloneHooks() = nullptr;
+  // 5., 6. The controller goes.
   session.controller->terminate();
   session.controller->release();
   session.controller = nullptr;

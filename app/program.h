@@ -12,13 +12,15 @@
 
 namespace Tindral {
 
+class App;
+
 struct ProgramOptions {
   platform::AudioOutput* audioOutput = nullptr;  // null: the default back end (ALSA)
   platform::MidiInputs* midiInputs = nullptr;    // null: the ALSA sequencer
   std::string instanceFolder;                    // empty: the user's runtime folder
-  // Called once when the window has been painted the first time; the program ends right
-  // after it when quitAfterFirstPaint is set.
-  std::function<void()> onFirstPaint;
+  // Called once, with the program's App, when the window has been painted the first time;
+  // the program ends right after it when quitAfterFirstPaint is set.
+  std::function<void(App& app)> onFirstPaint;
   bool quitAfterFirstPaint = false;
 };
 

@@ -68,7 +68,7 @@ std::optional<fs::path> uniqueWavPath(const fs::path& folder, std::string_view b
 }
 
 std::string currentSoundName(const Controller* controller) {
-  return controller ? controller->currentPresetName : std::string("Tindral");
+  return controller ? controller->currentPresetName() : std::string("Tindral");
 }
 
 std::string sampleTimeStamp(std::time_t when) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/source/fobject.h"
+#include "editor/editor_context.h"
 #include "editor/zel_editor.h"
 #include "model/params.h"
 #include "plugin/controller.h"
@@ -30,7 +31,7 @@ class EditorBench {
       ::setenv("HOME", home_.c_str(), 1);
       ::setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
     }
-    controller_ = owned(new Controller(&ZelEditor::create));
+    controller_ = owned(new Controller());
     controller_->initialize(nullptr);
     controller_->loadPreset(5);  // a sound with more on screen than Init
   }
@@ -41,7 +42,9 @@ class EditorBench {
   }
 
   Controller& controller() { return *controller_; }
-  IPtr<ZelEditor> newEditor() { return owned(new ZelEditor(controller_.get())); }
+  IPtr<ZelEditor> newEditor() {
+    return owned(new ZelEditor(*controller_, EditorContext{}, controller_.get()));
+  }
 
  private:
   std::string home_;
@@ -93,10 +96,9 @@ void BM_EditorRefresh(benchmark::State& state) {
   const auto id = static_cast<Vst::ParamID>(kAutomated[page]);
   double value = 0.3;
   for (auto _ : state) {
-    // Host automation of one parameter between two refreshes.
+    // Host automation of one parameter: its notice, then the repaint of what it changed.
     value = value == 0.3 ? 0.7 : 0.3;
     bench.controller().setParamNormalized(id, value);
-    editor->onTimer();
     window->render();
   }
   editor->close();

@@ -12,16 +12,16 @@
 
 namespace Tindral {
 
-ui::CView* makeDisplay(DisplayKind kind, const ui::CRect& rect, int32_t firstId, const ParamReader* reader) {
-  switch (kind) {
+ui::CView* makeDisplay(const DisplaySource& source, const ui::CRect& rect, const ParamReader* reader) {
+  switch (source.kind) {
     case DisplayKind::Wave:
-      return new WaveView(rect, reader, firstId);
+      return new WaveView(rect, reader, source.osc);
     case DisplayKind::Filter:
       return new FilterView(rect, reader);
     case DisplayKind::AmpEnv:
-      return new EnvView(rect, reader, firstId, palette::kCyan);
+      return new EnvView(rect, reader, source.env, palette::kCyan);
     case DisplayKind::ModEnv:
-      return new EnvView(rect, reader, firstId, palette::kMagenta);
+      return new EnvView(rect, reader, source.env, palette::kMagenta);
     case DisplayKind::Lfo:
       return new LfoView(rect, reader);
     case DisplayKind::Delay:

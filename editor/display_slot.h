@@ -1,9 +1,10 @@
 // The live displays the editor places on its pages, made in one place so the pages only
-// name the kind, the rectangle and the first parameter id each reads.
+// name what a display shows and where.
 #pragma once
 
 #include <cstdint>
 
+#include "model/param_groups.h"
 #include "ui/geometry.h"
 
 namespace Tindral {
@@ -22,9 +23,26 @@ struct ParamRange {
 
 enum class DisplayKind { Wave, Filter, AmpEnv, ModEnv, Lfo, Delay, Reverb, Heat };
 
-// A new view of that kind over rect (in its container's coordinates), reading the
-// parameters through reader, which must outlive it. firstId names the oscillator (0 or
-// 10) of a wave view and the attack (29 or 33) of an envelope view; the others ignore it.
-ui::CView* makeDisplay(DisplayKind kind, const ui::CRect& rect, int32_t firstId, const ParamReader* reader);
+// What a display shows: its kind, the parameters its picture depends on, and for a wave
+// view its oscillator, for an envelope view its envelope (the others need neither).
+struct DisplaySource {
+  DisplayKind kind;
+  ParamRange reads;
+  OscIds osc{};
+  EnvIds env{};
+};
+
+// The wave view of an oscillator reads its on switch, wavetable and position; an envelope
+// view its four stages.
+inline DisplaySource waveDisplay(const OscIds& osc) {
+  return {DisplayKind::Wave, {osc.on, osc.position}, osc, {}};
+}
+inline DisplaySource envDisplay(DisplayKind kind, const EnvIds& env) {
+  return {kind, {env.attack, env.release}, {}, env};
+}
+
+// A new view of the source's kind over rect (in its container's coordinates), reading the
+// parameters through reader, which must outlive it.
+ui::CView* makeDisplay(const DisplaySource& source, const ui::CRect& rect, const ParamReader* reader);
 
 }  // namespace Tindral

@@ -8,8 +8,8 @@
 #include "editor/popup_list.h"
 #include "editor/tab_button.h"
 #include "editor/zel_editor.h"
-#include "plugin/controller.h"
-#include "plugin/plugin_ids.h"
+#include "model/param_groups.h"
+#include "model/vendor.h"
 #include "ui/frame.h"
 
 namespace Tindral {
@@ -108,7 +108,7 @@ void ZelEditor::buildUi() {
   buildGlobalPage();
   currentContainer_ = nullptr;
   // The standalone program's play panel fills the bottom 124 pixels.
-  if (standalone_) playPanel_.build(*this, *frame);
+  if (isStandalone()) playPanel_.build(*this, *frame);
 
   auto* popup = new PopupList(ui::CRect(0, 0, kWidth, height));
   add(popup);
@@ -117,7 +117,7 @@ void ZelEditor::buildUi() {
   selectTab(0);
   for (auto& [id, control] : controls_) {
     (void)control;
-    const double v = zelController_->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(id));
+    const double v = host_.parameterValue(id);
     if (id < kParamCount) valueCache_[static_cast<size_t>(id)] = v;
     updateValueLabel(id, v);
   }
@@ -125,17 +125,17 @@ void ZelEditor::buildUi() {
 
 void ZelEditor::buildOscPage() {
   for (int32_t k = 0; k < 2; ++k) {
-    const int32_t c = k == 0 ? OscAOn : OscBOn;
+    const OscIds& osc = k == 0 ? kOscAIds : kOscBIds;
     const ui::CCoord u = 14 + 392 * k, v = u + 376;
     addSection(ui::CRect(u, 10, v, 36), k == 0 ? "OSC A" : "OSC B");
-    addToggle(v - 46, 11, c, "ON");
-    addChoiceButton(u, 42, 222, c + 1);
-    addDisplay(DisplayKind::Wave, ui::CRect(u, 70, u + 222, 206), {c, c + 2});
-    addKnob(u + 240, 44, 50, c + 2, "Position");
-    addKnob(u + 314, 44, 50, c + 3, "Level");
-    addKnob(u + 246, 138, 38, c + 7, "Unison");
-    addKnob(u + 320, 138, 38, c + 8, "Detune");
-    const int32_t tuning[] = {c + 4, c + 5, c + 6, c + 9};
+    addToggle(v - 46, 11, osc.on, "ON");
+    addChoiceButton(u, 42, 222, osc.wavetable);
+    addDisplay(waveDisplay(osc), ui::CRect(u, 70, u + 222, 206));
+    addKnob(u + 240, 44, 50, osc.position, "Position");
+    addKnob(u + 314, 44, 50, osc.level, "Level");
+    addKnob(u + 246, 138, 38, osc.unison, "Unison");
+    addKnob(u + 320, 138, 38, osc.detune, "Detune");
+    const int32_t tuning[] = {osc.octave, osc.semitone, osc.fine, osc.stereo};
     const char* tuningLabels[] = {"Octave", "Semi", "Fine", "Stereo"};
     for (int32_t j = 0; j < 4; ++j) addKnob(u + 18 + 92 * j, 220, 32, tuning[j], tuningLabels[j]);
     addDivider(k == 0 ? 398 : 792, 40, 236);
@@ -148,27 +148,29 @@ void ZelEditor::buildOscPage() {
 
   addSection(ui::CRect(14, 300, 390, 326), "FILTER");
   addChoiceButton(14, 332, 160, FilterType);
-  addDisplay(DisplayKind::Filter, ui::CRect(14, 360, 174, 472), {FilterType, FilterResonance});
+  addDisplay({DisplayKind::Filter, {FilterType, FilterResonance}}, ui::CRect(14, 360, 174, 472));
   for (const Knob& knob : kOscPageKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
   addDivider(398, 330, 236);
 
   for (int32_t k = 0; k < 2; ++k) {
-    const int32_t e = k == 0 ? AmpAttack : ModAttack;
+    const EnvIds& env = k == 0 ? kAmpEnvIds : kModEnvIds;
     const ui::CCoord left = 406 + 196 * k, right = left + 180;
     addSection(ui::CRect(left, 300, right, 326), k == 0 ? "AMP ENV" : "MOD ENV");
-    addDisplay(k == 0 ? DisplayKind::AmpEnv : DisplayKind::ModEnv, ui::CRect(left, 332, right, 412),
-               {e, e + 3});
+    addDisplay(envDisplay(k == 0 ? DisplayKind::AmpEnv : DisplayKind::ModEnv, env),
+               ui::CRect(left, 332, right, 412));
+    const int32_t stages[] = {env.attack, env.decay, env.sustain, env.release};
     const char* names[] = {"A", "D", "S", "R"};
-    for (int32_t j = 0; j < 4; ++j) addKnob(left + 4 + 46 * j, 422, 30, e + j, names[j]);
+    for (int32_t j = 0; j < 4; ++j) addKnob(left + 4 + 46 * j, 422, 30, stages[j], names[j]);
     if (k == 1) addKnob(left + 70, 480, 30, ModEnvToPosition, "Env > Pos");
     addDivider(right + 8, 330, 236);
   }
 
   addSection(ui::CRect(800, 300, 986, 326), "LFO");
   addChoiceButton(870, 301, 116, LfoShape);
-  addDisplay(DisplayKind::Lfo, ui::CRect(800, 332, 986, 412), {LfoShape, LfoShape});
+  addDisplay({DisplayKind::Lfo, {LfoShape, LfoShape}}, ui::CRect(800, 332, 986, 412));
+  const int32_t lfoIds[] = {LfoRate, LfoToPitch, LfoToCutoff, LfoToPosition};
   const char* lfoNames[] = {"Rate", "Pitch", "Cutoff", "Pos"};
-  for (int32_t j = 0; j < 4; ++j) addKnob(806 + 46 * j, 422, 30, LfoRate + j, lfoNames[j]);
+  for (int32_t j = 0; j < 4; ++j) addKnob(806 + 46 * j, 422, 30, lfoIds[j], lfoNames[j]);
 }
 
 void ZelEditor::buildFxPage() {
@@ -176,10 +178,10 @@ void ZelEditor::buildFxPage() {
   addLabel(14, 236, 236, "Widens and thickens the sound.");
   addDivider(266, 46, 520);
   addSection(ui::CRect(282, 16, 622, 42), "DELAY  (PING-PONG)");
-  addDisplay(DisplayKind::Delay, ui::CRect(282, 50, 622, 186), {DelayTime, DelayMix});
+  addDisplay({DisplayKind::Delay, {DelayTime, DelayMix}}, ui::CRect(282, 50, 622, 186));
   addDivider(638, 46, 520);
   addSection(ui::CRect(654, 16, 986, 42), "REVERB");
-  addDisplay(DisplayKind::Reverb, ui::CRect(654, 50, 986, 186), {ReverbSize, ReverbMix});
+  addDisplay({DisplayKind::Reverb, {ReverbSize, ReverbMix}}, ui::CRect(654, 50, 986, 186));
   for (const Knob& knob : kFxPageKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
   addLabel(282, 336, 704,
            "The effects come after the filter. A gentle limiter at the very end keeps things from clipping.");
@@ -187,19 +189,19 @@ void ZelEditor::buildFxPage() {
 
 void ZelEditor::buildHeatPage() {
   addSection(ui::CRect(14, 16, 466, 42), "HEAT  /  MULTIBAND DRIVE");
-  addDisplay(DisplayKind::Heat, ui::CRect(14, 50, 466, 278), {HeatMix, HeatHighLevel});
+  addDisplay({DisplayKind::Heat, {HeatMix, HeatHighLevel}}, ui::CRect(14, 50, 466, 278));
   for (const Knob& knob : kHeatPageKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
   addDivider(482, 46, 520);
 
   const char* bands[] = {"LOW", "MID", "HIGH"};
   for (int32_t k = 0; k < 3; ++k) {
     const ui::CCoord x = 498 + 166 * k;
-    const int32_t b = HeatLowCurve + 3 * k;
+    const HeatBandIds& band = kHeatBandIds[k];
     addSection(ui::CRect(x, 16, x + 150, 42), bands[k]);
     addLabel(x, 50, 150, "CURVE");
-    addChoiceButton(x, 66, 150, b);
-    addKnob(x + 40, 112, 70, b + 1, "Drive");
-    addKnob(x + 45, 226, 60, b + 2, "Level");
+    addChoiceButton(x, 66, 150, band.curve);
+    addKnob(x + 40, 112, 70, band.drive, "Drive");
+    addKnob(x + 45, 226, 60, band.level, "Level");
   }
   for (int32_t j = 0; j < 4; ++j) addLabel(498, 346 + 16 * j, 488, kHeatHelp[j]);
 }

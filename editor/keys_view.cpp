@@ -72,7 +72,7 @@ KeysView::Hit KeysView::noteAt(const ui::CPoint& point) const {
 
 void KeysView::draw(ui::CDrawContext* context) {
   setSmoothDrawing(context);
-  StandaloneHooks* hooks = standaloneHooks();
+  StandaloneHooks* hooks = hooks_;
   auto labelFont = makeFont(9, ui::kBoldFace);
   for (const bool black : {false, true}) {
     for (int32_t note = baseNote_; note < baseNote_ + kKeyCount; ++note) {
@@ -104,7 +104,7 @@ void KeysView::draw(ui::CDrawContext* context) {
 }
 
 void KeysView::onMouseDownEvent(ui::MouseDownEvent& event) {
-  StandaloneHooks* hooks = standaloneHooks();
+  StandaloneHooks* hooks = hooks_;
   if (!hooks || !event.buttonState.isLeft()) return;
   const Hit hit = noteAt(event.mousePosition);
   if (hit.note >= 0) {
@@ -119,7 +119,7 @@ void KeysView::onMouseDownEvent(ui::MouseDownEvent& event) {
 }
 
 void KeysView::onMouseMoveEvent(ui::MouseMoveEvent& event) {
-  StandaloneHooks* hooks = standaloneHooks();
+  StandaloneHooks* hooks = hooks_;
   if (!hooks || !event.buttonState.isLeft() || pressed_ < 0) return;
   const Hit hit = noteAt(event.mousePosition);
   if (hit.note != pressed_) {
@@ -135,20 +135,20 @@ void KeysView::onMouseMoveEvent(ui::MouseMoveEvent& event) {
 }
 
 void KeysView::release() {
-  StandaloneHooks* hooks = standaloneHooks();
+  StandaloneHooks* hooks = hooks_;
   if (hooks && pressed_ >= 0) hooks->noteOff(pressed_);
   pressed_ = -1;
   invalid();
 }
 
 void KeysView::onMouseUpEvent(ui::MouseUpEvent& event) {
-  if (!standaloneHooks()) return;
+  if (!hooks_) return;
   release();
   event.consumed = true;
 }
 
 void KeysView::onMouseCancelEvent(ui::MouseCancelEvent& event) {
-  if (!standaloneHooks()) return;
+  if (!hooks_) return;
   release();
   event.consumed = true;
 }

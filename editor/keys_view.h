@@ -1,6 +1,7 @@
 // The play panel's on-screen keyboard: three octaves and the top C. A click plays the key
 // under the pointer, harder towards the key's bottom edge; dragging slides from key to key.
-// Lit keys are the notes the program reports down, whoever started them.
+// Lit keys are the notes the program reports down, whoever started them. It plays through
+// the standalone program's hooks; without them it only draws.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,16 @@
 
 namespace Tindral {
 
+class StandaloneHooks;
+
 class KeysView : public ui::CView {
  public:
   static constexpr int32_t kKeyCount = 37;  // 22 white, 15 black
   static constexpr int32_t kWhiteKeyCount = 22;
 
-  explicit KeysView(const ui::CRect& size, int32_t baseNote = 48) : CView(size), baseNote_(baseNote) {}
+  // hooks: the program's (not owned, outlives the view), or null.
+  KeysView(const ui::CRect& size, StandaloneHooks* hooks, int32_t baseNote = 48)
+      : CView(size), hooks_(hooks), baseNote_(baseNote) {}
 
   int32_t getBaseNote() const { return baseNote_; }
   void setBaseNote(int32_t note);
@@ -43,6 +48,7 @@ class KeysView : public ui::CView {
  private:
   void release();
 
+  StandaloneHooks* hooks_;
   int32_t baseNote_;
   int32_t pressed_ = -1;
 };

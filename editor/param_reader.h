@@ -1,5 +1,5 @@
 // What the display views read: the current value of a parameter, normalized or plain.
-// The editor hands its views a reader over the controller (ControllerReader); tests, the
+// The editor hands its views a reader over its host (HostReader); tests, the
 // gallery and the benchmarks hand them a table of values (ParamValues). Views keep a
 // pointer to their reader, which must outlive them. User-interface thread only.
 #pragma once

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/control_tags.h"
 #include "editor/draw_helpers.h"
 #include "editor/keys_view.h"
 #include "editor/palette.h"
@@ -51,22 +52,22 @@ void PlayPanel::build(ZelEditor& editor, ui::CFrame& frame) {
   section->setMouseEnabled(false);
   frame.addView(section);
   editor.addLabel(14, 674, 128, "OCTAVE");
-  frame.addView(new ZelButton(ui::CRect(14, 690, 40, 714), &editor, kOctaveDown, "-"));
+  frame.addView(new ZelButton(ui::CRect(14, 690, 40, 714), &editor, kOctaveDownTag, "-"));
   octave_ = makeLabel(ui::CRect(42, 690, 112, 714), 11, ui::kBoldFace, palette::kCyan, ui::kCenterText);
   frame.addView(octave_);
-  frame.addView(new ZelButton(ui::CRect(114, 690, 140, 714), &editor, kOctaveUp, "+"));
+  frame.addView(new ZelButton(ui::CRect(114, 690, 140, 714), &editor, kOctaveUpTag, "+"));
   editor.addLabel(14, 722, 132, "Keys: A W S E D F T G...");
   editor.addLabel(14, 736, 132, "Z / X = octave down / up");
 
-  keys_ = new KeysView(ui::CRect(152, 674, 768, 758), 48);
+  keys_ = new KeysView(ui::CRect(152, 674, 768, 758), hooks_, 48);
   frame.addView(keys_);
 
-  record_ = new ZelButton(ui::CRect(784, 674, 872, 700), &editor, kRecord, "REC");
+  record_ = new ZelButton(ui::CRect(784, 674, 872, 700), &editor, kRecordTag, "REC");
   frame.addView(record_);
   recording_ = makeLabel(ui::CRect(878, 674, 986, 700), 11, ui::kBoldFace, palette::kMagenta, ui::kLeftText);
   frame.addView(recording_);
-  frame.addView(new ZelButton(ui::CRect(784, 706, 900, 730), &editor, kSaveNote, "SAVE NOTE"));
-  frame.addView(new ZelButton(ui::CRect(906, 706, 986, 730), &editor, kFolder, "FOLDER"));
+  frame.addView(new ZelButton(ui::CRect(784, 706, 900, 730), &editor, kSaveNoteTag, "SAVE NOTE"));
+  frame.addView(new ZelButton(ui::CRect(906, 706, 986, 730), &editor, kFolderTag, "FOLDER"));
   message_ = makeLabel(ui::CRect(784, 734, 986, 747), 10, ui::kNormalFace, palette::kText, ui::kLeftText);
   frame.addView(message_);
   status_ = makeLabel(ui::CRect(784, 747, 986, 760), 9, ui::kNormalFace, palette::kTextDim, ui::kLeftText);
@@ -91,22 +92,22 @@ void PlayPanel::setBaseNote(int32_t note) {
 }
 
 void PlayPanel::valueChanged(ui::CControl* control) {
-  StandaloneHooks* hooks = standaloneHooks();
+  StandaloneHooks* hooks = hooks_;
   if (!hooks || !control) return;
   switch (control->getTag()) {
-    case kOctaveDown:
+    case kOctaveDownTag:
       setBaseNote(baseNote_ - 12);
       break;
-    case kOctaveUp:
+    case kOctaveUpTag:
       setBaseNote(baseNote_ + 12);
       break;
-    case kRecord:
+    case kRecordTag:
       hooks->toggleRecording();
       break;
-    case kSaveNote:
+    case kSaveNoteTag:
       hooks->saveNote();
       break;
-    case kFolder:
+    case kFolderTag:
       hooks->openFolder();
       break;
     default:
@@ -116,7 +117,7 @@ void PlayPanel::valueChanged(ui::CControl* control) {
 }
 
 void PlayPanel::onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame& frame) {
-  StandaloneHooks* hooks = standaloneHooks();
+  StandaloneHooks* hooks = hooks_;
   if (!hooks || event.consumed) return;
   const char32_t c = event.character < 128 ? lowerAscii(event.character) : event.character;
 
@@ -152,7 +153,7 @@ void PlayPanel::onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame& frame) {
 }
 
 void PlayPanel::releaseHeldKeys() {
-  StandaloneHooks* hooks = standaloneHooks();
+  StandaloneHooks* hooks = hooks_;
   if (hooks)
     for (const auto& [key, note] : heldKeys_) hooks->noteOff(note);
   heldKeys_.clear();
@@ -168,7 +169,7 @@ std::string PlayPanel::recordingText(bool recording, double seconds) {
 }
 
 void PlayPanel::refresh(ui::CFrame& frame) {
-  StandaloneHooks* hooks = standaloneHooks();
+  StandaloneHooks* hooks = hooks_;
   if (!hooks || !keys_) return;
 
   // Key-up events go elsewhere once the window has lost the keyboard: let the notes go.

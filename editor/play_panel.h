@@ -1,7 +1,8 @@
 // The standalone program's play panel along the bottom of the editor: the octave selector,
 // the on-screen keyboard, REC/STOP with the running time, SAVE NOTE, FOLDER and the
 // program's message and status lines; and the computer keyboard playing notes. It talks to
-// the program only through standaloneHooks(), and is built only when that is set.
+// the program only through the hooks of the editor's context, and is built only when the
+// editor has them.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 namespace Tindral {
 
 class KeysView;
+class StandaloneHooks;
 class ZelButton;
 class ZelEditor;
 namespace ui {
@@ -24,21 +26,17 @@ class CTextLabel;
 
 class PlayPanel {
  public:
-  enum Tag : int32_t {
-    kOctaveDown = 1020,
-    kOctaveUp = 1021,
-    kRecord = 1022,
-    kSaveNote = 1023,
-    kFolder = 1024
-  };
   static constexpr int32_t kLowestBase = 12;
   static constexpr int32_t kHighestBase = 84;
   // The computer keys that play, a chromatic run from the C above the base note.
   static constexpr const char* kNoteKeys = "awsedftgyhujkolp;'";
   static constexpr float kKeyVelocity = 0.8f;
 
-  // refresh runs the editor's refresh at once, so a button's result shows immediately.
-  explicit PlayPanel(std::function<void()> refresh) : refresh_(std::move(refresh)) {}
+  // hooks: the program's, from the editor's context (null in a plug-in, where the panel
+  // is never built and does nothing); not owned. refresh runs the editor's refresh at
+  // once, so a button's result shows immediately.
+  PlayPanel(StandaloneHooks* hooks, std::function<void()> refresh)
+      : hooks_(hooks), refresh_(std::move(refresh)) {}
 
   // Adds the panel's views to the editor's frame (the section and the help labels through
   // the editor's own builders), buttons reporting to the editor.
@@ -48,7 +46,7 @@ class PlayPanel {
   void clear();
   bool isBuilt() const { return keys_ != nullptr; }
 
-  // Tags 1020..1024 from the editor's dispatch.
+  // The play panel's tags of editor/control_tags.h from the editor's dispatch.
   void valueChanged(ui::CControl* control);
   // The computer keyboard, after the preset bar had its keys; sets consumed when a key
   // played, released or moved the octave.
@@ -74,6 +72,7 @@ class PlayPanel {
   const std::map<char32_t, int32_t>& getHeldKeys() const { return heldKeys_; }
 
  private:
+  StandaloneHooks* hooks_;
   std::function<void()> refresh_;
   int32_t baseNote_ = 48;
   std::map<char32_t, int32_t> heldKeys_;  // computer key -> the note it started

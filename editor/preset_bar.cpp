@@ -2,14 +2,16 @@
 #include "editor/preset_bar.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "editor/control_tags.h"
 #include "editor/draw_helpers.h"
 #include "editor/menu_button.h"
 #include "editor/palette.h"
+#include "editor/text_case.h"
 #include "editor/zel_button.h"
-#include "plugin/controller.h"
-#include "plugin/preset_library.h"
+#include "editor/zel_editor.h"
+#include "platform/folders.h"
+#include "presets/preset_library.h"
 #include "ui/frame.h"
 #include "ui/text_edit.h"
 #include "ui/text_label.h"
@@ -27,27 +29,20 @@ constexpr ui::CColor kEntryBack{10, 34, 40, 255};
 constexpr ui::CCoord kListColumnWidth = 132;
 constexpr const char* kSaveHint = "Type a name, then OK (or Enter).  X = cancel";
 
-std::string upperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 }  // namespace
 
-PresetBar::PresetBar(Controller& controller, std::function<void()> refresh)
-    : controller_(controller), refresh_(std::move(refresh)) {}
+PresetBar::PresetBar(EditorHost& host) : host_(host) {}
 
 void PresetBar::build(ui::CViewContainer& frame, ui::IControlListener* listener) {
-  previous_ = new ZelButton(kPreviousRect, listener, kPrevious, "<");
+  previous_ = new ZelButton(kPreviousRect, listener, kPresetPreviousTag, "<");
   frame.addView(previous_);
 
-  nameButton_ = new MenuButton(kNameRect, listener, kName);
-  nameButton_->setTextSource([this] { return controller_.currentPresetName; });
+  nameButton_ = new MenuButton(kNameRect, listener, kPresetNameTag);
+  nameButton_->setTextSource([this] { return host_.currentPresetName(); });
   nameButton_->setClickHandler([this](MenuButton* button) { openPresetList(button->getFrameRect()); });
   frame.addView(nameButton_);
 
-  nameEntry_ = new ui::CTextEdit(kNameRect, listener, kEntry);
+  nameEntry_ = new ui::CTextEdit(kNameRect, listener, kPresetEntryTag);
   nameEntry_->setFont(makeFont(13, ui::kBoldFace));
   nameEntry_->setFontColor(palette::kText);
   nameEntry_->setBackColor(kEntryBack);
@@ -57,12 +52,12 @@ void PresetBar::build(ui::CViewContainer& frame, ui::IControlListener* listener)
   nameEntry_->setVisible(false);
   frame.addView(nameEntry_);
 
-  next_ = new ZelButton(kNextRect, listener, kNext, ">");
+  next_ = new ZelButton(kNextRect, listener, kPresetNextTag, ">");
   frame.addView(next_);
-  cancel_ = new ZelButton(kNextRect, listener, kCancel, "X");
+  cancel_ = new ZelButton(kNextRect, listener, kPresetCancelTag, "X");
   cancel_->setVisible(false);
   frame.addView(cancel_);
-  save_ = new ZelButton(kSaveRect, listener, kSave, "SAVE");
+  save_ = new ZelButton(kSaveRect, listener, kPresetSaveTag, "SAVE");
   frame.addView(save_);
 
   status_ = new ui::CTextLabel(kStatusRect);
@@ -89,29 +84,29 @@ void PresetBar::clear() {
 void PresetBar::valueChanged(ui::CControl* control) {
   if (!control || !save_) return;
   switch (control->getTag()) {
-    case kPrevious:
+    case kPresetPreviousTag:
       step(-1);
       break;
-    case kNext:
+    case kPresetNextTag:
       step(+1);
       break;
-    case kSave:
+    case kPresetSaveTag:
       if (saveMode_)
         confirmSave();
       else
         enterSaveMode();
       break;
-    case kCancel:
+    case kPresetCancelTag:
       if (saveMode_) leaveSaveMode();
       break;
-    case kEntry:
+    case kPresetEntryTag:
       // The text is read only at confirmation; Return in the entry confirms.
       if (saveMode_ && nameEntry_->getWasReturnPressed()) {
         nameEntry_->setWasReturnPressed(false);
         confirmSave();
       }
       break;
-    default:  // kName: its click handler opens the list
+    default:  // the name: its click handler opens the list
       break;
   }
 }
@@ -135,38 +130,43 @@ void PresetBar::onKeyboardEvent(ui::KeyboardEvent& event) {
   }
 }
 
+void PresetBar::presetsChanged() {
+  if (nameButton_) nameButton_->invalid();
+}
+
 void PresetBar::selectPreset(int32_t index) {
-  controller_.loadPreset(index);
+  host_.loadPreset(index);
   if (nameButton_) nameButton_->invalid();
   setStatus("");
-  if (refresh_) refresh_();
 }
 
 void PresetBar::step(int32_t direction) {
   if (saveMode_) leaveSaveMode();
-  const auto n = static_cast<int32_t>(controller_.presets.size());
+  const auto n = static_cast<int32_t>(host_.presetEntries().size());
   if (n == 0) return;
-  const int32_t c = controller_.currentPreset;
+  const int32_t c = host_.currentPreset();
   selectPreset(c < 0 ? 0 : (n + c % n + direction) % n);
 }
 
-std::vector<PopupItem> PresetBar::presetItems(const Controller& controller) {
+std::vector<PopupItem> PresetBar::presetItems(const EditorHost& host) {
   // Categories recur in the factory order (Lead, Pad ... then Lead, Pad again); one column
   // per category, in the order of first appearance, keeps the list inside the window.
+  const std::vector<PresetEntry>& presets = host.presetEntries();
+  const int32_t current = host.currentPreset();
   std::vector<std::string> categories;
-  for (const PresetEntry& entry : controller.presets) {
+  for (const PresetEntry& entry : presets) {
     bool known = false;
     for (const std::string& c : categories) known = known || c == entry.category;
     if (!known) categories.push_back(entry.category);
   }
   std::vector<PopupItem> items;
-  items.reserve(controller.presets.size() + categories.size());
+  items.reserve(presets.size() + categories.size());
   for (const std::string& category : categories) {
     items.push_back({upperCase(category), -1, true, false, {}});
-    for (size_t i = 0; i < controller.presets.size(); ++i) {
-      if (controller.presets[i].category != category) continue;
+    for (size_t i = 0; i < presets.size(); ++i) {
+      if (presets[i].category != category) continue;
       const auto index = static_cast<int32_t>(i);
-      items.push_back({controller.presets[i].name, index, false, index == controller.currentPreset, {}});
+      items.push_back({presets[i].name, index, false, index == current, {}});
     }
   }
   return items;
@@ -184,18 +184,18 @@ ui::CCoord PresetBar::listColumnWidth(const std::vector<PopupItem>& items) {
   }
   // Many user presets make more columns than the window holds at full width; narrower
   // columns keep every entry on screen and reachable.
-  const ui::CCoord room = 1000 - 2 * PopupList::kMargin - 2 * PopupList::kPadding;
+  const ui::CCoord room = ZelEditor::kWidth - 2 * PopupList::kMargin - 2 * PopupList::kPadding;
   if (columns * kListColumnWidth <= room) return kListColumnWidth;
   return std::floor(room / columns);
 }
 
 void PresetBar::openPresetList(const ui::CRect& anchor) {
   if (saveMode_) leaveSaveMode();
-  controller_.rescanPresets();
+  host_.rescanPresets();
   if (!popup_) return;
-  std::vector<PopupItem> items = presetItems(controller_);
-  popup_->showPopup(ui::CRect(10, anchor.top, 990, anchor.bottom), items, listColumnWidth(items),
-                    [this](int32_t index) {
+  std::vector<PopupItem> items = presetItems(host_);
+  popup_->showPopup(ui::CRect(10, anchor.top, ZelEditor::kWidth - 10, anchor.bottom), items,
+                    listColumnWidth(items), [this](int32_t index) {
                       if (index >= 0) selectPreset(index);
                     });
 }
@@ -203,7 +203,7 @@ void PresetBar::openPresetList(const ui::CRect& anchor) {
 void PresetBar::enterSaveMode() {
   if (!save_) return;
   saveMode_ = true;
-  const std::string& current = controller_.currentPresetName;
+  const std::string& current = host_.currentPresetName();
   nameEntry_->setText(current == "Init" ? "My sound" : current);
   nameEntry_->setVisible(true);
   nameButton_->setVisible(false);
@@ -235,7 +235,7 @@ void PresetBar::leaveSaveMode() {
 void PresetBar::confirmSave() {
   if (!save_) return;
   std::string message;
-  const bool ok = controller_.savePreset(nameEntry_->getText(), message);
+  const bool ok = host_.savePreset(nameEntry_->getText(), message);
   const std::string text = ok ? message + "  (" + folderForDisplay() + ")" : message;
   setStatus(text);
   if (ok) {
@@ -251,8 +251,7 @@ void PresetBar::confirmSave() {
 
 std::string PresetBar::folderForDisplay() {
   std::string folder = presetsFolder();
-  const char* homeVariable = std::getenv("HOME");
-  std::string home = homeVariable ? homeVariable : "";
+  std::string home = homeFolder();
   while (home.size() > 1 && home.back() == '/') home.pop_back();
   if (home.empty() || home == "/") return folder;
   if (folder == home) return "~";

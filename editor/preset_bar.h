@@ -1,21 +1,20 @@
 // The preset bar at the top of the editor: "<" and ">" step through the presets, the name
 // opens the whole list grouped by category, SAVE turns the name into a text entry (OK or
 // Return saves, X or Escape cancels), and a status line reports the outcome. The presets,
-// loading and saving are the controller's; this is their user interface.
+// loading and saving are the editor's host's; this is their user interface.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "editor/editor_host.h"
 #include "editor/popup_list.h"
 #include "ui/control.h"
 #include "ui/events.h"
 
 namespace Tindral {
 
-class Controller;
 class MenuButton;
 class ZelButton;
 namespace ui {
@@ -26,17 +25,9 @@ class CViewContainer;
 
 class PresetBar {
  public:
-  enum Tag : int32_t {
-    kPrevious = 1000,
-    kNext = 1001,
-    kSave = 1002,
-    kName = 1003,
-    kEntry = 1004,
-    kCancel = 1005
-  };
-
-  // refresh runs the editor's refresh at once (after a preset was loaded).
-  PresetBar(Controller& controller, std::function<void()> refresh);
+  // The host holds the presets; it must outlive the bar. Loads and saves show through the
+  // host's notices (presetsChanged).
+  explicit PresetBar(EditorHost& host);
 
   // Adds the bar's views to the frame (frame coordinates), reporting to listener.
   void build(ui::CViewContainer& frame, ui::IControlListener* listener);
@@ -45,8 +36,11 @@ class PresetBar {
   // Forgets every view (the frame is going away) and leaves save mode.
   void clear();
 
-  // Tags 1000..1005 from the editor's dispatch; others are ignored.
+  // The preset tags of editor/control_tags.h from the editor's dispatch; others are
+  // ignored.
   void valueChanged(ui::CControl* control);
+  // The host's list, selection or name changed: the name is drawn again.
+  void presetsChanged();
   // Escape (closes the list, else leaves save mode) and Return or Enter in save mode;
   // sets consumed when it used the key.
   void onKeyboardEvent(ui::KeyboardEvent& event);
@@ -61,8 +55,8 @@ class PresetBar {
 
   // The list items: a header (value -1, capitals) per category, categories in the order
   // they first appear, each with all its entries (value = index into presets).
-  static std::vector<PopupItem> presetItems(const Controller& controller);
-  // 132 pixels, or narrower when that many columns would not fit the 1000-pixel window.
+  static std::vector<PopupItem> presetItems(const EditorHost& host);
+  // 132 pixels, or narrower when that many columns would not fit the editor's width.
   static ui::CCoord listColumnWidth(const std::vector<PopupItem>& items);
   // The presets folder as the user knows it: the home folder written as "~".
   static std::string folderForDisplay();
@@ -81,8 +75,7 @@ class PresetBar {
   void setStatus(const std::string& text);
   void invalidFrame();
 
-  Controller& controller_;
-  std::function<void()> refresh_;
+  EditorHost& host_;
   ZelButton* previous_ = nullptr;
   MenuButton* nameButton_ = nullptr;
   ui::CTextEdit* nameEntry_ = nullptr;

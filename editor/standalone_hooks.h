@@ -1,6 +1,7 @@
 // What the editor asks of the standalone program: playing notes, recording, saving a note,
 // opening the samples folder and the program's status texts. The program's App implements
-// it; in the plug-in there is none.
+// it and passes it in the editor's context (editor/editor_context.h); in the plug-in there
+// is none.
 #pragma once
 
 #include <string>
@@ -23,14 +24,5 @@ class StandaloneHooks {
   virtual std::string statusText() = 0;
   virtual std::string messageText() = 0;
 };
-
-// The process-wide hooks, null at start and in the plug-in. The standalone program sets it
-// to its App before it creates the controller and the editor, and back to null at shutdown;
-// nothing else writes it. An editor built while it is set is 764 pixels high and shows the
-// play panel; otherwise it is 640 high.
-inline StandaloneHooks*& standaloneHooks() {
-  static StandaloneHooks* hooks = nullptr;
-  return hooks;
-}
 
 }  // namespace Tindral

@@ -1,4 +1,5 @@
-// ZelEditor: opening and closing, the building operations, edits, tabs, keys and the refresh.
+// ZelEditor: opening and closing, the building operations, gestures, tabs, keys and the
+// host's change notices.
 #include "editor/zel_editor.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 #include "editor/section.h"
 #include "editor/standalone_hooks.h"
 #include "editor/tab_button.h"
-#include "plugin/controller.h"
+#include "editor/text_case.h"
 #include "ui/frame.h"
 #include "ui/knob.h"
 #include "ui/text_label.h"
@@ -44,30 +45,21 @@ ui::CTextLabel* makeLabel(const ui::CRect& rect, ui::CCoord fontSize, ui::CColor
   return label;
 }
 
-std::string upperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 }  // namespace
 
-ZelEditor::ZelEditor(Controller* controller)
-    : VSTGUIEditor(controller),
-      zelController_(controller),
-      reader_(controller),
-      standalone_(standaloneHooks() != nullptr),
-      presetBar_(*controller, [this] { onTimer(); }),
-      playPanel_([this] { onTimer(); }) {
+ZelEditor::ZelEditor(EditorHost& host, const EditorContext& context,
+                     Steinberg::Vst::EditController* viewOwner)
+    : VSTGUIEditor(viewOwner),
+      host_(host),
+      context_(context),
+      reader_(host),
+      presetBar_(host),
+      playPanel_(context.standalone, [this] { onTimer(); }) {
   setRect(ViewRect(0, 0, static_cast<int32>(kWidth), static_cast<int32>(getHeight())));
 }
 
 ZelEditor::~ZelEditor() {
   if (frame) close();
-}
-
-IPlugView* ZelEditor::create(Controller& controller) {
-  return new ZelEditor(&controller);
 }
 
 bool ZelEditor::open(void* parent, const ui::PlatformType& platformType) {
@@ -79,17 +71,22 @@ bool ZelEditor::open(void* parent, const ui::PlatformType& platformType) {
     close();
     return false;
   }
-  // A new timer each time: the previous one (if any) stops as its last reference goes.
-  timer_ = ui::makeOwned<ui::CVSTGUITimer>(
-      frame->getRunLoop(), [this](ui::CVSTGUITimer*) { onTimer(); }, kRefreshMs);
+  // Changes made elsewhere arrive as notices; only the play panel's lights and texts,
+  // which the program does not announce, are looked at on a timer. A new timer each
+  // time: the previous one (if any) stops as its last reference goes.
+  host_.addListener(this);
+  if (isStandalone())
+    timer_ = ui::makeOwned<ui::CVSTGUITimer>(
+        frame->getRunLoop(), [this](ui::CVSTGUITimer*) { onTimer(); }, kRefreshMs);
   frame->registerKeyboardHook(this);
   return true;
 }
 
 void ZelEditor::close() {
+  host_.removeListener(this);
   timer_ = nullptr;
   if (frame) frame->unregisterKeyboardHook(this);
-  if (StandaloneHooks* hooks = standaloneHooks(); hooks && standalone_) hooks->allNotesOff();
+  if (context_.standalone) context_.standalone->allNotesOff();
   controls_.clear();
   valueLabels_.clear();
   displays_.clear();
@@ -123,7 +120,7 @@ void ZelEditor::addKnob(ui::CCoord x, ui::CCoord y, ui::CCoord size, int32_t id,
   auto* knob =
       new RingKnob(ui::CRect(x, y, x + size, y + size), this, id, spec.kind == ParamKind::BipolarPercent);
   knob->setDefaultValue(static_cast<float>(toNormalized(spec, spec.defaultValue)));
-  knob->setValue(static_cast<float>(zelController_->getParamNormalized(static_cast<Vst::ParamID>(id))));
+  knob->setValue(static_cast<float>(host_.parameterValue(id)));
   add(knob);
   controls_[id] = knob;
   if (!withLabels) return;
@@ -150,14 +147,14 @@ void ZelEditor::addLabel(ui::CCoord x, ui::CCoord y, ui::CCoord width, const std
 void ZelEditor::addChoiceButton(ui::CCoord x, ui::CCoord y, ui::CCoord width, int32_t id) {
   auto* button = new MenuButton(ui::CRect(x, y, x + width, y + 22), this, id);
   bindChoiceButton(*button, id);
-  button->setValue(static_cast<float>(zelController_->getParamNormalized(static_cast<Vst::ParamID>(id))));
+  button->setValue(static_cast<float>(host_.parameterValue(id)));
   add(button);
   controls_[id] = button;
 }
 
 void ZelEditor::addToggle(ui::CCoord x, ui::CCoord y, int32_t id, const char* title) {
   auto* toggle = new LedToggle(ui::CRect(x, y, x + 52, y + 18), this, id, title);
-  toggle->setValue(static_cast<float>(zelController_->getParamNormalized(static_cast<Vst::ParamID>(id))));
+  toggle->setValue(static_cast<float>(host_.parameterValue(id)));
   add(toggle);
   controls_[id] = toggle;
 }
@@ -174,12 +171,12 @@ void ZelEditor::addSection(const ui::CRect& rect, const char* title) {
   add(section);
 }
 
-void ZelEditor::addDisplay(DisplayKind kind, const ui::CRect& rect, ParamRange reads) {
-  ui::CView* view = makeDisplay(kind, rect, reads.first, &reader_);
+void ZelEditor::addDisplay(const DisplaySource& source, const ui::CRect& rect) {
+  ui::CView* view = makeDisplay(source, rect, &reader_);
   view->setMouseEnabled(false);
   add(view);
   displays_.push_back(view);
-  displayReads_.push_back(reads);
+  displayReads_.push_back(source.reads);
 }
 
 void ZelEditor::beginPage() {
@@ -214,40 +211,41 @@ ui::CTextLabel* ZelEditor::getValueLabel(int32_t id) const {
 void ZelEditor::valueChanged(ui::CControl* control) {
   if (!control) return;
   const int32_t tag = control->getTag();
-  if (tag >= kFirstTabTag && tag < kFirstTabTag + kPageCount) {
+  if (tag >= kFirstTabTag && tag <= kLastTabTag) {
     selectTab(tag - kFirstTabTag);
-  } else if (tag >= kFirstPanelTag && tag <= kLastPanelTag) {
+  } else if (tag >= kOctaveDownTag && tag <= kFolderTag) {
     // The play panel's buttons: only the standalone program has them.
-    if (standalone_) playPanel_.valueChanged(control);
-  } else if (tag >= PresetBar::kPrevious && tag <= PresetBar::kCancel) {
+    if (isStandalone()) playPanel_.valueChanged(control);
+  } else if (tag >= kPresetPreviousTag && tag <= kPresetCancelTag) {
     presetBar_.valueChanged(control);
   } else if (tag >= 0 && tag < kParamCount) {
     editParameter(*control, tag);
   }
 }
 
+void ZelEditor::beginEdit(int32_t tag) {
+  if (tag >= 0 && tag < kParamCount) host_.beginGesture(tag);
+}
+
+void ZelEditor::endEdit(int32_t tag) {
+  if (tag >= 0 && tag < kParamCount) host_.endGesture(tag);
+}
+
 void ZelEditor::editParameter(ui::CControl& control, int32_t id) {
   const double v = control.getValueNormalized();
-  const auto param = static_cast<Vst::ParamID>(id);
-  zelController_->setParamNormalized(param, v);
-  zelController_->performEdit(param, v);
+  // Shown first, so the host's notice of this very value finds nothing left to repaint.
   valueCache_[static_cast<size_t>(id)] = v;
   updateValueLabel(id, v);
   ParamSet changed;
   changed.set(static_cast<size_t>(id));
   invalidateDisplays(changed);
+  host_.performGesture(id, v);
 }
 
 void ZelEditor::updateValueLabel(int32_t id, double value) {
   ui::CTextLabel* label = getValueLabel(id);
   if (!label) return;
-  Vst::String128 text{};
-  if (zelController_->getParamStringByValue(static_cast<Vst::ParamID>(id), value, text) != kResultOk) return;
-  // The texts are ASCII: keep the low byte of each unit.
-  std::string narrow;
-  for (size_t i = 0; i < 128 && text[i] != 0 && narrow.size() < 63; ++i)
-    narrow.push_back(static_cast<char>(text[i] & 0xff));
-  label->setText(narrow);
+  label->setText(host_.parameterText(id, value));
 }
 
 void ZelEditor::invalidateDisplays(const ParamSet& changed) {
@@ -266,29 +264,38 @@ void ZelEditor::invalidateDisplays(const ParamSet& changed) {
   }
 }
 
-void ZelEditor::onTimer() {
-  if (!frame) return;
+void ZelEditor::parameterChanged(int32_t id) {
+  if (!frame || id < 0 || id >= kParamCount) return;
+  showValue(id, host_.parameterValue(id));
+}
+
+void ZelEditor::showValue(int32_t id, double value) {
+  ui::CControl* control = getControl(id);
+  if (!control) return;
+  double& cached = valueCache_[static_cast<size_t>(id)];
+  if (std::fabs(value - cached) <= kRefreshTolerance) return;
+  cached = value;
+  // A knob being dragged keeps the user's position; its text still follows.
+  if (!control->isEditing()) control->setValue(static_cast<float>(value));
+  control->invalid();
+  updateValueLabel(id, value);
   ParamSet changed;
-  for (auto& [id, control] : controls_) {
-    if (id >= kParamCount) continue;
-    const double v = zelController_->getParamNormalized(static_cast<Vst::ParamID>(id));
-    double& cached = valueCache_[static_cast<size_t>(id)];
-    if (std::fabs(v - cached) <= kRefreshTolerance) continue;
-    cached = v;
-    // A knob being dragged keeps the user's position; its text still follows.
-    if (!control->isEditing()) control->setValue(static_cast<float>(v));
-    control->invalid();
-    updateValueLabel(id, v);
-    changed.set(static_cast<size_t>(id));
-  }
-  if (changed.any()) invalidateDisplays(changed);
-  if (standalone_) playPanel_.refresh(*frame);
+  changed.set(static_cast<size_t>(id));
+  invalidateDisplays(changed);
+}
+
+void ZelEditor::presetsChanged() {
+  presetBar_.presetsChanged();
+}
+
+void ZelEditor::onTimer() {
+  if (frame && isStandalone()) playPanel_.refresh(*frame);
 }
 
 void ZelEditor::onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame* eventFrame) {
   presetBar_.onKeyboardEvent(event);
   // What neither takes goes on to the focus view (the name entry while it is edited).
-  if (standalone_ && eventFrame && !event.consumed) playPanel_.onKeyboardEvent(event, *eventFrame);
+  if (isStandalone() && eventFrame && !event.consumed) playPanel_.onKeyboardEvent(event, *eventFrame);
 }
 
 }  // namespace Tindral

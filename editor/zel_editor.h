@@ -1,16 +1,19 @@
 // ZelEditor: the synthesizer's window, both the plug-in view a host opens and the content of
 // the standalone program's window. It holds the backdrop, the logo, the page tabs, the
-// preset bar, the master volume and four pages of bound controls and displays; edits go to
-// the controller, and a 40 ms refresh brings changes made elsewhere back into the window.
+// preset bar, the master volume and four pages of bound controls and displays. It talks
+// to what it edits only through its host (editor/editor_host.h): each control's gesture
+// becomes the host's gesture, and the host's change notices bring changes made elsewhere
+// back into the window, repainting only what changed.
 //
-// The standalone program shows the same editor: set standaloneHooks() (editor/
-// standalone_hooks.h) before creating the controller, give the controller ZelEditor::create
-// as its view creator, make the editor with createView("editor"), hand it the program's
-// loop (setProgramRunLoop) and attach it like a host does (attached() with
-// "X11EmbedWindowID" into the program's top-level window). With the hooks set the editor
-// is 1000 x 764 and the play panel fills the bottom 124 pixels; its views are built where
-// buildUi says, its buttons (tags 1020..1024) reach valueChanged, and its keys and its part
-// of the refresh come after the preset bar's in onKeyboardEvent and onTimer.
+// What product it runs in comes with its context (editor/editor_context.h). The standalone
+// program passes its hooks there: it gives the controller a view creator that makes the
+// editor with them, makes the editor with createView("editor"), hands it the program's
+// loop (setProgramRunLoop) and attaches it like a host does (attached() with
+// "X11EmbedWindowID" into the program's top-level window). With the hooks the editor is
+// 1000 x 764 and the play panel fills the bottom 124 pixels; its views are built where
+// buildUi says, its buttons (editor/control_tags.h) reach valueChanged, and its keys and a
+// 40 ms refresh of its lights and texts come after the preset bar's in onKeyboardEvent and
+// onTimer.
 #pragma once
 
 #include <array>
@@ -20,8 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/controller_reader.h"
+#include "editor/control_tags.h"
 #include "editor/display_slot.h"
+#include "editor/editor_context.h"
+#include "editor/editor_host.h"
+#include "editor/host_reader.h"
 #include "editor/play_panel.h"
 #include "editor/preset_bar.h"
 #include "model/params.h"
@@ -32,34 +38,35 @@
 
 namespace Tindral {
 
-class Controller;
 class TabButton;
 namespace ui {
 class CTextLabel;
 class CViewContainer;
 }  // namespace ui
 
-class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public ui::IKeyboardHook {
+class ZelEditor : public ui::VSTGUIEditor,
+                  public ui::IControlListener,
+                  public ui::IKeyboardHook,
+                  public EditorHost::Listener {
  public:
   static constexpr ui::CCoord kWidth = 1000;
   static constexpr ui::CCoord kPluginHeight = 640;
   static constexpr ui::CCoord kStandaloneHeight = 764;
   static constexpr ui::CCoord kPageTop = 56;  // pages lie below the header band
   static constexpr uint32_t kRefreshMs = 40;
-  static constexpr int32_t kFirstTabTag = 1010;
-  static constexpr int32_t kPageCount = 4;
-  static constexpr int32_t kFirstPanelTag = 1020;  // the play panel's buttons, 1020..1024
-  static constexpr int32_t kLastPanelTag = 1024;
+  static constexpr int32_t kPageCount = kLastTabTag - kFirstTabTag + 1;
 
-  // The height is fixed here, from standaloneHooks(); the editor is not resizable.
-  explicit ZelEditor(Controller* controller);
+  // host is what the editor edits; it must outlive the editor. The height is fixed here,
+  // from the context; the editor is not resizable. viewOwner is the VST 3 controller this
+  // plug-in view belongs to (the view keeps it alive and tells it of its attachment), or
+  // null.
+  ZelEditor(EditorHost& host, const EditorContext& context,
+            Steinberg::Vst::EditController* viewOwner = nullptr);
   ~ZelEditor() override;
 
-  // The controller's view creator: a new editor for it, as the host's plug-in view.
-  static Steinberg::IPlugView* create(Controller& controller);
-
-  // VSTGUIEditor. open builds every view and starts the refresh; false when already open
-  // or the window cannot be opened. close releases all of it; it may be opened again.
+  // VSTGUIEditor. open builds every view and starts listening to the host (and, in the
+  // standalone program, the play panel's refresh); false when already open or the window
+  // cannot be opened. close releases all of it and stops listening; it may be opened again.
   bool open(void* parent, const ui::PlatformType& platformType) override;
   void close() override;
   // Every knob turns by dragging up and down, whatever the host prefers.
@@ -70,18 +77,27 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   // IKeyboardHook: Escape and Return for the preset bar, then, in the standalone program,
   // the computer keyboard's notes and octave keys. In the plug-in it plays nothing.
   void onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame* frame) override;
+  // VSTGUIEditorInterface: a control's gesture; those of parameters go to the host.
+  void beginEdit(int32_t tag) override;
+  void endEdit(int32_t tag) override;
 
-  // The refresh: compares every bound parameter with the value last seen and repaints what
-  // changed (a knob being dragged keeps its position, its value text follows). Runs every
-  // 40 ms, and at once after a preset is loaded.
+  // EditorHost::Listener. A changed parameter repaints its control, its value text and
+  // the shown displays that read it (a knob being dragged keeps its position, its text
+  // follows); an unchanged one repaints nothing. A preset change repaints the name.
+  void parameterChanged(int32_t id) override;
+  void presetsChanged() override;
+
+  // The standalone program's refresh of the play panel (lit keys, recording time, status
+  // texts), every 40 ms; the plug-in needs no timer.
   void onTimer();
   // Shows page index (0 OSC, 1 FX, 2 HEAT, 3 GLOBAL) and lights its tab.
   void selectTab(int32_t index);
-  // The controller's text for value under parameter id's knob (when it has one).
+  // The host's text for value under parameter id's knob (when it has one).
   void updateValueLabel(int32_t id, double value);
 
   // What the window holds while open, for the play panel and the tests.
-  Controller& getZelController() const { return *zelController_; }
+  EditorHost& getHost() const { return host_; }
+  const EditorContext& getContext() const { return context_; }
   int32_t getCurrentTab() const { return currentTab_; }
   const std::vector<ui::CViewContainer*>& getPages() const { return pages_; }
   const std::vector<TabButton*>& getTabs() const { return tabs_; }
@@ -92,8 +108,8 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   PresetBar& getPresetBar() { return presetBar_; }
   // The play panel (built only in the standalone program).
   PlayPanel& getPlayPanel() { return playPanel_; }
-  bool isStandalone() const { return standalone_; }
-  ui::CCoord getHeight() const { return standalone_ ? kStandaloneHeight : kPluginHeight; }
+  bool isStandalone() const { return context_.standalone != nullptr; }
+  ui::CCoord getHeight() const { return isStandalone() ? kStandaloneHeight : kPluginHeight; }
 
   // Building operations: each adds one view to the current container (the frame while no
   // page is being built). Positions are relative to that container.
@@ -105,10 +121,9 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   void addToggle(ui::CCoord x, ui::CCoord y, int32_t id, const char* title);
   void addDivider(ui::CCoord x, ui::CCoord y, ui::CCoord height);
   void addSection(const ui::CRect& rect, const char* title);
-  // A display view of the given kind over rect, reading the parameters reads.first to
-  // reads.last through the controller (the view's first id is reads.first); repainted
-  // whenever one of them changed.
-  void addDisplay(DisplayKind kind, const ui::CRect& rect, ParamRange reads);
+  // A display view of source's kind over rect, reading its parameters through the host;
+  // repainted whenever one of them (source.reads) changed.
+  void addDisplay(const DisplaySource& source, const ui::CRect& rect);
   void beginPage();
 
  private:
@@ -118,16 +133,18 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   void buildFxPage();
   void buildHeatPage();
   void buildGlobalPage();
-  // A control's new value as an edit of its parameter.
+  // A control's new value as a step of its parameter's gesture.
   void editParameter(ui::CControl& control, int32_t id);
+  // Brings the control, text and displays of a parameter in line with the host's value.
+  void showValue(int32_t id, double value);
   void add(ui::CView* view);
   using ParamSet = std::bitset<kParamCount>;
   // Repaints the shown displays whose picture reads a parameter in changed.
   void invalidateDisplays(const ParamSet& changed);
 
-  Controller* zelController_;
-  ControllerReader reader_;  // what the displays read; outlives them
-  const bool standalone_;
+  EditorHost& host_;
+  const EditorContext context_;
+  HostReader reader_;  // what the displays read; outlives them
   PresetBar presetBar_;
   PlayPanel playPanel_;
   std::vector<ui::CViewContainer*> pages_;
@@ -139,7 +156,7 @@ class ZelEditor : public ui::VSTGUIEditor, public ui::IControlListener, public u
   std::vector<ui::CView*> displays_;
   std::vector<ParamRange> displayReads_;  // what displays_[i] reads
   ui::SharedPointer<ui::CVSTGUITimer> timer_;
-  std::array<double, kParamCount> valueCache_{};
+  std::array<double, kParamCount> valueCache_{};  // the value each control last showed
 };
 
 }  // namespace Tindral

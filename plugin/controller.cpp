@@ -1,17 +1,12 @@
-// The edit controller: parameter registration, state streams, MIDI mapping and the
-// preset library's operations.
+// The edit controller: parameter registration, state streams, MIDI mapping, the editor's
+// gestures and change notices, and the preset list's operations as edits.
 #include "plugin/controller.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 
 #include "base/source/fstreamer.h"
-#include "model/factory_presets.h"
 #include "model/params.h"
-#include "model/preset_format.h"
-#include "platform/folders.h"
-#include "platform/safe_file.h"
-#include "platform/small_file.h"
 #include "plugin/component_state.h"
 #include "plugin/zel_parameter.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -55,9 +50,10 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
 tresult PLUGIN_API Controller::getState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
   IBStreamer streamer(state, kLittleEndian);
-  const auto length = static_cast<int32>(currentPresetName.size());
+  const std::string& name = presets_.currentName();
+  const auto length = static_cast<int32>(name.size());
   if (!streamer.writeInt32(length)) return kResultFalse;
-  if (length != 0 && streamer.writeRaw(currentPresetName.data(), length) != length) return kResultFalse;
+  if (length != 0 && streamer.writeRaw(name.data(), length) != length) return kResultFalse;
   return kResultOk;
 }
 
@@ -71,12 +67,18 @@ tresult PLUGIN_API Controller::setState(IBStream* state) {
   std::string name(static_cast<size_t>(length), '\0');
   if (length != 0 && streamer.readRaw(name.data(), length) != length) return kResultOk;
 
-  currentPresetName = std::move(name);
-  currentPreset = -1;
-  for (size_t i = 0; i < presets.size(); ++i) {
-    if (presets[i].name == currentPresetName) currentPreset = static_cast<int32_t>(i);
-  }
+  presets_.selectByName(std::move(name));
+  notifyPresetsChanged();
   return kResultOk;
+}
+
+tresult PLUGIN_API Controller::setParamNormalized(ParamID tag, Vst::ParamValue value) {
+  const tresult result = EditControllerEx1::setParamNormalized(tag, value);
+  if (result == kResultOk) {
+    // By index: a listener may not add or remove listeners while it is told.
+    for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->parameterChanged(static_cast<int32_t>(tag));
+  }
+  return result;
 }
 
 tresult PLUGIN_API Controller::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info) {
@@ -117,30 +119,68 @@ tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16
   }
 }
 
+bool Controller::isParameter(int32_t id) const {
+  return id >= 0 && id < kParamCount;
+}
+
+void Controller::beginGesture(int32_t id) {
+  if (isParameter(id)) beginEdit(static_cast<ParamID>(id));
+}
+
+void Controller::performGesture(int32_t id, double normalized) {
+  if (!isParameter(id)) return;
+  const auto param = static_cast<ParamID>(id);
+  setParamNormalized(param, normalized);
+  performEdit(param, normalized);
+}
+
+void Controller::endGesture(int32_t id) {
+  if (isParameter(id)) endEdit(static_cast<ParamID>(id));
+}
+
+double Controller::parameterValue(int32_t id) const {
+  if (!isParameter(id)) return 0;
+  // The base's getter is not const; reading a value changes nothing.
+  return const_cast<Controller*>(this)->getParamNormalized(static_cast<ParamID>(id));
+}
+
+std::string Controller::parameterText(int32_t id, double normalized) const {
+  if (!isParameter(id)) return {};
+  Vst::String128 text{};
+  if (const_cast<Controller*>(this)->getParamStringByValue(static_cast<ParamID>(id), normalized, text) !=
+      kResultOk)
+    return {};
+  // The texts are ASCII: keep the low byte of each unit.
+  std::string narrow;
+  for (size_t i = 0; i < 128 && text[i] != 0 && narrow.size() < 63; ++i)
+    narrow.push_back(static_cast<char>(text[i] & 0xff));
+  return narrow;
+}
+
+void Controller::addListener(Listener* listener) {
+  if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+    listeners_.push_back(listener);
+}
+
+void Controller::removeListener(Listener* listener) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void Controller::notifyPresetsChanged() {
+  for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->presetsChanged();
+}
+
 void Controller::rescanPresets() {
-  presets = factoryPresetEntries();
-  std::vector<PresetEntry> user = userPresetEntries(presetsFolder());
-  presets.insert(presets.end(), std::make_move_iterator(user.begin()), std::make_move_iterator(user.end()));
+  presets_.rescan();
+  notifyPresetsChanged();
 }
 
 void Controller::loadPreset(int32_t index) {
-  if (index < 0 || static_cast<size_t>(index) >= presets.size()) return;
-  // A copy: the edits below call out to the host, which must not be able to pull the list
-  // from under us.
-  const PresetEntry entry = presets[static_cast<size_t>(index)];
-
-  std::array<double, kParamCount> values = defaultNormalizedValues();
-  if (entry.factoryIndex >= 0) {
-    const std::vector<FactoryPreset>& factory = factoryPresets();
-    if (static_cast<size_t>(entry.factoryIndex) < factory.size()) {
-      values = factoryPresetValues(factory[static_cast<size_t>(entry.factoryIndex)]);
-    }
-  } else {
-    // A file that cannot be read, or is refused (no longer a file, grown huge), loads as
-    // the defaults.
-    const platform::SmallFileResult read = platform::readSmallFile(entry.path);
-    if (read) readPresetText(std::string_view(read.bytes), values);
-  }
+  NormalizedValues values{};
+  if (!presets_.readSound(index, values)) return;
+  // The list's entry is read before the edits: they call out to the host, which must not
+  // be able to pull the list from under us.
+  const std::string name = presets_.entries()[static_cast<size_t>(index)].name;
 
   // Each value goes out as a complete edit so the host passes it on to the processor.
   for (const ParamSpec& spec : kParamSpecs) {
@@ -152,39 +192,18 @@ void Controller::loadPreset(int32_t index) {
     performEdit(id, value);
     endEdit(id);
   }
-  currentPreset = index;
-  currentPresetName = entry.name;
+  presets_.setCurrent(index, name);
+  notifyPresetsChanged();
 }
 
 bool Controller::savePreset(std::string_view typedName, std::string& message) {
-  const std::string name = presetNameFromTyped(typedName);
-  if (name.empty()) {
-    message = "Type a name first";
-    return false;
-  }
-
-  const std::filesystem::path folder = presetsFolder();
-  if (const std::string problem = ensureFolder(folder); !problem.empty()) {
-    message = "Couldn't save there: " + problem;
-    return false;
-  }
-
-  std::array<double, kParamCount> values{};
+  NormalizedValues values{};
   for (const ParamSpec& spec : kParamSpecs) {
     values[static_cast<size_t>(spec.id)] = getParamNormalized(static_cast<ParamID>(spec.id));
   }
-  if (!writeFileSafely(folder / (name + kPresetExtension), writePresetText(name, values))) {
-    message = "Couldn't save there";
-    return false;
-  }
-
-  rescanPresets();
-  for (size_t i = 0; i < presets.size(); ++i) {
-    if (presets[i].factoryIndex == -1 && presets[i].name == name) currentPreset = static_cast<int32_t>(i);
-  }
-  currentPresetName = name;
-  message = "Saved \"" + name + "\"";
-  return true;
+  const bool saved = presets_.save(typedName, values, message);
+  if (saved) notifyPresetsChanged();
+  return saved;
 }
 
 }  // namespace Tindral

@@ -1,30 +1,38 @@
 // The edit controller: publishes the 69 parameters to the host, maps the performance
-// controllers to MIDI, restores values from the processor's state, keeps the preset
-// library and the current preset's name. Every operation runs on the user-interface thread
-// (the host's, or the standalone program's window thread); none takes a lock.
+// controllers to MIDI, restores values from the processor's state, keeps the preset list
+// and the current preset's name, and is the editor's host (editor/editor_host.h): the
+// editor's gestures become the host's begin / perform / end edits, and every value the
+// controller is given is announced to the editor's listeners. Every operation runs on the
+// user-interface thread (the host's, or the standalone program's window thread); none
+// takes a lock.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "plugin/preset_library.h"
+#include "editor/editor_host.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "presets/preset_list.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 namespace Tindral {
 
-class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::Vst::IMidiMapping {
+class Controller : public Steinberg::Vst::EditControllerEx1,
+                   public Steinberg::Vst::IMidiMapping,
+                   public EditorHost {
  public:
   // Makes the editor for this controller. The controller stays headless: whoever composes
-  // the product (the plug-in bundle, the standalone program) links the editor and hands the
-  // controller this function; without one createView returns no view.
-  using ViewCreator = Steinberg::IPlugView* (*)(Controller& controller);
+  // the product (the VST 3 module, the standalone program) links the editor and hands the
+  // controller this function, with what that product gives the editor; without one
+  // createView returns no view.
+  using ViewCreator = std::function<Steinberg::IPlugView*(Controller& controller)>;
 
   Controller() = default;
-  explicit Controller(ViewCreator viewCreator) : viewCreator_(viewCreator) {}
-  void setViewCreator(ViewCreator creator) { viewCreator_ = creator; }
+  explicit Controller(ViewCreator viewCreator) : viewCreator_(std::move(viewCreator)) {}
+  void setViewCreator(ViewCreator creator) { viewCreator_ = std::move(creator); }
 
   // --- IPluginBase
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
@@ -32,7 +40,11 @@ class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::V
   // --- IEditController
   Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+  // Names the sound; the selection follows the name (PresetList::selectByName).
   Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+  // Sets the value and tells the editor's listeners.
+  Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
+                                                   Steinberg::Vst::ParamValue value) override;
   // "editor" (exactly) makes a new editor through the view creator; any other name none.
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
   // The base's lookups by index throw for an index out of range; no exception may reach
@@ -48,22 +60,34 @@ class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::V
                                                             Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                             Steinberg::Vst::ParamID& id) override;
 
-  // --- Preset library
-  // Rebuilds the list: factory presets, then the user's files sorted by name. Leaves the
-  // selection as it was, even when files appeared or vanished.
-  void rescanPresets();
+  // --- EditorHost: the gesture reaches the component handler (the host) as one
+  // beginEdit, a performEdit per value (each value also set here first), one endEdit.
+  // Ids that are no parameter of the table are ignored.
+  void beginGesture(int32_t id) override;
+  void performGesture(int32_t id, double normalized) override;
+  void endGesture(int32_t id) override;
+  double parameterValue(int32_t id) const override;
+  // The parameter's own text (getParamStringByValue), narrowed: the texts are ASCII.
+  std::string parameterText(int32_t id, double normalized) const override;
+  const std::vector<PresetEntry>& presetEntries() const override { return presets_.entries(); }
+  int32_t currentPreset() const override { return presets_.currentIndex(); }
+  const std::string& currentPresetName() const override { return presets_.currentName(); }
+  // Rebuilds the list from the presets folder; the selection stays.
+  void rescanPresets() override;
   // Applies the entry's sound (performance controls excepted) through edits the host sees,
   // and selects it. An index outside the list does nothing.
-  void loadPreset(int32_t index);
+  void loadPreset(int32_t index) override;
   // Saves the current sound as a user file under the cleaned-up typed name, rebuilds the
   // list and selects the saved entry. The message tells the user what happened.
-  bool savePreset(std::string_view typedName, std::string& message);
+  bool savePreset(std::string_view typedName, std::string& message) override;
+  void addListener(Listener* listener) override;
+  void removeListener(Listener* listener) override;
 
-  // Index into presets of the selected entry, -1 when none is selected.
-  int32_t currentPreset = 0;
-  // Shown in the preset bar; kept even when no entry is selected.
-  std::string currentPresetName = "Init";
-  std::vector<PresetEntry> presets;
+  // The preset list itself, for the standalone program's app sound file and the tests.
+  // Changing it directly tells no listener: call notifyPresetsChanged() afterwards.
+  PresetList& presets() { return presets_; }
+  const PresetList& presets() const { return presets_; }
+  void notifyPresetsChanged();
 
   OBJ_METHODS(Controller, EditControllerEx1)
   DEFINE_INTERFACES
@@ -72,7 +96,11 @@ class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::V
   REFCOUNT_METHODS(EditControllerEx1)
 
  private:
-  ViewCreator viewCreator_ = nullptr;
+  bool isParameter(int32_t id) const;
+
+  ViewCreator viewCreator_;
+  PresetList presets_;
+  std::vector<Listener*> listeners_;
 };
 
 }  // namespace Tindral

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   Tindral::ProgramOptions options;
   options.instanceFolder = argv[1];
   options.quitAfterFirstPaint = true;
-  options.onFirstPaint = [&] {
+  options.onFirstPaint = [&](Tindral::App&) {
     painted = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - entry)
                   .count();
   };

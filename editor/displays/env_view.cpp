@@ -44,12 +44,12 @@ void EnvView::draw(ui::CDrawContext* context) {
   // The times are the knobs' normalized positions: the picture keeps its proportions
   // readable from the shortest to the longest times.
   Shape s{};
-  s.a = 0.15 + 0.85 * norm(firstId_);
-  s.d = 0.15 + 0.85 * norm(firstId_ + 1);
+  s.a = 0.15 + 0.85 * norm(env_.attack);
+  s.d = 0.15 + 0.85 * norm(env_.decay);
   s.hold = 0.6;
-  s.r = 0.15 + 0.85 * norm(firstId_ + 3);
+  s.r = 0.15 + 0.85 * norm(env_.release);
   s.total = s.a + s.d + s.hold + s.r;
-  s.sustain = plain(firstId_ + 2);
+  s.sustain = plain(env_.sustain);
 
   auto fill = context->createGraphicsPath();
   addEnvelope(*fill, s, inner);

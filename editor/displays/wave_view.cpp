@@ -43,10 +43,10 @@ uint8_t WaveView::ghostAlpha(float e, float pos, bool on) {
 }
 
 std::string WaveView::caption() const {
-  const bool on = plain(firstId_) > 0.5;
-  const ParamSpec& tableSpec = paramSpec(firstId_ + 1);
-  const int32_t table = std::clamp(static_cast<int32_t>(plain(firstId_ + 1)), 0, tableSpec.choiceCount - 1);
-  const float pos = static_cast<float>(plain(firstId_ + 2));
+  const bool on = plain(osc_.on) > 0.5;
+  const ParamSpec& tableSpec = paramSpec(osc_.wavetable);
+  const int32_t table = std::clamp(static_cast<int32_t>(plain(osc_.wavetable)), 0, tableSpec.choiceCount - 1);
+  const float pos = static_cast<float>(plain(osc_.position));
   char text[96];
   std::snprintf(text, sizeof text, "%s   POS %d%%", on ? tableSpec.choices[table] : "OFF",
                 static_cast<int>(pos * 100 + 0.5));
@@ -59,9 +59,10 @@ void WaveView::draw(ui::CDrawContext* context) {
   drawPanel(context, r, 8, 4);
   const ui::CRect inner = ui::CRect(r).inset(10, 12);
 
-  const bool on = plain(firstId_) > 0.5;
-  const int32_t table = std::clamp(static_cast<int32_t>(plain(firstId_ + 1)), 0, WavetableBank::kTables - 1);
-  const float pos = static_cast<float>(plain(firstId_ + 2));
+  const bool on = plain(osc_.on) > 0.5;
+  const int32_t table =
+      std::clamp(static_cast<int32_t>(plain(osc_.wavetable)), 0, WavetableBank::kTables - 1);
+  const float pos = static_cast<float>(plain(osc_.position));
   const WavetableBank& bank = WavetableBank::instance();
 
   context->setLineWidth(1);

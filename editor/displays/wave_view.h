@@ -6,27 +6,28 @@
 #include <string>
 
 #include "editor/displays/display_panel.h"
+#include "model/param_groups.h"
 
 namespace Tindral {
 
 class WaveView : public DisplayView {
  public:
-  // firstId: the oscillator's first parameter (0 for oscillator A, 10 for B); its on
-  // switch, wavetable and position follow it.
-  WaveView(const ui::CRect& size, const ParamReader* reader, int32_t firstId)
-      : DisplayView(size, reader), firstId_(firstId) {}
+  // osc: the oscillator's ids (kOscAIds or kOscBIds); the view reads its on switch,
+  // wavetable and position.
+  WaveView(const ui::CRect& size, const ParamReader* reader, const OscIds& osc)
+      : DisplayView(size, reader), osc_(osc) {}
 
   ui::CView* newCopy() const override { return new WaveView(*this); }
   void draw(ui::CDrawContext* context) override;
 
-  int32_t firstId() const { return firstId_; }
+  const OscIds& osc() const { return osc_; }
   // The alpha of the ghost frame at table position e while the oscillator is at pos.
   static uint8_t ghostAlpha(float e, float pos, bool on);
   // "<table name>   POS <n>%", or "OFF   POS <n>%" while the oscillator is off.
   std::string caption() const;
 
  private:
-  int32_t firstId_;
+  OscIds osc_;
 };
 
 }  // namespace Tindral

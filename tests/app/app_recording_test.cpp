@@ -99,7 +99,7 @@ TEST_F(AppRecording, ARecordingRunningAtShutdownIsSaved) {
 TEST_F(AppRecording, SaveNoteRendersTheLastNoteAndNamesItAfterTheSound) {
   app.saveNote();  // before any note: C3
   EXPECT_EQ(app.messageText(), "Saved Tindral Init C3.wav");
-  controller_->currentPresetName = "Glass/Pad";
+  controller_->presets().setCurrent(controller_->currentPreset(), "Glass/Pad");
   app.noteOn(57, 0.5f);
   app.noteOff(57);
   app.saveNote();

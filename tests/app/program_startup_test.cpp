@@ -59,9 +59,8 @@ TEST(ProgramStartup, ByTheFirstPaintTheEngineKnowsEveryValueAndPlays) {
   options.instanceFolder = pattern;
   options.quitAfterFirstPaint = true;
   bool checked = false;
-  options.onFirstPaint = [&] {
-    auto* app = dynamic_cast<App*>(standaloneHooks());
-    ASSERT_NE(app, nullptr);
+  options.onFirstPaint = [&](App& program) {
+    App* app = &program;
     for (int32_t id = 0; id < kParamCount; ++id) EXPECT_EQ(app->parameterValue(id), expected[id]) << id;
     EXPECT_EQ(app->midiText(), "MIDI: Test Keys");
     EXPECT_EQ(app->openMidiInputCount(), 1u);
@@ -76,7 +75,6 @@ TEST(ProgramStartup, ByTheFirstPaintTheEngineKnowsEveryValueAndPlays) {
   };
   EXPECT_EQ(runProgram(options), 0);
   EXPECT_TRUE(checked);
-  EXPECT_EQ(standaloneHooks(), nullptr);
   EXPECT_EQ(midi.openPorts(), 0) << "MIDI closed at shutdown";
   std::filesystem::remove_all(pattern);
 }
@@ -99,11 +97,9 @@ TEST(ProgramStartup, ASkippedAppSoundFileIsNamedOnTheMessageLine) {
   options.instanceFolder = pattern;
   options.quitAfterFirstPaint = true;
   std::string message, soundName;
-  options.onFirstPaint = [&] {
-    auto* app = dynamic_cast<App*>(standaloneHooks());
-    ASSERT_NE(app, nullptr);
-    message = app->messageText();
-    soundName = app->controller->currentPresetName;
+  options.onFirstPaint = [&](App& app) {
+    message = app.messageText();
+    soundName = app.controller->currentPresetName();
   };
   EXPECT_EQ(runProgram(options), 0);
   EXPECT_EQ(message, "Skipped ~/config/Tindral/app-sound.txt: a folder, not a file");
@@ -152,9 +148,8 @@ TEST(ProgramStartup, DraggingTheVolumeKnobReachesTheEngine) {
   std::thread user;
   double volumeBefore = -1, volumeAfter = -1;
   float peakBefore = -1, peakAfter = -1;
-  options.onFirstPaint = [&] {
-    auto* app = dynamic_cast<App*>(standaloneHooks());
-    ASSERT_NE(app, nullptr);
+  options.onFirstPaint = [&](App& program) {
+    App* app = &program;
     // The user plays a held note from the keyboard and drags VOL down while it sounds.
     user = std::thread([&, app] {
       const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };

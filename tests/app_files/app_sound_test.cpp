@@ -87,7 +87,7 @@ TEST_F(AppSoundFileTest, LivesInTheConfigurationFolderWhichIsCreated) {
 TEST_F(AppSoundFileTest, SavedSoundComesBackInAFreshController) {
   set(ParamId::OscAOctave, 0.125);
   set(ParamId::ModWheel, 0.9);  // the mod wheel is the player's, not the sound's
-  controller_->currentPresetName = "Heat Reese";
+  controller_->presets().setCurrent(controller_->currentPreset(), "Heat Reese");
   ASSERT_TRUE(saveAppSound(*controller_, appSoundPath()));
   const std::string text = test::readFile(file());
   EXPECT_NE(text.find("\n4=0.125\n"), std::string::npos);
@@ -98,31 +98,31 @@ TEST_F(AppSoundFileTest, SavedSoundComesBackInAFreshController) {
   loadAppSound(*fresh, appSoundPath());
   EXPECT_DOUBLE_EQ(fresh->getParamNormalized(ParamId::OscAOctave), 0.125);
   EXPECT_EQ(fresh->getParamNormalized(ParamId::ModWheel), 0.0);
-  EXPECT_EQ(fresh->currentPresetName, "Heat Reese");
-  ASSERT_GE(fresh->currentPreset, 0);
-  EXPECT_EQ(fresh->presets[static_cast<size_t>(fresh->currentPreset)].name, "Heat Reese");
+  EXPECT_EQ(fresh->currentPresetName(), "Heat Reese");
+  ASSERT_GE(fresh->currentPreset(), 0);
+  EXPECT_EQ(fresh->presetEntries()[static_cast<size_t>(fresh->currentPreset())].name, "Heat Reese");
   fresh->terminate();
 }
 
 TEST_F(AppSoundFileTest, ANameSelectsItsPresetOnlyWhenAValueWasApplied) {
   const std::string factoryName = factoryPresets().at(3).name;
-  const int32_t initial = controller_->currentPreset;
+  const int32_t initial = controller_->currentPreset();
   applyAppSound(*controller_, parseAppSound("Tindral app sound 2\nname=" + factoryName + "\n"));
-  EXPECT_EQ(controller_->currentPresetName, factoryName);
-  EXPECT_EQ(controller_->currentPreset, initial);  // no value line: the selection stays
+  EXPECT_EQ(controller_->currentPresetName(), factoryName);
+  EXPECT_EQ(controller_->currentPreset(), initial);  // no value line: the selection stays
 
   applyAppSound(*controller_, parseAppSound("Tindral app sound 2\nname=" + factoryName + "\n2=0.5\n"));
-  EXPECT_EQ(controller_->currentPreset, 3);
+  EXPECT_EQ(controller_->currentPreset(), 3);
 
   applyAppSound(*controller_, parseAppSound("Tindral app sound 2\nname=Nothing Like It\n2=0.5\n"));
-  EXPECT_EQ(controller_->currentPreset, -1);
+  EXPECT_EQ(controller_->currentPreset(), -1);
 }
 
 TEST_F(AppSoundFileTest, MissingFileLeavesTheInitialSoundWithoutAWord) {
   const double before = value(ParamId::OscAOctave);
   EXPECT_EQ(loadAppSound(*controller_, appSoundPath()), "");
   EXPECT_EQ(value(ParamId::OscAOctave), before);
-  EXPECT_EQ(controller_->currentPresetName, "Init");
+  EXPECT_EQ(controller_->currentPresetName(), "Init");
 }
 
 // Whatever stands at the file's place, the program starts with the initial sound and

@@ -59,15 +59,15 @@ TEST(FilterView, ResponseSitsAtItsLevelInDecibels) {
 TEST(EnvView, SustainHoldsAtItsLevelInTheViewsColour) {
   constexpr ui::CCoord kW = 180, kH = 80;
   const CRect inner = CRect(test::viewRect(kW, kH)).inset(8, 8);
-  for (const auto& [colour, firstId] :
-       {std::pair{palette::kCyan, ParamId::AmpAttack}, std::pair{palette::kMagenta, ParamId::ModAttack}}) {
+  for (const auto& [colour, env] :
+       {std::pair{palette::kCyan, kAmpEnvIds}, std::pair{palette::kMagenta, kModEnvIds}}) {
     for (double sustain : {0.0, 0.3, 1.0}) {
       ParamValues values;
-      values.setNormalized(firstId, 0.2);
-      values.setNormalized(firstId + 1, 0.5);
-      values.setPlain(firstId + 2, sustain);
-      values.setNormalized(firstId + 3, 0.7);
-      auto t = test::drawAlone(kW, kH, [&](CRect r) { return new EnvView(r, &values, firstId, colour); });
+      values.setNormalized(env.attack, 0.2);
+      values.setNormalized(env.decay, 0.5);
+      values.setPlain(env.sustain, sustain);
+      values.setNormalized(env.release, 0.7);
+      auto t = test::drawAlone(kW, kH, [&](CRect r) { return new EnvView(r, &values, env, colour); });
       const double a = 0.15 + 0.85 * 0.2, d = 0.15 + 0.85 * 0.5, r = 0.15 + 0.85 * 0.7;
       const double holdMiddle = inner.left + inner.getWidth() * (a + d + 0.3) / (a + d + 0.6 + r);
       const auto core = [&](CColor c) {

@@ -63,7 +63,6 @@ TEST_F(EditorRefreshTest, EveryAutomatedParameterLeavesTheWindowAsAFullRepaintWo
       window_->renderAll();
     }
     set(id, moved(value(id)));
-    editor_->onTimer();
     expectSameAsFullRepaint(paramSpec(id).name);
   }
 }
@@ -73,14 +72,12 @@ TEST_F(EditorRefreshTest, SeveralChangesInOneRefreshAndChangesOnHiddenPages) {
   set(OscBPosition, 0.8);
   set(FilterCutoff, 0.2);
   set(OscALevel, 0.1);
-  editor_->onTimer();
   expectSameAsFullRepaint("three at once");
 
   // The Heat and delay pictures change while their pages are hidden, then each is shown.
   set(HeatMix, 0.9);
   set(HeatMidCurve, 1.0);
   set(DelayMix, 0.05);
-  editor_->onTimer();
   expectSameAsFullRepaint("hidden pages");
   for (int32_t page : {2, 1, 0}) {
     editor_->selectTab(page);
@@ -89,7 +86,6 @@ TEST_F(EditorRefreshTest, SeveralChangesInOneRefreshAndChangesOnHiddenPages) {
 
   // A preset changes almost everything.
   controller_->loadPreset(5);
-  editor_->onTimer();
   expectSameAsFullRepaint("preset 5");
 }
 

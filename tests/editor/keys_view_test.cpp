@@ -19,7 +19,7 @@ using Log = std::vector<std::string>;
 const CRect kKeys(152, 674, 768, 758);
 
 TEST(KeysView, ThreeOctavesAndTheTopCWithBlackKeysOnTheBoundaries) {
-  KeysView keys(kKeys);
+  KeysView keys(kKeys, nullptr);
   EXPECT_EQ(keys.getBaseNote(), 48);
   int white = 0, black = 0;
   for (int n = 48; n <= 84; ++n) (KeysView::isBlack(n) ? black : white)++;
@@ -37,7 +37,7 @@ TEST(KeysView, ThreeOctavesAndTheTopCWithBlackKeysOnTheBoundaries) {
 }
 
 TEST(KeysView, BlackKeysWinOverlapsVelocityGrowsTowardsTheBottomEdge) {
-  KeysView keys(kKeys);
+  KeysView keys(kKeys, nullptr);
   EXPECT_EQ(keys.noteAt(CPoint(178, 680)).note, 49);  // over C#, inside C's rectangle too
   EXPECT_EQ(keys.noteAt(CPoint(178, 740)).note, 48);  // below the black key
   EXPECT_EQ(keys.noteAt(CPoint(151, 700)).note, -1);  // left of the keyboard
@@ -61,7 +61,7 @@ TEST(KeysView, BlackKeysWinOverlapsVelocityGrowsTowardsTheBottomEdge) {
 TEST(KeysView, ClickPlaysDragSlidesFromBlackToWhiteAndLeavingReleases) {
   TestFrame t(CRect(0, 0, 1000, 764));
   TestHooks hooks;
-  auto* keys = t.add(new KeysView(kKeys));
+  auto* keys = t.add(new KeysView(kKeys, &hooks));
 
   t.window().mouseDown(CPoint(180, 690));  // C#2
   EXPECT_EQ(keys->getPressedNote(), 49);
@@ -83,7 +83,7 @@ TEST(KeysView, ClickPlaysDragSlidesFromBlackToWhiteAndLeavingReleases) {
 TEST(KeysView, HeldNotesLightTheirKeys) {
   TestFrame t(CRect(0, 0, 1000, 764));
   TestHooks hooks;
-  t.add(new KeysView(kKeys));
+  t.add(new KeysView(kKeys, &hooks));
   const CPoint dKey(194, 740), dSharpKey(208, 690);
   t.window().renderAll();
   const ui::CColor idleWhite = t.at(dKey), idleBlack = t.at(dSharpKey);
@@ -101,7 +101,7 @@ TEST(KeysView, HeldNotesLightTheirKeys) {
 
 TEST(KeysView, WithoutTheProgramTheKeysPlayNothing) {
   TestFrame t(CRect(0, 0, 1000, 764));
-  auto* keys = t.add(new KeysView(kKeys));
+  auto* keys = t.add(new KeysView(kKeys, nullptr));
   EXPECT_FALSE(t.window().mouseDown(CPoint(200, 700)));
   t.window().mouseUp(CPoint(200, 700));
   EXPECT_EQ(keys->getPressedNote(), -1);

@@ -1,11 +1,11 @@
-// The readers the display views take: over the real edit controller, values and plain
+// The readers the display views take: over the editor's host (the real edit controller),
 // values come from its parameters; over a table, from the parameter table's mapping.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "editor/controller_reader.h"
 #include "editor/displays/filter_view.h"
+#include "editor/host_reader.h"
 #include "editor/param_values.h"
 #include "tests/editor/display_test_support.h"
 #include "tests/plugin/controller_test_support.h"
@@ -13,10 +13,10 @@
 namespace Tindral {
 namespace {
 
-using ReaderOverController = test::ControllerTest;
+using ReaderOverHost = test::ControllerTest;
 
-TEST_F(ReaderOverController, ReadsTheControllersValuesAndPlainValues) {
-  const ControllerReader reader(controller_);
+TEST_F(ReaderOverHost, ReadsTheControllersValuesAndPlainValues) {
+  const HostReader reader(*controller_);
   for (int32_t id = 0; id < kParamCount; ++id) {
     EXPECT_DOUBLE_EQ(reader.normalized(id), value(id)) << id;
     EXPECT_DOUBLE_EQ(reader.plain(id), paramSpec(id).defaultValue) << id;
@@ -30,12 +30,12 @@ TEST_F(ReaderOverController, ReadsTheControllersValuesAndPlainValues) {
   EXPECT_DOUBLE_EQ(reader.plain(ParamId::OscAWavetable), 5);
 }
 
-// A view over the controller draws what the same values in a table draw: the editor's
+// A view over the host draws what the same values in a table draw: the editor's
 // pictures are the ones the tests and the gallery check.
-TEST_F(ReaderOverController, ViewDrawsAsOverTheSameValuesInATable) {
+TEST_F(ReaderOverHost, ViewDrawsAsOverTheSameValuesInATable) {
   set(ParamId::FilterType, toNormalized(paramSpec(ParamId::FilterType), 2));
   set(ParamId::FilterResonance, 0.7);
-  const ControllerReader reader(controller_);
+  const HostReader reader(*controller_);
   ParamValues table;
   for (int32_t id = 0; id < kParamCount; ++id) table.setNormalized(id, value(id));
   auto a = test::drawAlone(160, 112, [&](ui::CRect r) { return new FilterView(r, &reader); });
@@ -62,10 +62,6 @@ TEST(ParamValues, StartAtDefaultsOrAPresetAndClampWhatIsSet) {
     EXPECT_NEAR(reese.plain(ParamId::HeatMix), 0.8, 1e-9);
     EXPECT_NEAR(reese.plain(ParamId::FilterCutoff), 1100, 1e-6);
   }
-
-  const ControllerReader none(nullptr);  // no controller: every default
-  EXPECT_NEAR(none.plain(ParamId::HeatSplitMidHigh), 3200, 1e-6);
-  EXPECT_DOUBLE_EQ(none.normalized(ParamId::OscAOn), 1);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class PlayPanelTest : public ControllerTest {
     ControllerTest::SetUp();
     if (HasFatalFailure()) return;
     hooks_ = std::make_unique<TestHooks>();
-    editor_ = Steinberg::owned(new ZelEditor(controller_.get()));
+    editor_ = Steinberg::owned(new ZelEditor(*controller_, EditorContext{hooks_.get()}, controller_.get()));
     ASSERT_TRUE(editor_->open(nullptr, ui::PlatformType::kOffscreen));
     window_ = ui::offscreenWindowOf(*editor_->getFrame());
     window_->focusChanged(true);
@@ -75,14 +75,14 @@ TEST_F(PlayPanelTest, PanelSitsAtTheBottomWithTheOctaveOfItsKeyboard) {
 }
 
 TEST_F(PlayPanelTest, OctaveButtonsAndZXStopAtTheLimits) {
-  for (int i = 0; i < 4; ++i) clickTag(PlayPanel::kOctaveDown);
+  for (int i = 0; i < 4; ++i) clickTag(kOctaveDownTag);
   EXPECT_EQ(panel().getBaseNote(), 12);
   EXPECT_EQ(octaveText(), "C-1 - C2");
   EXPECT_EQ(panel().getKeys()->getBaseNote(), 12);
   for (int i = 0; i < 7; ++i) type('x');
   EXPECT_EQ(panel().getBaseNote(), 84);
   EXPECT_EQ(octaveText(), "C5 - C8");
-  clickTag(PlayPanel::kOctaveUp);
+  clickTag(kOctaveUpTag);
   EXPECT_EQ(panel().getBaseNote(), 84);
   press('z', {}, true);  // an auto-repeat moves nothing
   EXPECT_EQ(panel().getBaseNote(), 84);
@@ -158,17 +158,17 @@ TEST_F(PlayPanelTest, EveryPlayedNoteIsReleased) {
 
 TEST_F(PlayPanelTest, ButtonsReachTheProgramAndTheRefreshShowsItsState) {
   hooks_->seconds = 75.6;
-  clickTag(PlayPanel::kRecord);
+  clickTag(kRecordTag);
   EXPECT_EQ(panel().getRecordButton()->getTitle(), "STOP");
   EXPECT_EQ(panel().getRecordingLabel()->getText(), "recording  1:15");
-  clickTag(PlayPanel::kRecord);
+  clickTag(kRecordTag);
   EXPECT_EQ(panel().getRecordButton()->getTitle(), "REC");
   EXPECT_EQ(panel().getRecordingLabel()->getText(), "");
 
   hooks_->message = "Saved Tindral Init C3.wav";
   hooks_->status = "48000 Hz, float - MIDI: none";
-  clickTag(PlayPanel::kSaveNote);
-  clickTag(PlayPanel::kFolder);
+  clickTag(kSaveNoteTag);
+  clickTag(kFolderTag);
   EXPECT_EQ(hooks_->calls, (Log{"toggleRecording", "toggleRecording", "saveNote", "openFolder"}));
   EXPECT_EQ(panel().getMessageLabel()->getText(), "Saved Tindral Init C3.wav");
   EXPECT_EQ(panel().getStatusLabel()->getText(), "48000 Hz, float - MIDI: none");
@@ -203,8 +203,7 @@ TEST_F(PlayPanelTest, ClosingSilencesAndForgetsHeldKeysTheOctaveStays) {
 }
 
 TEST(PlayPanelInThePlugin, IsNotBuiltAndKeysPlayNothing) {
-  ASSERT_EQ(standaloneHooks(), nullptr);
-  PlayPanel panel(nullptr);
+  PlayPanel panel(nullptr, nullptr);
   ui::CFrame* frame = new ui::CFrame(ui::CRect(0, 0, 100, 100), nullptr);
   ui::KeyboardEvent event;
   event.character = 'a';

@@ -16,7 +16,7 @@ using namespace ParamId;
 class PresetBarTest : public EditorTest {
  protected:
   PresetBar& bar() { return editor_->getPresetBar(); }
-  int32_t lastIndex() const { return static_cast<int32_t>(controller_->presets.size()) - 1; }
+  int32_t lastIndex() const { return static_cast<int32_t>(controller_->presetEntries().size()) - 1; }
   bool key(ui::VirtualKey virt) { return window_->keyDown(0, virt); }
   bool normalState() {
     return !bar().inSaveMode() && bar().getNameButton()->isVisible() && !bar().getNameEntry()->isVisible() &&
@@ -35,16 +35,16 @@ TEST_F(PresetBarTest, StepButtonsWrapAndStartAtTheFirstEntryWithoutACurrentPrese
   const Case cases[] = {{0, true, 1},  {last, true, 0}, {0, false, last},
                         {3, false, 2}, {-1, true, 0},   {-1, false, 0}};
   for (const Case& c : cases) {
-    controller_->currentPreset = c.current;
+    controller_->presets().setCurrent(c.current, controller_->currentPresetName());
     click(c.next ? static_cast<ui::CView&>(*bar().getNextButton()) : *bar().getPreviousButton());
-    EXPECT_EQ(controller_->currentPreset, c.expected) << c.current << (c.next ? " >" : " <");
+    EXPECT_EQ(controller_->currentPreset(), c.expected) << c.current << (c.next ? " >" : " <");
   }
 }
 
 TEST_F(PresetBarTest, SteppingShowsTheNewSoundInKnobsAtOnce) {
   click(*bar().getNextButton());
-  const PresetEntry& entry = controller_->presets[1];
-  EXPECT_EQ(controller_->currentPresetName, entry.name);
+  const PresetEntry& entry = controller_->presetEntries()[1];
+  EXPECT_EQ(controller_->currentPresetName(), entry.name);
   EXPECT_EQ(bar().getNameButton()->getText(), entry.name);
   // No tick has passed: the refresh ran with the load.
   EXPECT_FLOAT_EQ(control(FilterCutoff).getValue(), static_cast<float>(value(FilterCutoff)));
@@ -70,7 +70,7 @@ TEST_F(PresetBarTest, SaveProposesMySoundForInitAndTheNameOtherwiseAndTakesTheKe
 
   bar().selectPreset(2);
   click(*bar().getSaveButton());
-  EXPECT_EQ(bar().getNameEntry()->getText(), controller_->presets[2].name);
+  EXPECT_EQ(bar().getNameEntry()->getText(), controller_->presetEntries()[2].name);
 }
 
 TEST_F(PresetBarTest, TypedNameSavedWithReturnLeavesSaveModeWithTheFolderInTheStatus) {
@@ -84,8 +84,8 @@ TEST_F(PresetBarTest, TypedNameSavedWithReturnLeavesSaveModeWithTheFolderInTheSt
   EXPECT_TRUE(normalState());
   EXPECT_FALSE(window_->hasKeyboardFocus());
   EXPECT_EQ(bar().getStatus()->getText(), "Saved \"Warm Pad\"  (~/Documents/Tindral Presets)");
-  EXPECT_EQ(controller_->currentPresetName, "Warm Pad");
-  EXPECT_EQ(controller_->presets[static_cast<size_t>(controller_->currentPreset)].name, "Warm Pad");
+  EXPECT_EQ(controller_->currentPresetName(), "Warm Pad");
+  EXPECT_EQ(controller_->presetEntries()[static_cast<size_t>(controller_->currentPreset())].name, "Warm Pad");
 }
 
 TEST_F(PresetBarTest, AFailedSaveStaysInSaveModeWithTheControllersMessage) {
@@ -157,7 +157,7 @@ TEST_F(PresetBarTest, ManyUserPresetsNarrowTheColumnsSoEveryEntryStaysReachable)
   EXPECT_EQ(last.text, "User 149");
   window_->mouseDown(last.rect.getCenter());
   window_->mouseUp(last.rect.getCenter());
-  EXPECT_EQ(controller_->currentPresetName, "User 149");
+  EXPECT_EQ(controller_->currentPresetName(), "User 149");
 }
 
 TEST_F(PresetBarTest, AHeaderCannotBePickedAndAnEntryLoads) {
@@ -169,7 +169,7 @@ TEST_F(PresetBarTest, AHeaderCannotBePickedAndAnEntryLoads) {
   window_->mouseDown(header.rect.getCenter());
   window_->mouseUp(header.rect.getCenter());
   EXPECT_FALSE(popup->isShown());
-  EXPECT_EQ(controller_->currentPreset, 0);
+  EXPECT_EQ(controller_->currentPreset(), 0);
   EXPECT_TRUE(handler_->edits.empty());
 
   click(*bar().getNameButton());
@@ -180,7 +180,7 @@ TEST_F(PresetBarTest, AHeaderCannotBePickedAndAnEntryLoads) {
   const ui::CPoint where = pick->rect.getCenter();
   window_->mouseDown(where);
   window_->mouseUp(where);
-  EXPECT_EQ(controller_->currentPreset, 5);
+  EXPECT_EQ(controller_->currentPreset(), 5);
   EXPECT_FALSE(handler_->edits.empty());
 }
 

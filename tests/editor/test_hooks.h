@@ -1,6 +1,6 @@
 // A stand-in for the standalone program behind the editor: it records every hook call,
-// keeps note-down flags as the program does, and returns the texts a test sets. While one
-// exists it is the process-wide hooks pointer.
+// keeps note-down flags as the program does, and returns the texts a test sets. A test
+// passes it in the editor's context.
 #pragma once
 
 #include <array>
@@ -13,8 +13,7 @@ namespace Tindral::test {
 
 class TestHooks : public StandaloneHooks {
  public:
-  TestHooks() { standaloneHooks() = this; }
-  ~TestHooks() override { standaloneHooks() = nullptr; }
+  TestHooks() = default;
   TestHooks(const TestHooks&) = delete;
   TestHooks& operator=(const TestHooks&) = delete;
 

@@ -17,8 +17,8 @@ using ui::CRect;
 
 constexpr ui::CCoord kW = 222, kH = 136;  // the editor's size
 
-std::unique_ptr<test::TestFrame> drawWave(const ParamValues& values, int32_t firstId) {
-  return test::drawAlone(kW, kH, [&](CRect r) { return new WaveView(r, &values, firstId); });
+std::unique_ptr<test::TestFrame> drawWave(const ParamValues& values, const OscIds& osc) {
+  return test::drawAlone(kW, kH, [&](CRect r) { return new WaveView(r, &values, osc); });
 }
 
 // Counts the caption's pixels that pass the test, over the caption's strip of the view.
@@ -37,14 +37,14 @@ bool nearColour(CColor c, CColor want, int tolerance) {
 
 TEST(WaveView, OscillatorOffShowsOnlyFaintFramesAndTheOffCaption) {
   const ParamValues defaults;  // oscillator B is off, at position 0.3
-  const WaveView view(CRect(0, 0, kW, kH), &defaults, ParamId::OscBOn);
+  const WaveView view(CRect(0, 0, kW, kH), &defaults, kOscBIds);
   EXPECT_EQ(view.caption(), "OFF   POS 30%");
   for (int i = 0; i <= 30; i += 2) EXPECT_EQ(WaveView::ghostAlpha(i / 31.0f, 0.3f, false), 14) << i;
 
-  auto off = drawWave(defaults, ParamId::OscBOn);
+  auto off = drawWave(defaults, kOscBIds);
   ParamValues on = defaults;
   on.setPlain(ParamId::OscBOn, 1);
-  auto lit = drawWave(on, ParamId::OscBOn);
+  auto lit = drawWave(on, kOscBIds);
 
   // No bright frame: nothing in the wave area comes near the cyan the current frame has.
   const CRect inner = CRect(test::viewRect(kW, kH)).inset(10, 12);
@@ -69,7 +69,7 @@ TEST(WaveView, BasicShapesAtZeroCaptionAndFrameAlphas) {
   values.setPlain(ParamId::OscAOn, 1);
   values.setPlain(ParamId::OscAWavetable, 0);
   values.setPlain(ParamId::OscAPosition, 0);
-  const WaveView view(CRect(0, 0, kW, kH), &values, ParamId::OscAOn);
+  const WaveView view(CRect(0, 0, kW, kH), &values, kOscAIds);
   EXPECT_EQ(view.caption(), "Basic Shapes   POS 0%");
   // The frame at the position is the brightest ghost; a third of the table away they all
   // fade to the floor.
@@ -98,7 +98,7 @@ TEST(WaveView, BrightFrameFollowsTheBankAsThePositionMoves) {
     values.setPlain(ParamId::OscBOn, 1);
     values.setPlain(ParamId::OscBWavetable, c.table);
     values.setPlain(ParamId::OscBPosition, c.position);
-    auto t = drawWave(values, ParamId::OscBOn);
+    auto t = drawWave(values, kOscBIds);
     const float pos = static_cast<float>(values.plain(ParamId::OscBPosition));
     for (int j : {7, 30, 63, 91, 122}) {
       const double x = inner.left + inner.getWidth() * j / 140.0;

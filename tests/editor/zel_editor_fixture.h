@@ -23,7 +23,7 @@ class EditorTest : public ControllerTest {
     if (HasFatalFailure()) return;
     handler_ = Steinberg::owned(new RecordingHandler());
     controller_->setComponentHandler(handler_);
-    editor_ = Steinberg::owned(new ZelEditor(controller_.get()));
+    editor_ = Steinberg::owned(new ZelEditor(*controller_, EditorContext{}, controller_.get()));
     ASSERT_TRUE(editor_->open(nullptr, ui::PlatformType::kOffscreen));
     window_ = ui::offscreenWindowOf(*editor_->getFrame());
     ASSERT_NE(window_, nullptr);

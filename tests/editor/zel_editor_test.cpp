@@ -2,10 +2,15 @@
 // Ctrl+click to default, and the refresh that brings outside changes back.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "editor/ring_knob.h"
 #include "editor/standalone_hooks.h"
 #include "editor/tab_button.h"
 #include "model/params.h"
+#include "tests/editor/test_hooks.h"
 #include "tests/editor/zel_editor_fixture.h"
 #include "ui/knob.h"
 #include "ui/view_container.h"
@@ -82,7 +87,6 @@ TEST_F(EditorTest, KnobDragReachesTheHostAsOneBracketedEditWithTheValueText) {
 
 TEST_F(EditorTest, CtrlClickSetsTheDefaultInsideOneEdit) {
   set(FilterEnvAmount, 0.9);
-  editor_->onTimer();
   ui::Modifiers ctrl;
   ctrl.add(ui::ModifierKey::Control);
   click(control(FilterEnvAmount), ctrl);
@@ -112,7 +116,6 @@ TEST_F(EditorTest, ToggleAndChoiceListEditsAreBracketed) {
 TEST_F(EditorTest, RefreshBringsAutomationIntoKnobTextAndDisplaysButNotUnderADrag) {
   window_->render();
   set(FilterCutoff, 0.3);
-  editor_->onTimer();
   EXPECT_FLOAT_EQ(control(FilterCutoff).getValue(), 0.3f);
   EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, 0.3));
   // Of the displays shown only the filter's reads the cutoff: it alone is repainted (the
@@ -128,7 +131,6 @@ TEST_F(EditorTest, RefreshBringsAutomationIntoKnobTextAndDisplaysButNotUnderADra
   ui::CControl& knob = control(FilterCutoff);
   window_->mouseDown(centreOf(knob));
   set(FilterCutoff, 0.1);
-  editor_->onTimer();
   EXPECT_FLOAT_EQ(knob.getValue(), 0.3f);
   EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, 0.1));
   window_->mouseUp(centreOf(knob));
@@ -136,7 +138,6 @@ TEST_F(EditorTest, RefreshBringsAutomationIntoKnobTextAndDisplaysButNotUnderADra
   // Choice buttons and toggles follow too.
   set(FilterType, 1.0);
   set(OscAOn, 0.0);
-  editor_->onTimer();
   EXPECT_FLOAT_EQ(control(FilterType).getValue(), 1.0f);
   EXPECT_FLOAT_EQ(control(OscAOn).getValue(), 0.0f);
 }
@@ -145,7 +146,6 @@ TEST_F(EditorTest, AParameterWithoutControlRepaintsNothing) {
   window_->render();
   set(PitchBend, 0.9);
   set(FilterCutoff, value(FilterCutoff) + 1e-7);  // within the tolerance
-  editor_->onTimer();
   EXPECT_FALSE(window_->render());
 }
 
@@ -155,7 +155,6 @@ TEST_F(EditorTest, ReopensOnTheFirstPageAndRefusesASecondOpen) {
   editor_->close();
   EXPECT_EQ(editor_->getFrame(), nullptr);
   EXPECT_EQ(editor_->getControl(FilterCutoff), nullptr);
-  editor_->onTimer();  // closed: nothing to refresh, nothing breaks
 
   set(FilterCutoff, 0.2);  // changed while closed
   ASSERT_TRUE(editor_->open(nullptr, ui::PlatformType::kOffscreen));
@@ -166,37 +165,62 @@ TEST_F(EditorTest, ReopensOnTheFirstPageAndRefusesASecondOpen) {
   EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, 0.2));
 }
 
-struct SilentHooks : StandaloneHooks {
-  void noteOn(int, float) override {}
-  void noteOff(int) override {}
-  bool isNoteDown(int) override { return false; }
-  void allNotesOff() override { ++allOff; }
-  void toggleRecording() override {}
-  bool isRecording() override { return false; }
-  double recordingSeconds() override { return 0; }
-  void saveNote() override {}
-  void openFolder() override {}
-  std::string statusText() override { return {}; }
-  std::string messageText() override { return {}; }
-  int allOff = 0;
-};
-
-TEST_F(EditorTest, WithStandaloneHooksTheEditorIs764HighAndSilencesNotesOnClose) {
-  SilentHooks hooks;
-  standaloneHooks() = &hooks;
-  auto standalone = Steinberg::owned(new ZelEditor(controller_.get()));
-  Steinberg::ViewRect r;
-  standalone->getSize(&r);
-  EXPECT_EQ(r.getWidth(), 1000);
-  EXPECT_EQ(r.getHeight(), 764);
+// A plug-in editor and a standalone one in one process at once, each with its own context:
+// the sizes, the play panel, the keys and the notes on close follow each editor's own.
+TEST_F(EditorTest, EditorsOfDifferentContextsLiveSideBySide) {
+  TestHooks hooks;
+  auto standalone = Steinberg::owned(new ZelEditor(*controller_, EditorContext{&hooks}, controller_.get()));
   ASSERT_TRUE(standalone->open(nullptr, ui::PlatformType::kOffscreen));
-  EXPECT_EQ(standalone->getFrame()->getViewSize().getHeight(), 764);
-  standalone->close();
-  EXPECT_EQ(hooks.allOff, 1);
-  standaloneHooks() = nullptr;
+  // Made while the standalone editor is open, and over the same controller.
+  auto plugin = Steinberg::owned(new ZelEditor(*controller_, EditorContext{}, controller_.get()));
+  ASSERT_TRUE(plugin->open(nullptr, ui::PlatformType::kOffscreen));
 
-  editor_->getSize(&r);
-  EXPECT_EQ(r.getHeight(), 640);
+  for (const auto& [editor, height, standaloneEditor] :
+       {std::tuple{standalone.get(), 764, true}, std::tuple{plugin.get(), 640, false},
+        std::tuple{editor_.get(), 640, false}}) {
+    Steinberg::ViewRect r;
+    editor->getSize(&r);
+    EXPECT_EQ(r.getWidth(), 1000);
+    EXPECT_EQ(r.getHeight(), height);
+    EXPECT_EQ(editor->getFrame()->getViewSize().getHeight(), height);
+    EXPECT_EQ(editor->isStandalone(), standaloneEditor);
+    EXPECT_EQ(editor->getPlayPanel().isBuilt(), standaloneEditor);
+  }
+
+  // The computer keyboard plays only in the standalone editor.
+  ui::OffscreenWindow* pluginWindow = ui::offscreenWindowOf(*plugin->getFrame());
+  ui::OffscreenWindow* standaloneWindow = ui::offscreenWindowOf(*standalone->getFrame());
+  pluginWindow->keyDown('a', {}, {}, false);
+  pluginWindow->keyUp('a', {}, {});
+  EXPECT_TRUE(hooks.notes.empty());
+  standaloneWindow->keyDown('a', {}, {}, false);
+  standaloneWindow->keyUp('a', {}, {});
+  EXPECT_EQ(hooks.noteLog(), (std::vector<std::string>{"on 60", "off 60"}));
+
+  // An edit in one editor shows in the others.
+  click(control(OscBOn));
+  EXPECT_NE(value(OscBOn), 0.0);
+  EXPECT_FLOAT_EQ(plugin->getControl(OscBOn)->getValue(), static_cast<float>(value(OscBOn)));
+  EXPECT_FLOAT_EQ(standalone->getControl(OscBOn)->getValue(), static_cast<float>(value(OscBOn)));
+
+  // Closing the plug-in editor silences nothing; closing the standalone one does.
+  plugin->close();
+  EXPECT_TRUE(hooks.calls.empty());
+  standalone->close();
+  EXPECT_EQ(hooks.calls, (std::vector<std::string>{"allNotesOff"}));
+}
+
+// An editor that goes away, closed or still open, hears of no change after it.
+TEST_F(EditorTest, AnEditorThatIsGoneIsToldNothing) {
+  auto open = Steinberg::owned(new ZelEditor(*controller_, EditorContext{}, controller_.get()));
+  ASSERT_TRUE(open->open(nullptr, ui::PlatformType::kOffscreen));
+  open = nullptr;  // released while open
+  auto closed = Steinberg::owned(new ZelEditor(*controller_, EditorContext{}, controller_.get()));
+  ASSERT_TRUE(closed->open(nullptr, ui::PlatformType::kOffscreen));
+  closed->close();
+  set(FilterCutoff, 0.3);  // would reach freed or closed editors (the sanitizers see it)
+  controller_->loadPreset(3);
+  EXPECT_FLOAT_EQ(control(FilterCutoff).getValue(), static_cast<float>(value(FilterCutoff)));
 }
 
 }  // namespace

@@ -148,9 +148,10 @@ TEST_F(HostEditor, EmbedsOnTheHostLoopTakesClicksAndDragsAndShowsAutomation) {
   if (!ui::test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   attach();
   EXPECT_EQ(ui::test::property32(window_, "_XEMBED_INFO").size(), 2u);
-  // The X connection and the 40 ms refresh run on the host's loop.
+  // The X connection runs on the host's loop. No 40 ms refresh polls the values: the
+  // controller's notices bring changes in.
   EXPECT_GE(host_.registrations(), 2u);
-  EXPECT_NE(std::find(host_.timerPeriods.begin(), host_.timerPeriods.end(), 40u), host_.timerPeriods.end());
+  EXPECT_EQ(std::find(host_.timerPeriods.begin(), host_.timerPeriods.end(), 40u), host_.timerPeriods.end());
   // No keyboard grab: the focus stays where the host had it.
   EXPECT_NE(ui::test::inputFocus(), window_);
 
@@ -173,7 +174,7 @@ TEST_F(HostEditor, EmbedsOnTheHostLoopTakesClicksAndDragsAndShowsAutomation) {
   EXPECT_EQ(std::count(edits_.log.begin(), edits_.log.end(), "b24"), 1);
   EXPECT_LT(instance_->controller()->getParamNormalized(kCutoff), before);
 
-  // Host automation shows in the knob and its value text within a refresh or two.
+  // Host automation shows in the knob and its value text at the next paint.
   settle();
   const auto knobBefore = area(pixels(), 180, 385, 255, 465);
   instance_->controller()->setParamNormalized(kCutoff, 1.0);

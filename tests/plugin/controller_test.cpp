@@ -197,12 +197,12 @@ using ComponentState = ControllerTest;
 TEST_F(ComponentState, ProcessorStreamSetsEveryParameterAndNotThePreset) {
   std::array<double, kParamCount> values{};
   for (int32_t id = 0; id < kParamCount; ++id) values[static_cast<size_t>(id)] = (id % 10) * 0.1 + 0.05;
-  controller_->currentPreset = 3;
-  controller_->currentPresetName = "Keep me";
+  controller_->presets().setCurrent(3, controller_->currentPresetName());
+  controller_->presets().setCurrent(controller_->currentPreset(), "Keep me");
   EXPECT_EQ(controller_->setComponentState(streamOf(processorStream(values))), kResultOk);
   for (int32_t id = 0; id < kParamCount; ++id) EXPECT_EQ(value(id), values[static_cast<size_t>(id)]) << id;
-  EXPECT_EQ(controller_->currentPreset, 3);
-  EXPECT_EQ(controller_->currentPresetName, "Keep me");
+  EXPECT_EQ(controller_->currentPreset(), 3);
+  EXPECT_EQ(controller_->currentPresetName(), "Keep me");
 }
 
 TEST_F(ComponentState, VersionOneValuesAreUpgraded) {
@@ -280,7 +280,7 @@ TEST_F(ControllerState, WritesTheNameWithItsLength) {
   EXPECT_EQ(controller_->getState(out), kResultOk);
   EXPECT_EQ(bytesOf(*out), Bytes().i32(4).text("Init").str());
 
-  controller_->currentPresetName = "";
+  controller_->presets().setCurrent(controller_->currentPreset(), "");
   auto empty = owned(new MemoryStream());
   EXPECT_EQ(controller_->getState(empty), kResultOk);
   EXPECT_EQ(bytesOf(*empty), Bytes().i32(0).str());
@@ -289,8 +289,8 @@ TEST_F(ControllerState, WritesTheNameWithItsLength) {
 
 TEST_F(ControllerState, RoundTripSelectsTheEntryOfThatName) {
   const int32_t index = 5;
-  const std::string name = controller_->presets[index].name;
-  controller_->currentPresetName = name;
+  const std::string name = controller_->presetEntries()[index].name;
+  controller_->presets().setCurrent(controller_->currentPreset(), name);
   auto out = owned(new MemoryStream());
   ASSERT_EQ(controller_->getState(out), kResultOk);
 
@@ -298,51 +298,53 @@ TEST_F(ControllerState, RoundTripSelectsTheEntryOfThatName) {
   ASSERT_EQ(restored->initialize(nullptr), kResultOk);
   out->seek(0, IBStream::kIBSeekSet, nullptr);
   EXPECT_EQ(restored->setState(out), kResultOk);
-  EXPECT_EQ(restored->currentPresetName, name);
+  EXPECT_EQ(restored->currentPresetName(), name);
   // Factory names may repeat across categories; the last entry of the name wins.
   int32_t last = -1;
-  for (size_t i = 0; i < restored->presets.size(); ++i) {
-    if (restored->presets[i].name == name) last = static_cast<int32_t>(i);
+  for (size_t i = 0; i < restored->presetEntries().size(); ++i) {
+    if (restored->presetEntries()[i].name == name) last = static_cast<int32_t>(i);
   }
-  EXPECT_EQ(restored->currentPreset, last);
+  EXPECT_EQ(restored->currentPreset(), last);
   restored->terminate();
 }
 
 TEST_F(ControllerState, NameOfNoEntryKeepsTheNameWithNothingSelected) {
   EXPECT_EQ(controller_->setState(streamOf(Bytes().i32(9).text("Long gone").str())), kResultOk);
-  EXPECT_EQ(controller_->currentPresetName, "Long gone");
-  EXPECT_EQ(controller_->currentPreset, -1);
+  EXPECT_EQ(controller_->currentPresetName(), "Long gone");
+  EXPECT_EQ(controller_->currentPreset(), -1);
 
   const std::string longest(200, 'x');
   EXPECT_EQ(controller_->setState(streamOf(Bytes().i32(200).text(longest).str())), kResultOk);
-  EXPECT_EQ(controller_->currentPresetName, longest);
+  EXPECT_EQ(controller_->currentPresetName(), longest);
 }
 
 TEST_F(ControllerState, EmptyNameSelectsTheLastEntryWithAnEmptyName) {
   EXPECT_EQ(controller_->setState(streamOf(Bytes().i32(0).str())), kResultOk);
-  EXPECT_EQ(controller_->currentPresetName, "");
-  EXPECT_EQ(controller_->currentPreset, -1);
+  EXPECT_EQ(controller_->currentPresetName(), "");
+  EXPECT_EQ(controller_->currentPreset(), -1);
 
-  controller_->presets.push_back({"My presets", "", "", -1});
-  controller_->presets.push_back({"My presets", "", "", -1});
-  controller_->presets.push_back({"My presets", "z", "", -1});
+  std::vector<PresetEntry> entries = controller_->presetEntries();
+  entries.push_back({"My presets", "", "", -1});
+  entries.push_back({"My presets", "", "", -1});
+  entries.push_back({"My presets", "z", "", -1});
+  controller_->presets().setEntries(std::move(entries));
   EXPECT_EQ(controller_->setState(streamOf(Bytes().i32(0).str())), kResultOk);
-  EXPECT_EQ(controller_->currentPreset, static_cast<int32_t>(controller_->presets.size()) - 2);
+  EXPECT_EQ(controller_->currentPreset(), static_cast<int32_t>(controller_->presetEntries().size()) - 2);
 }
 
 TEST_F(ControllerState, UserPresetNamedLikeAFactoryOneSelectsTheLaterEntry) {
   writeFile(presetDir() / "Init.tdp", "Tindral preset 2\n");
   controller_->rescanPresets();
-  const int32_t userInit = static_cast<int32_t>(controller_->presets.size()) - 1;
-  ASSERT_EQ(controller_->presets[userInit].name, "Init");
-  ASSERT_EQ(controller_->presets[userInit].factoryIndex, -1);
+  const int32_t userInit = static_cast<int32_t>(controller_->presetEntries().size()) - 1;
+  ASSERT_EQ(controller_->presetEntries()[userInit].name, "Init");
+  ASSERT_EQ(controller_->presetEntries()[userInit].factoryIndex, -1);
   EXPECT_EQ(controller_->setState(streamOf(Bytes().i32(4).text("Init").str())), kResultOk);
-  EXPECT_EQ(controller_->currentPreset, userInit);
+  EXPECT_EQ(controller_->currentPreset(), userInit);
 }
 
 TEST_F(ControllerState, DamagedStateChangesNothing) {
-  controller_->currentPreset = 2;
-  controller_->currentPresetName = "Before";
+  controller_->presets().setCurrent(2, controller_->currentPresetName());
+  controller_->presets().setCurrent(controller_->currentPreset(), "Before");
   const std::string cases[] = {
       "",                                                  // no length
       "\x01\x00",                                          // length cut short
@@ -352,11 +354,11 @@ TEST_F(ControllerState, DamagedStateChangesNothing) {
   };
   for (const std::string& bytes : cases) {
     EXPECT_EQ(controller_->setState(streamOf(bytes)), kResultOk);
-    EXPECT_EQ(controller_->currentPreset, 2);
-    EXPECT_EQ(controller_->currentPresetName, "Before");
+    EXPECT_EQ(controller_->currentPreset(), 2);
+    EXPECT_EQ(controller_->currentPresetName(), "Before");
   }
   EXPECT_EQ(controller_->setState(nullptr), kResultOk);
-  EXPECT_EQ(controller_->currentPresetName, "Before");
+  EXPECT_EQ(controller_->currentPresetName(), "Before");
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ TEST_F(PresetsFolder, InitializeFallsBackWhenUserDirsIsAPipe) {
   EXPECT_TRUE(
       finishesWithoutAWriter(config_ / "user-dirs.dirs", [&] { result = controller->initialize(nullptr); }));
   EXPECT_EQ(result, Steinberg::kResultOk);
-  ASSERT_EQ(controller->presets.size(), factoryPresets().size() + 1);
-  EXPECT_EQ(controller->presets.back().name, "Mine");
+  ASSERT_EQ(controller->presetEntries().size(), factoryPresets().size() + 1);
+  EXPECT_EQ(controller->presetEntries().back().name, "Mine");
   controller->terminate();
 }
 
@@ -91,15 +91,15 @@ using PresetListing = ControllerTest;
 
 TEST_F(PresetListing, FactoryEntriesComeFirstInFactoryOrder) {
   const std::vector<FactoryPreset>& factory = factoryPresets();
-  ASSERT_EQ(controller_->presets.size(), factory.size());  // no presets folder yet
+  ASSERT_EQ(controller_->presetEntries().size(), factory.size());  // no presets folder yet
   for (size_t i = 0; i < factory.size(); ++i) {
-    const PresetEntry& entry = controller_->presets[i];
+    const PresetEntry& entry = controller_->presetEntries()[i];
     EXPECT_EQ(entry.category, factory[i].category);
     EXPECT_EQ(entry.name, factory[i].name);
     EXPECT_EQ(entry.path, "");
     EXPECT_EQ(entry.factoryIndex, static_cast<int32_t>(i));
   }
-  EXPECT_EQ(controller_->presets[0].name, "Init");
+  EXPECT_EQ(controller_->presetEntries()[0].name, "Init");
 }
 
 TEST_F(PresetListing, ListsPresetFilesSortedByTheirBytes) {
@@ -115,8 +115,8 @@ TEST_F(PresetListing, ListsPresetFilesSortedByTheirBytes) {
   controller_->rescanPresets();
   const size_t factoryCount = factoryPresets().size();
   std::vector<std::string> names;
-  for (size_t i = factoryCount; i < controller_->presets.size(); ++i) {
-    const PresetEntry& entry = controller_->presets[i];
+  for (size_t i = factoryCount; i < controller_->presetEntries().size(); ++i) {
+    const PresetEntry& entry = controller_->presetEntries()[i];
     EXPECT_EQ(entry.category, "My presets");
     EXPECT_EQ(entry.factoryIndex, -1);
     EXPECT_EQ(entry.path, (dir / (entry.name + ".tdp")).string());
@@ -139,8 +139,8 @@ TEST_F(PresetListing, FilesTheReaderRefusesAreNotListed) {
 
   controller_->rescanPresets();
   std::vector<std::string> names;
-  for (size_t i = factoryPresets().size(); i < controller_->presets.size(); ++i)
-    names.push_back(controller_->presets[i].name);
+  for (size_t i = factoryPresets().size(); i < controller_->presetEntries().size(); ++i)
+    names.push_back(controller_->presetEntries()[i].name);
   EXPECT_EQ(names, std::vector<std::string>{"limit"});
 }
 
@@ -148,16 +148,16 @@ TEST_F(PresetListing, RescanFollowsTheFolderAndKeepsTheSelection) {
   writeFile(presetDir() / "One.tdp", "");
   writeFile(presetDir() / "Two.tdp", "");
   controller_->rescanPresets();
-  const size_t withFiles = controller_->presets.size();
+  const size_t withFiles = controller_->presetEntries().size();
   ASSERT_EQ(withFiles, factoryPresets().size() + 2);
-  controller_->currentPreset = static_cast<int32_t>(withFiles) - 1;
-  controller_->currentPresetName = "Two";
+  controller_->presets().setCurrent(static_cast<int32_t>(withFiles) - 1, controller_->currentPresetName());
+  controller_->presets().setCurrent(controller_->currentPreset(), "Two");
 
   fs::remove(presetDir() / "Two.tdp");
   controller_->rescanPresets();
-  EXPECT_EQ(controller_->presets.size(), withFiles - 1);
-  EXPECT_EQ(controller_->currentPreset, static_cast<int32_t>(withFiles) - 1);
-  EXPECT_EQ(controller_->currentPresetName, "Two");
+  EXPECT_EQ(controller_->presetEntries().size(), withFiles - 1);
+  EXPECT_EQ(controller_->currentPreset(), static_cast<int32_t>(withFiles) - 1);
+  EXPECT_EQ(controller_->currentPresetName(), "Two");
 }
 
 TEST_F(PresetListing, UnreadableFolderGivesTheFactoryEntriesOnly) {
@@ -165,7 +165,7 @@ TEST_F(PresetListing, UnreadableFolderGivesTheFactoryEntriesOnly) {
   // The folder's name taken by a plain file: opening it as a folder fails, root or not.
   writeFile(presetDir(), "not a folder");
   controller_->rescanPresets();
-  EXPECT_EQ(controller_->presets.size(), factoryCount);
+  EXPECT_EQ(controller_->presetEntries().size(), factoryCount);
 }
 
 TEST_F(PresetListing, FolderWithoutReadPermissionGivesTheFactoryEntriesOnly) {
@@ -173,7 +173,7 @@ TEST_F(PresetListing, FolderWithoutReadPermissionGivesTheFactoryEntriesOnly) {
   writeFile(presetDir() / "Hidden.tdp", "");
   fs::permissions(presetDir(), fs::perms::none);
   controller_->rescanPresets();
-  EXPECT_EQ(controller_->presets.size(), factoryPresets().size());
+  EXPECT_EQ(controller_->presetEntries().size(), factoryPresets().size());
   fs::permissions(presetDir(), fs::perms::owner_all);
 }
 

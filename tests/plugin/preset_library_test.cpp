@@ -21,8 +21,8 @@ class PresetLibrary : public ControllerTest {
   // Index of the user entry with that name, or -1.
   int32_t userIndex(const std::string& name) const {
     int32_t found = -1;
-    for (size_t i = 0; i < controller_->presets.size(); ++i) {
-      const PresetEntry& entry = controller_->presets[i];
+    for (size_t i = 0; i < controller_->presetEntries().size(); ++i) {
+      const PresetEntry& entry = controller_->presetEntries()[i];
       if (entry.factoryIndex == -1 && entry.name == name) found = static_cast<int32_t>(i);
     }
     return found;
@@ -79,8 +79,8 @@ TEST_F(PresetLibrary, FactoryEntriesLoadTheirValues) {
     controller_->loadPreset(i);
     SCOPED_TRACE(factory[static_cast<size_t>(i)].name);
     expectSound(factoryPresetValues(factory[static_cast<size_t>(i)]));
-    EXPECT_EQ(controller_->currentPreset, i);
-    EXPECT_EQ(controller_->currentPresetName, factory[static_cast<size_t>(i)].name);
+    EXPECT_EQ(controller_->currentPreset(), i);
+    EXPECT_EQ(controller_->currentPresetName(), factory[static_cast<size_t>(i)].name);
   }
   expectSound(defaultNormalizedValues());
   expectPerformanceControlsKept();
@@ -118,8 +118,8 @@ TEST_F(PresetLibrary, UserFileWithoutHeaderIsVersionOne) {
   expected[ParamId::OscAWavetable] = 6.0 / 7.0;  // index 6 of the seven-entry list
   expectSound(expected);
   expectPerformanceControlsKept();
-  EXPECT_EQ(controller_->currentPreset, userIndex("Old"));
-  EXPECT_EQ(controller_->currentPresetName, "Old");
+  EXPECT_EQ(controller_->currentPreset(), userIndex("Old"));
+  EXPECT_EQ(controller_->currentPresetName(), "Old");
 }
 
 TEST_F(PresetLibrary, UserFileIgnoresDamagedLinesAndPerformanceValues) {
@@ -133,7 +133,7 @@ TEST_F(PresetLibrary, UserFileIgnoresDamagedLinesAndPerformanceValues) {
   expected[ParamId::OscALevel] = 0.5;      // the later line wins
   expectSound(expected);
   expectPerformanceControlsKept();
-  EXPECT_EQ(controller_->currentPresetName, "Rough");  // from the file name, not the name line
+  EXPECT_EQ(controller_->currentPresetName(), "Rough");  // from the file name, not the name line
 }
 
 TEST_F(PresetLibrary, MissingFileLoadsTheDefaultsAndIsSelected) {
@@ -144,8 +144,8 @@ TEST_F(PresetLibrary, MissingFileLoadsTheDefaultsAndIsSelected) {
   changeSound();
   controller_->loadPreset(index);
   expectSound(defaultNormalizedValues());
-  EXPECT_EQ(controller_->currentPreset, index);
-  EXPECT_EQ(controller_->currentPresetName, "Gone");
+  EXPECT_EQ(controller_->currentPreset(), index);
+  EXPECT_EQ(controller_->currentPresetName(), "Gone");
 }
 
 // A listed file that turned into something else before it was loaded (a pipe, a link to a
@@ -181,12 +181,12 @@ TEST_F(PresetLibrary, ListedFileThatIsNoLongerAPresetLoadsTheDefaults) {
 TEST_F(PresetLibrary, IndexOutsideTheListDoesNothing) {
   changeSound();
   const std::array<double, kParamCount> before = currentValues();
-  controller_->currentPreset = 4;
-  for (const int32_t index : {-1, static_cast<int32_t>(controller_->presets.size()), 1 << 30}) {
+  controller_->presets().setCurrent(4, controller_->currentPresetName());
+  for (const int32_t index : {-1, static_cast<int32_t>(controller_->presetEntries().size()), 1 << 30}) {
     controller_->loadPreset(index);
     EXPECT_EQ(currentValues(), before);
-    EXPECT_EQ(controller_->currentPreset, 4);
-    EXPECT_EQ(controller_->currentPresetName, "Init");
+    EXPECT_EQ(controller_->currentPreset(), 4);
+    EXPECT_EQ(controller_->currentPresetName(), "Init");
   }
 }
 
@@ -226,16 +226,16 @@ TEST_F(PresetLibrary, TypedNameIsCleanedUp) {
     EXPECT_TRUE(controller_->savePreset(c.typed, message)) << c.typed;
     EXPECT_EQ(message, "Saved \"" + c.saved + "\"");
     EXPECT_TRUE(fs::is_regular_file(presetDir() / (c.saved + ".tdp"))) << c.saved;
-    EXPECT_EQ(controller_->currentPresetName, c.saved);
-    ASSERT_GE(controller_->currentPreset, 0);
-    EXPECT_EQ(controller_->presets[static_cast<size_t>(controller_->currentPreset)].name, c.saved);
+    EXPECT_EQ(controller_->currentPresetName(), c.saved);
+    ASSERT_GE(controller_->currentPreset(), 0);
+    EXPECT_EQ(controller_->presetEntries()[static_cast<size_t>(controller_->currentPreset())].name, c.saved);
   }
   // Nothing else reached the disk: no stray or temporary files.
   EXPECT_EQ(std::distance(fs::directory_iterator(presetDir()), fs::directory_iterator()), std::size(cases));
 }
 
 TEST_F(PresetLibrary, NameWithNothingUsableIsRefused) {
-  controller_->currentPreset = 3;
+  controller_->presets().setCurrent(3, controller_->currentPresetName());
   const std::string blanksAtTheCut = std::string(40, ' ') + "late";
   for (const std::string typed : {"", "   ", "/:*", "\xC3\xA9\xE2\x82\xAC", "!?. ", blanksAtTheCut.c_str()}) {
     std::string message;
@@ -243,8 +243,8 @@ TEST_F(PresetLibrary, NameWithNothingUsableIsRefused) {
     EXPECT_EQ(message, "Type a name first");
   }
   EXPECT_FALSE(fs::exists(presetDir()));
-  EXPECT_EQ(controller_->currentPreset, 3);
-  EXPECT_EQ(controller_->currentPresetName, "Init");
+  EXPECT_EQ(controller_->currentPreset(), 3);
+  EXPECT_EQ(controller_->currentPresetName(), "Init");
 }
 
 TEST_F(PresetLibrary, SavingAnExistingNameOverwritesIt) {
@@ -253,9 +253,9 @@ TEST_F(PresetLibrary, SavingAnExistingNameOverwritesIt) {
   changeSound();
   ASSERT_TRUE(controller_->savePreset("Lead", message));
   EXPECT_EQ(readFile(presetDir() / "Lead.tdp"), writePresetText("Lead", currentValues()));
-  EXPECT_EQ(controller_->presets.size(), static_cast<size_t>(factoryCount()) + 1);
-  EXPECT_EQ(controller_->currentPreset, factoryCount());
-  EXPECT_EQ(controller_->presets[static_cast<size_t>(factoryCount())].name, "Lead");
+  EXPECT_EQ(controller_->presetEntries().size(), static_cast<size_t>(factoryCount()) + 1);
+  EXPECT_EQ(controller_->currentPreset(), factoryCount());
+  EXPECT_EQ(controller_->presetEntries()[static_cast<size_t>(factoryCount())].name, "Lead");
 }
 
 // What the user set on a preset file survives saving over it: a private file stays private,
@@ -288,29 +288,29 @@ TEST_F(PresetLibrary, SavingInitMakesAUserEntryAfterTheFactoryOnes) {
   writeFile(presetDir() / "Zzz.tdp", "");
   std::string message;
   ASSERT_TRUE(controller_->savePreset("Init", message));
-  EXPECT_EQ(controller_->currentPreset, factoryCount());
-  const PresetEntry& selected = controller_->presets[static_cast<size_t>(factoryCount())];
+  EXPECT_EQ(controller_->currentPreset(), factoryCount());
+  const PresetEntry& selected = controller_->presetEntries()[static_cast<size_t>(factoryCount())];
   EXPECT_EQ(selected.name, "Init");
   EXPECT_EQ(selected.factoryIndex, -1);
-  EXPECT_EQ(controller_->presets[0].name, "Init");
-  EXPECT_EQ(controller_->presets[0].factoryIndex, 0);
-  EXPECT_EQ(controller_->currentPresetName, "Init");
+  EXPECT_EQ(controller_->presetEntries()[0].name, "Init");
+  EXPECT_EQ(controller_->presetEntries()[0].factoryIndex, 0);
+  EXPECT_EQ(controller_->currentPresetName(), "Init");
 }
 
 TEST_F(PresetLibrary, FolderThatCannotBeCreatedFailsAndChangesNothing) {
   // "Documents" is a plain file, so nothing can be created below it, not even by root.
   writeFile(home_ / "Documents", "in the way");
   controller_->loadPreset(2);
-  const size_t listSize = controller_->presets.size();
-  const std::string name = controller_->currentPresetName;
+  const size_t listSize = controller_->presetEntries().size();
+  const std::string name = controller_->currentPresetName();
   std::string message;
   EXPECT_FALSE(controller_->savePreset("Nowhere", message));
   // The status line says why: the folder could not be made.
   EXPECT_EQ(message,
             "Couldn't save there: cannot create the folder " + presetDir().string() + " (Not a directory)");
-  EXPECT_EQ(controller_->presets.size(), listSize);
-  EXPECT_EQ(controller_->currentPreset, 2);
-  EXPECT_EQ(controller_->currentPresetName, name);
+  EXPECT_EQ(controller_->presetEntries().size(), listSize);
+  EXPECT_EQ(controller_->currentPreset(), 2);
+  EXPECT_EQ(controller_->currentPresetName(), name);
 }
 
 TEST_F(PresetLibrary, TargetThatIsAFolderFailsAndStays) {
@@ -350,9 +350,9 @@ TEST_F(PresetLibrary, WriteThatStopsPartWayKeepsTheOldFile) {
   ASSERT_TRUE(controller_->savePreset("Keep", message));
   const std::string before = readFile(presetDir() / "Keep.tdp");
   ASSERT_GT(before.size(), 100u);
-  const int32_t selected = controller_->currentPreset;
-  const size_t listSize = controller_->presets.size();
-  controller_->currentPresetName = "Shown";
+  const int32_t selected = controller_->currentPreset();
+  const size_t listSize = controller_->presetEntries().size();
+  controller_->presets().setCurrent(controller_->currentPreset(), "Shown");
 
   changeSound();
   bool saved = true;
@@ -365,9 +365,9 @@ TEST_F(PresetLibrary, WriteThatStopsPartWayKeepsTheOldFile) {
   EXPECT_EQ(readFile(presetDir() / "Keep.tdp"), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(presetDir()), fs::directory_iterator()),
             1);  // temp file gone
-  EXPECT_EQ(controller_->currentPreset, selected);
-  EXPECT_EQ(controller_->presets.size(), listSize);
-  EXPECT_EQ(controller_->currentPresetName, "Shown");
+  EXPECT_EQ(controller_->currentPreset(), selected);
+  EXPECT_EQ(controller_->presetEntries().size(), listSize);
+  EXPECT_EQ(controller_->currentPresetName(), "Shown");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The plug-in view bridge: platform type, edit brackets, size and content scale, and, under
+// The plug-in view bridge: platform type, size and content scale, and, under
 // a virtual X server, attaching into a foreign parent with the host's run loop.
 #include "test_host.h"
 #include "x_server.h"
@@ -113,16 +113,6 @@ TEST_F(PlugView, AnswersForX11EmbeddingOnlyAndRefusesOtherTypes) {
   IPlugView* view = nullptr;
   ASSERT_EQ(editor->queryInterface(IPlugView::iid, reinterpret_cast<void**>(&view)), kResultOk);
   view->release();
-}
-
-TEST_F(PlugView, EditBracketsReachTheHostOnlyForParameters) {
-  editor->beginEdit(kParam);
-  editor->beginEdit(1000);  // the editor's own buttons
-  editor->endEdit(1000);
-  editor->beginEdit(-1);
-  editor->endEdit(kParam);
-  using Log = std::vector<std::pair<char, Vst::ParamID>>;
-  EXPECT_EQ(handler.log, (Log{{'b', kParam}, {'e', kParam}}));
 }
 
 TEST_F(PlugView, ContentScaleScalesTheReportedSizeAndOnlyThatSizeIsAccepted) {

@@ -30,16 +30,6 @@ FrameConfig VSTGUIEditor::frameConfig() const {
   return FrameConfig{runLoop_, &x11WindowFactory()};
 }
 
-void VSTGUIEditor::beginEdit(int32_t tag) {
-  if (controller && tag >= 0 && controller->getParameterObject(static_cast<Vst::ParamID>(tag)))
-    controller->beginEdit(static_cast<Vst::ParamID>(tag));
-}
-
-void VSTGUIEditor::endEdit(int32_t tag) {
-  if (controller && tag >= 0 && controller->getParameterObject(static_cast<Vst::ParamID>(tag)))
-    controller->endEdit(static_cast<Vst::ParamID>(tag));
-}
-
 tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type) {
   return isX11Embed(type) ? kResultTrue : kResultFalse;
 }

@@ -13,13 +13,16 @@
 namespace Tindral::ui {
 
 // The editor subclass builds its frame in open() and opens it with
-// frame->open(parent, type, frameConfig()), then releases it in close(). Everything is
-// called on the host's UI thread. The view has a fixed size; at a content scale factor
+// frame->open(parent, type, frameConfig()), then releases it in close(); its controls' edit
+// brackets (VSTGUIEditorInterface) are the subclass's to route. Everything is called on the
+// host's UI thread. The view has a fixed size; at a content scale factor
 // other than 1 it is drawn at that scale and reports its size scaled by it.
 class VSTGUIEditor : public Steinberg::Vst::EditorView,
                      public VSTGUIEditorInterface,
                      public Steinberg::IPlugViewContentScaleSupport {
  public:
+  // controller: the VST 3 controller the view belongs to (kept alive while the view lives
+  // and told when it is attached and removed), or null.
   explicit VSTGUIEditor(Steinberg::Vst::EditController* controller, Steinberg::ViewRect* size = nullptr);
   ~VSTGUIEditor() override;
 
@@ -37,11 +40,6 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
   void setProgramRunLoop(std::shared_ptr<RunLoop> loop) { programLoop_ = std::move(loop); }
   // What open() passes to CFrame::open: the loop of this attachment and the X11 windows.
   FrameConfig frameConfig() const;
-
-  // VSTGUIEditorInterface: edit brackets reach the controller only for its parameters;
-  // the editor's own controls (tags outside the parameter list) stay inside.
-  void beginEdit(int32_t tag) override;
-  void endEdit(int32_t tag) override;
 
   // IPlugView
   Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;

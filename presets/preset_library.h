@@ -1,6 +1,6 @@
 // The user's preset folder and its files: where the folder is, which files are presets,
 // and how a typed name becomes a file name (files are written with platform/safe_file.h).
-// The controller's preset operations are built on these; all run on the user-interface
+// The preset list (presets/preset_list.h) is built on these; all run on the user-interface
 // thread and may block on the file system.
 #pragma once
 

@@ -1,7 +1,9 @@
 // GetPluginFactory: the module's class factory with its vendor information and the two
 // classes of the plug-in, the processor and the controller. Compiled straight into the
 // plug-in module (not a static library), so the export is always linked. This is where the
-// headless controller meets the editor: each controller is given the editor's creator.
+// headless controller meets the editor: each controller is given a view creator that makes
+// the editor over it (the controller is the editor's host) in the plug-in's context.
+#include "editor/editor_context.h"
 #include "editor/zel_editor.h"
 #include "plugin/controller.h"
 #include "plugin/plugin_ids.h"
@@ -18,9 +20,13 @@ using namespace Steinberg;
 
 constexpr const char* kVersion = "0.5";
 
+IPlugView* createEditor(Controller& controller) {
+  return new ZelEditor(controller, EditorContext{}, &controller);
+}
+
 FUnknown* createController(void* /*context*/) {
   try {
-    return static_cast<Vst::IEditController*>(new Controller(&ZelEditor::create));
+    return static_cast<Vst::IEditController*>(new Controller(&createEditor));
   } catch (...) {
     return nullptr;
   }

@@ -1,5 +1,5 @@
 // The user's preset folder: locating it, listing its files, naming them.
-#include "plugin/preset_library.h"
+#include "presets/preset_library.h"
 
 #include <algorithm>
 #include <system_error>
