@@ -132,7 +132,7 @@ void runUntilClosed(Session& session, ui::PollRunLoop& loop, const ProgramOption
     paintCheck = loop.startTimer(kPaintCheckMs, [&] {
       if (!window.painted()) return;
       loop.stopTimer(paintCheck);
-      if (options.onFirstPaint) options.onFirstPaint();
+      if (options.onFirstPaint) options.onFirstPaint(session.app);
       if (options.quitAfterFirstPaint) loop.quit();
     });
   }

@@ -37,7 +37,9 @@ class ThreadRole {
     std::abort();
   }
   // The next thread to check takes the role (a new audio thread, say).
-  void release() { owner_.store(std::thread::id{}, std::memory_order_relaxed); }
+  void release() {
+    owner_.store(std::thread::id{}, std::memory_order_relaxed);
+  }
 
  private:
   std::atomic<std::thread::id> owner_{};

@@ -2,8 +2,8 @@
 // and a full queue; one order across both producers; a full queue that loses no note-off
 // and no value; a producer stalled in the middle of a push that never holds up the render
 // thread; and the role checks where they run.
-#include "app/app.h"
 #include "app/event_queue.h"
+#include "app/app.h"
 #include "tests/support/scripted_audio_output.h"
 
 #include <gtest/gtest.h>
@@ -62,13 +62,14 @@ TEST_P(QueueCases, KeepsOrderWrapsAndRefusesWhenFull) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, QueueCases,
-    ::testing::Values(QueueCase{"in order", 4, 4, {3, -3}, {0, 1, 2}, 0},
-                      QueueCase{"full refuses the newest, keeps the rest", 4, 4, {6, -6}, {0, 1, 2, 3}, 2},
-                      QueueCase{"a pop makes room for one", 4, 4, {4, -1, 2, -5}, {0, 1, 2, 3, 4}, 1},
-                      QueueCase{"wraps round the ring", 4, 4, {3, -2, 3, -4, 3, -3}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0},
-                      QueueCase{"rounds up to a power of two", 5, 8, {9, -9}, {0, 1, 2, 3, 4, 5, 6, 7}, 1},
-                      QueueCase{"no capacity still holds one", 0, 1, {2, -2}, {0}, 1},
-                      QueueCase{"empty gives nothing", 4, 4, {-1}, {}, 0}));
+    ::testing::Values(
+        QueueCase{"in order", 4, 4, {3, -3}, {0, 1, 2}, 0},
+        QueueCase{"full refuses the newest, keeps the rest", 4, 4, {6, -6}, {0, 1, 2, 3}, 2},
+        QueueCase{"a pop makes room for one", 4, 4, {4, -1, 2, -5}, {0, 1, 2, 3, 4}, 1},
+        QueueCase{"wraps round the ring", 4, 4, {3, -2, 3, -4, 3, -3}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0},
+        QueueCase{"rounds up to a power of two", 5, 8, {9, -9}, {0, 1, 2, 3, 4, 5, 6, 7}, 1},
+        QueueCase{"no capacity still holds one", 0, 1, {2, -2}, {0}, 1},
+        QueueCase{"empty gives nothing", 4, 4, {-1}, {}, 0}));
 
 TEST(EventQueue, ManyEventsCrossBetweenTwoThreadsWholeAndInOrder) {
   EventQueue queue(64);
@@ -124,7 +125,8 @@ std::vector<float> playedWith(size_t capacity, uint64_t* dropped) {
   std::vector<float> heard;
   output.addDevice({{48000, 2, SampleFormat::kFloat32}, 256});
   output.setWakeHook([&](ScriptedAudioStream& s) {
-    for (uint32_t i = 0; s.blocks > 0 && i < s.lastFrames; ++i) heard.push_back(static_cast<float>(s.sample(i, 0)));
+    for (uint32_t i = 0; s.blocks > 0 && i < s.lastFrames; ++i)
+      heard.push_back(static_cast<float>(s.sample(i, 0)));
     if (s.blocks == 10) {
       for (int i = 0; i < 8; ++i) app.setParameter(ParamId::FilterCutoff, 2000.0 + 100 * i);
       app.setParameter(ParamId::Volume, toPlain(paramSpec(ParamId::Volume), 0.6));
@@ -195,7 +197,8 @@ TEST(AppEvents, AProducerStalledInThePushNeverHoldsUpTheRenderThread) {
   ASSERT_TRUE(app.startAudio());
   const auto waitForBlocks = [&](int count) {
     const auto limit = Clock::now() + std::chrono::seconds(5);
-    while (blocks.load() < count && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (blocks.load() < count && Clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return blocks.load() >= count;
   };
   ASSERT_TRUE(waitForBlocks(5));
@@ -211,7 +214,8 @@ TEST(AppEvents, AProducerStalledInThePushNeverHoldsUpTheRenderThread) {
   stall.release();
   midi.join();
   const auto limit = Clock::now() + std::chrono::seconds(5);
-  while (!heardSound.load() && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!heardSound.load() && Clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   app.stopAudio();
   EXPECT_TRUE(heardSound.load()) << "once published, the note plays";
 }

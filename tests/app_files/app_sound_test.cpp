@@ -153,7 +153,7 @@ TEST_F(AppSoundFileTest, WhatIsNoSmallFileIsSkippedWithTheReason) {
         << c.what;
     EXPECT_EQ(message, "Skipped " + path.string() + ": " + c.reason) << c.what;
     EXPECT_EQ(value(ParamId::OscAOctave), before) << c.what;
-    EXPECT_EQ(controller_->currentPresetName, "Init") << c.what;
+    EXPECT_EQ(controller_->currentPresetName(), "Init") << c.what;
     fs::remove_all(path);
   }
 }

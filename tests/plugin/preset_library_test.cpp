@@ -173,7 +173,7 @@ TEST_F(PresetLibrary, ListedFileThatIsNoLongerAPresetLoadsTheDefaults) {
     changeSound();
     EXPECT_TRUE(finishesWithoutAWriter(file, [&] { controller_->loadPreset(index); }));
     expectSound(defaultNormalizedValues());
-    EXPECT_EQ(controller_->currentPreset, index);
+    EXPECT_EQ(controller_->currentPreset(), index);
     fs::remove_all(file);
   }
 }
