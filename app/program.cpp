@@ -4,12 +4,12 @@
 #include "app/app.h"
 #include "app/app_sound_file.h"
 #include "app/main_window.h"
+#include "app/quit_signals.h"
 #include "app/sample_files.h"
 #include "editor/zel_editor.h"
 #include "model/params.h"
 #include "platform/alsa_audio_output.h"
 #include "platform/alsa_midi_input.h"
-#include "platform/folders.h"
 #include "platform/single_instance.h"
 #include "plugin/controller.h"
 #include "sdk/module_init.h"
@@ -17,9 +17,7 @@
 #include "ui/x11/x11_connection.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,41 +30,6 @@ namespace {
 
 constexpr const char* kInstanceName = "BrellicTindralApp";
 constexpr uint32_t kPaintCheckMs = 2;
-
-// SIGINT and SIGTERM end the program as closing the window does, so the shutdown runs.
-int gSignalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-  const char byte = 1;
-  (void)!::write(gSignalPipe[1], &byte, 1);
-}
-
-class SignalWatch {
- public:
-  SignalWatch() {
-    if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &oldInt_);
-    sigaction(SIGTERM, &action, &oldTerm_);
-    installed_ = true;
-  }
-  ~SignalWatch() {
-    if (!installed_) return;
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-    ::close(gSignalPipe[0]);
-    ::close(gSignalPipe[1]);
-    gSignalPipe[0] = gSignalPipe[1] = -1;
-  }
-  int fd() const { return installed_ ? gSignalPipe[0] : -1; }
-
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldTerm_ {};
-  bool installed_ = false;
-};
 
 // The part between the module's initialisation and its release.
 int runWithModule(const ProgramOptions& options, platform::SingleInstance& instance) {
@@ -81,6 +44,9 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
 
   int status = 0;
   {
+    // Installed before anything is kept, and kept through the whole shutdown, so that a
+    // second signal cannot end the program half-way through saving.
+    QuitSignals signals;
     // 3. The App, and the process-wide hooks pointing at it.
     App app(*audioOutput);
     standaloneHooks() = &app;
@@ -117,7 +83,6 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
         loop->watchFd(instance.listenFd(), [&] {
           if (instance.takeRaiseRequests()) window->raise();
         });
-      SignalWatch signals;
       if (signals.fd() >= 0) loop->watchFd(signals.fd(), [&] { loop->quit(); });
       ui::RunLoop::Handle paintCheck = 0;
       if (options.onFirstPaint || options.quitAfterFirstPaint) {
@@ -128,8 +93,10 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
           if (options.quitAfterFirstPaint) loop->quit();
         });
       }
-      // 12. The loop, until the window is closed.
+      // 12. The loop, until the window is closed (or its display goes away).
       loop->run();
+      if (window->displayLost())
+        std::fprintf(stderr, "TindralApp: the X display went away; ending as if the window was closed\n");
     }
 
     // Shutdown. A recording still running is saved as STOP saves it, then 1. the sound
@@ -156,10 +123,9 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
 
 int runProgram(const ProgramOptions& options) {
   // 1. One instance: a second start brings the first window forward and ends.
-  std::string folder = options.instanceFolder.empty()
-                           ? platform::SingleInstance::privateFolder(runtimeFolder())
-                           : options.instanceFolder;
-  auto instance = platform::SingleInstance::acquire(folder, kInstanceName);
+  auto instance = platform::SingleInstance::acquire(
+      options.instanceName.empty() ? platform::SingleInstance::userInstanceName(kInstanceName)
+                                   : options.instanceName);
   if (instance->role() == platform::SingleInstance::Role::kSecond) {
     instance->requestRaise();
     return 0;

@@ -56,7 +56,7 @@ TEST(ProgramStartup, ByTheFirstPaintTheEngineKnowsEveryValueAndPlays) {
   ProgramOptions options;
   options.audioOutput = &audio;
   options.midiInputs = &midi;
-  options.instanceFolder = pattern;
+  options.instanceName = pattern;
   options.quitAfterFirstPaint = true;
   bool checked = false;
   options.onFirstPaint = [&] {
@@ -118,7 +118,7 @@ TEST(ProgramStartup, DraggingTheVolumeKnobReachesTheEngine) {
   ProgramOptions options;
   options.audioOutput = &audio;
   options.midiInputs = &midi;
-  options.instanceFolder = pattern;
+  options.instanceName = pattern;
   std::thread user;
   double volumeBefore = -1, volumeAfter = -1;
   float peakBefore = -1, peakAfter = -1;
