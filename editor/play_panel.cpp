@@ -14,6 +14,7 @@
 #include "editor/zel_editor.h"
 #include "model/note_name.h"
 #include "ui/frame.h"
+#include "ui/key_positions.h"
 #include "ui/text_edit.h"
 #include "ui/text_label.h"
 
@@ -42,6 +43,14 @@ void setTextIfChanged(ui::CTextLabel* label, const std::string& text) {
 
 char32_t lowerAscii(char32_t c) {
   return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+// The key by where it sits, named as a US layout names it, so that the same hand shape
+// plays on every layout (the key in A's place plays C on AZERTY and on a Russian layout);
+// where the platform does not tell the place, the character the key typed.
+char32_t playedKey(const ui::KeyboardEvent& event) {
+  if (event.keyCode != 0) return ui::usLayoutCharacter(event.keyCode);
+  return event.character < 128 ? lowerAscii(event.character) : event.character;
 }
 
 }  // namespace
@@ -118,7 +127,7 @@ void PlayPanel::valueChanged(ui::CControl* control) {
 void PlayPanel::onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame& frame) {
   StandaloneHooks* hooks = standaloneHooks();
   if (!hooks || event.consumed) return;
-  const char32_t c = event.character < 128 ? lowerAscii(event.character) : event.character;
+  const char32_t c = playedKey(event);
 
   // A key that started a note always releases it, whatever is held or focused now, so no
   // note is left hanging by a Ctrl pressed meanwhile or a name entry opened meanwhile.

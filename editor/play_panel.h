@@ -33,7 +33,8 @@ class PlayPanel {
   };
   static constexpr int32_t kLowestBase = 12;
   static constexpr int32_t kHighestBase = 84;
-  // The computer keys that play, a chromatic run from the C above the base note.
+  // The computer keys that play, a chromatic run from the C above the base note, and Z
+  // and X for the octave: keys by their place on the keyboard, named as on a US layout.
   static constexpr const char* kNoteKeys = "awsedftgyhujkolp;'";
   static constexpr float kKeyVelocity = 0.8f;
 
@@ -76,7 +77,7 @@ class PlayPanel {
  private:
   std::function<void()> refresh_;
   int32_t baseNote_ = 48;
-  std::map<char32_t, int32_t> heldKeys_;  // computer key -> the note it started
+  std::map<char32_t, int32_t> heldKeys_;  // computer key (its US name) -> the note it started
   bool lit_[128] = {};
   bool heldWithKeyboard_ = false;  // a held key went down while the window had the keyboard
   KeysView* keys_ = nullptr;
