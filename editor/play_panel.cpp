@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor/draw_helpers.h"
+#include "editor/fitted_label.h"
 #include "editor/keys_view.h"
 #include "editor/palette.h"
 #include "editor/section.h"
@@ -24,9 +25,24 @@ namespace {
 
 constexpr ui::CColor kClear{0, 0, 0, 0};
 
+// The message and status lines: two lines each for the longest texts (a long sound name
+// in a saved file's name, a long MIDI device name), with the button rows above them a
+// little shorter to make the room.
+constexpr ui::CRect kMessageBox{784, 724, 986, 746};
+constexpr ui::CCoord kMessageLineHeight = 11;
+constexpr ui::CRect kStatusBox{784, 745, 986, 764};
+constexpr ui::CCoord kStatusLineHeight = 9.5;
+
+ui::CTextLabel* styled(ui::CTextLabel* label, ui::CCoord fontSize, int32_t style, ui::CColor colour,
+                       ui::CHoriTxtAlign align);
+
 ui::CTextLabel* makeLabel(const ui::CRect& rect, ui::CCoord fontSize, int32_t style, ui::CColor colour,
                           ui::CHoriTxtAlign align) {
-  auto* label = new ui::CTextLabel(rect);
+  return styled(new ui::CTextLabel(rect), fontSize, style, colour, align);
+}
+
+ui::CTextLabel* styled(ui::CTextLabel* label, ui::CCoord fontSize, int32_t style, ui::CColor colour,
+                       ui::CHoriTxtAlign align) {
   label->setFont(makeFont(fontSize, style));
   label->setFontColor(colour);
   label->setBackColor(kClear);
@@ -70,19 +86,29 @@ void PlayPanel::build(ZelEditor& editor, ui::CFrame& frame) {
   keys_ = new KeysView(ui::CRect(152, 674, 768, 758), 48);
   frame.addView(keys_);
 
-  record_ = new ZelButton(ui::CRect(784, 674, 872, 700), &editor, kRecord, "REC");
+  record_ = new ZelButton(ui::CRect(784, 674, 872, 696), &editor, kRecord, "REC");
   frame.addView(record_);
-  recording_ = makeLabel(ui::CRect(878, 674, 986, 700), 11, ui::kBoldFace, palette::kMagenta, ui::kLeftText);
+  recording_ = makeLabel(ui::CRect(878, 674, 986, 696), 11, ui::kBoldFace, palette::kMagenta, ui::kLeftText);
   frame.addView(recording_);
-  frame.addView(new ZelButton(ui::CRect(784, 706, 900, 730), &editor, kSaveNote, "SAVE NOTE"));
-  frame.addView(new ZelButton(ui::CRect(906, 706, 986, 730), &editor, kFolder, "FOLDER"));
-  message_ = makeLabel(ui::CRect(784, 734, 986, 747), 10, ui::kNormalFace, palette::kText, ui::kLeftText);
+  frame.addView(new ZelButton(ui::CRect(784, 700, 900, 722), &editor, kSaveNote, "SAVE NOTE"));
+  frame.addView(new ZelButton(ui::CRect(906, 700, 986, 722), &editor, kFolder, "FOLDER"));
+  message_ = newMessageLabel();
   frame.addView(message_);
-  status_ = makeLabel(ui::CRect(784, 747, 986, 760), 9, ui::kNormalFace, palette::kTextDim, ui::kLeftText);
+  status_ = newStatusLabel();
   frame.addView(status_);
 
   std::fill(std::begin(lit_), std::end(lit_), false);
   setBaseNote(baseNote_);
+}
+
+ui::CTextLabel* PlayPanel::newMessageLabel() {
+  return styled(new FittedLabel(kMessageBox, kMessageLineHeight), 10, ui::kNormalFace, palette::kText,
+                ui::kLeftText);
+}
+
+ui::CTextLabel* PlayPanel::newStatusLabel() {
+  return styled(new FittedLabel(kStatusBox, kStatusLineHeight), 9, ui::kNormalFace, palette::kTextDim,
+                ui::kLeftText);
 }
 
 void PlayPanel::clear() {

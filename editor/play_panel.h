@@ -63,6 +63,10 @@ class PlayPanel {
   // Clamped to 12..84; updates the keyboard and the octave label.
   void setBaseNote(int32_t note);
   int32_t getBaseNote() const { return baseNote_; }
+  // The message and status lines as the panel makes them: texts wrapped onto two lines
+  // and shortened in the middle where even two are not enough.
+  static ui::CTextLabel* newMessageLabel();
+  static ui::CTextLabel* newStatusLabel();
   // "recording  M:SS" for a running recording, else empty.
   static std::string recordingText(bool recording, double seconds);
 
