@@ -1,6 +1,6 @@
 // The program's main window: a fixed-size X11 top-level window titled and with an icon,
 // the plug-in view (the editor) attached inside it as a host attaches it, closed by the
-// window manager's close button.
+// window manager's close button or by the display going away.
 #pragma once
 
 #include "ui/x11/x11_top_level_window.h"
@@ -18,7 +18,8 @@ class MainWindow {
  public:
   // Sized to the view; the view is attached before this returns. Null when there is no
   // X server or the view refuses to attach. UI thread; `loop` drives the window and the
-  // editor inside it.
+  // editor inside it. onClose runs when the user closes the window and when the
+  // connection to the X server breaks.
   static std::unique_ptr<MainWindow> create(std::shared_ptr<ui::RunLoop> loop, Steinberg::IPlugView* view,
                                             std::function<void()> onClose);
   ~MainWindow();  // detaches the view if still attached
@@ -33,6 +34,8 @@ class MainWindow {
   void detach();
   // True once the view's window has been painted.
   bool painted() const;
+  // True once the connection to the X server has broken (the window is gone with it).
+  bool displayLost() const { return window_->connectionLost(); }
   uint32_t windowId() const { return window_->windowId(); }
 
  private:

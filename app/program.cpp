@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/app_sound_file.h"
 #include "app/main_window.h"
+#include "app/quit_signals.h"
 #include "app/sample_files.h"
 #include "editor/editor_context.h"
 #include "editor/zel_editor.h"
@@ -18,9 +19,7 @@
 #include "ui/x11/x11_connection.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,41 +32,6 @@ namespace {
 
 constexpr const char* kInstanceName = "BrellicTindralApp";
 constexpr uint32_t kPaintCheckMs = 2;
-
-// SIGINT and SIGTERM end the program as closing the window does, so the shutdown runs.
-int gSignalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-  const char byte = 1;
-  (void)!::write(gSignalPipe[1], &byte, 1);
-}
-
-class SignalWatch {
- public:
-  SignalWatch() {
-    if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &oldInt_);
-    sigaction(SIGTERM, &action, &oldTerm_);
-    installed_ = true;
-  }
-  ~SignalWatch() {
-    if (!installed_) return;
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-    ::close(gSignalPipe[0]);
-    ::close(gSignalPipe[1]);
-    gSignalPipe[0] = gSignalPipe[1] = -1;
-  }
-  int fd() const { return installed_ ? gSignalPipe[0] : -1; }
-
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldTerm_ {};
-  bool installed_ = false;
-};
 
 // What start-up made and shutdown takes apart again, in the order made.
 struct Session {
@@ -118,14 +82,13 @@ Session startUp(App& app, platform::MidiInputs& midiInputs, const std::shared_pt
 // Steps 11 and 12: the window shown, then the loop until it is closed (or a signal, or
 // the first paint when the options ask for that).
 void runUntilClosed(Session& session, ui::PollRunLoop& loop, const ProgramOptions& options,
-                    platform::SingleInstance& instance) {
+                    platform::SingleInstance& instance, const QuitSignals& signals) {
   MainWindow& window = *session.window;
   window.show();
   if (instance.listenFd() >= 0)
     loop.watchFd(instance.listenFd(), [&] {
       if (instance.takeRaiseRequests()) window.raise();
     });
-  SignalWatch signals;
   if (signals.fd() >= 0) loop.watchFd(signals.fd(), [&] { loop.quit(); });
   ui::RunLoop::Handle paintCheck = 0;
   if (options.onFirstPaint || options.quitAfterFirstPaint) {
@@ -136,7 +99,10 @@ void runUntilClosed(Session& session, ui::PollRunLoop& loop, const ProgramOption
       if (options.quitAfterFirstPaint) loop.quit();
     });
   }
+  // 12. The loop, until the window is closed (or its display goes away).
   loop.run();
+  if (window.displayLost())
+    std::fprintf(stderr, "TindralApp: the X display went away; ending as if the window was closed\n");
 }
 
 // Shutdown steps 1 to 6, the reverse of start-up.
@@ -174,10 +140,13 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
 
   int status = 0;
   {
+    // Installed before anything is kept, and kept through the whole shutdown, so that a
+    // second signal cannot end the program half-way through saving.
+    QuitSignals signals;
     App app(*audioOutput);
     Session session = startUp(app, *midiInputs, loop);
     if (session.window) {
-      runUntilClosed(session, *loop, options, instance);
+      runUntilClosed(session, *loop, options, instance, signals);
     } else {
       std::fprintf(stderr, "TindralApp: could not open the main window\n");
       status = 1;
@@ -191,10 +160,9 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
 
 int runProgram(const ProgramOptions& options) {
   // 1. One instance: a second start brings the first window forward and ends.
-  std::string folder = options.instanceFolder.empty()
-                           ? platform::SingleInstance::privateFolder(runtimeFolder())
-                           : options.instanceFolder;
-  auto instance = platform::SingleInstance::acquire(folder, kInstanceName);
+  auto instance = platform::SingleInstance::acquire(
+      options.instanceName.empty() ? platform::SingleInstance::userInstanceName(kInstanceName)
+                                   : options.instanceName);
   if (instance->role() == platform::SingleInstance::Role::kSecond) {
     instance->requestRaise();
     return 0;

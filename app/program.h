@@ -17,15 +17,16 @@ class App;
 struct ProgramOptions {
   platform::AudioOutput* audioOutput = nullptr;  // null: the default back end (ALSA)
   platform::MidiInputs* midiInputs = nullptr;    // null: the ALSA sequencer
-  std::string instanceFolder;                    // empty: the user's runtime folder
+  std::string instanceName;                      // empty: the user's own instance
   // Called once, with the program's App, when the window has been painted the first time;
   // the program ends right after it when quitAfterFirstPaint is set.
   std::function<void(App& app)> onFirstPaint;
   bool quitAfterFirstPaint = false;
 };
 
-// Exit status: 0 after the window was closed (or another instance was asked to come
-// forward), 1 when there is no X display or no window could be made.
+// Exit status: 0 after the window was closed, its display went away or SIGINT, SIGTERM
+// or SIGHUP asked the program to end (or another instance was asked to come forward), 1
+// when there is no X display or no window could be made.
 int runProgram(const ProgramOptions& options = {});
 
 }  // namespace Tindral

@@ -7,6 +7,7 @@
 
 #include "editor/control_tags.h"
 #include "editor/draw_helpers.h"
+#include "editor/fitted_label.h"
 #include "editor/keys_view.h"
 #include "editor/palette.h"
 #include "editor/section.h"
@@ -15,6 +16,7 @@
 #include "editor/zel_editor.h"
 #include "model/note_name.h"
 #include "ui/frame.h"
+#include "ui/key_positions.h"
 #include "ui/text_edit.h"
 #include "ui/text_label.h"
 
@@ -24,9 +26,24 @@ namespace {
 
 constexpr ui::CColor kClear{0, 0, 0, 0};
 
+// The message and status lines: two lines each for the longest texts (a long sound name
+// in a saved file's name, a long MIDI device name), with the button rows above them a
+// little shorter to make the room.
+constexpr ui::CRect kMessageBox{784, 724, 986, 746};
+constexpr ui::CCoord kMessageLineHeight = 11;
+constexpr ui::CRect kStatusBox{784, 745, 986, 764};
+constexpr ui::CCoord kStatusLineHeight = 9.5;
+
+ui::CTextLabel* styled(ui::CTextLabel* label, ui::CCoord fontSize, int32_t style, ui::CColor colour,
+                       ui::CHoriTxtAlign align);
+
 ui::CTextLabel* makeLabel(const ui::CRect& rect, ui::CCoord fontSize, int32_t style, ui::CColor colour,
                           ui::CHoriTxtAlign align) {
-  auto* label = new ui::CTextLabel(rect);
+  return styled(new ui::CTextLabel(rect), fontSize, style, colour, align);
+}
+
+ui::CTextLabel* styled(ui::CTextLabel* label, ui::CCoord fontSize, int32_t style, ui::CColor colour,
+                       ui::CHoriTxtAlign align) {
   label->setFont(makeFont(fontSize, style));
   label->setFontColor(colour);
   label->setBackColor(kClear);
@@ -43,6 +60,14 @@ void setTextIfChanged(ui::CTextLabel* label, const std::string& text) {
 
 char32_t lowerAscii(char32_t c) {
   return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+// The key by where it sits, named as a US layout names it, so that the same hand shape
+// plays on every layout (the key in A's place plays C on AZERTY and on a Russian layout);
+// where the platform does not tell the place, the character the key typed.
+char32_t playedKey(const ui::KeyboardEvent& event) {
+  if (event.keyCode != 0) return ui::usLayoutCharacter(event.keyCode);
+  return event.character < 128 ? lowerAscii(event.character) : event.character;
 }
 
 }  // namespace
@@ -62,19 +87,29 @@ void PlayPanel::build(ZelEditor& editor, ui::CFrame& frame) {
   keys_ = new KeysView(ui::CRect(152, 674, 768, 758), hooks_, 48);
   frame.addView(keys_);
 
-  record_ = new ZelButton(ui::CRect(784, 674, 872, 700), &editor, kRecordTag, "REC");
+  record_ = new ZelButton(ui::CRect(784, 674, 872, 696), &editor, kRecordTag, "REC");
   frame.addView(record_);
-  recording_ = makeLabel(ui::CRect(878, 674, 986, 700), 11, ui::kBoldFace, palette::kMagenta, ui::kLeftText);
+  recording_ = makeLabel(ui::CRect(878, 674, 986, 696), 11, ui::kBoldFace, palette::kMagenta, ui::kLeftText);
   frame.addView(recording_);
-  frame.addView(new ZelButton(ui::CRect(784, 706, 900, 730), &editor, kSaveNoteTag, "SAVE NOTE"));
-  frame.addView(new ZelButton(ui::CRect(906, 706, 986, 730), &editor, kFolderTag, "FOLDER"));
-  message_ = makeLabel(ui::CRect(784, 734, 986, 747), 10, ui::kNormalFace, palette::kText, ui::kLeftText);
+  frame.addView(new ZelButton(ui::CRect(784, 700, 900, 722), &editor, kSaveNoteTag, "SAVE NOTE"));
+  frame.addView(new ZelButton(ui::CRect(906, 700, 986, 722), &editor, kFolderTag, "FOLDER"));
+  message_ = newMessageLabel();
   frame.addView(message_);
-  status_ = makeLabel(ui::CRect(784, 747, 986, 760), 9, ui::kNormalFace, palette::kTextDim, ui::kLeftText);
+  status_ = newStatusLabel();
   frame.addView(status_);
 
   std::fill(std::begin(lit_), std::end(lit_), false);
   setBaseNote(baseNote_);
+}
+
+ui::CTextLabel* PlayPanel::newMessageLabel() {
+  return styled(new FittedLabel(kMessageBox, kMessageLineHeight), 10, ui::kNormalFace, palette::kText,
+                ui::kLeftText);
+}
+
+ui::CTextLabel* PlayPanel::newStatusLabel() {
+  return styled(new FittedLabel(kStatusBox, kStatusLineHeight), 9, ui::kNormalFace, palette::kTextDim,
+                ui::kLeftText);
 }
 
 void PlayPanel::clear() {
@@ -119,7 +154,7 @@ void PlayPanel::valueChanged(ui::CControl* control) {
 void PlayPanel::onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame& frame) {
   StandaloneHooks* hooks = hooks_;
   if (!hooks || event.consumed) return;
-  const char32_t c = event.character < 128 ? lowerAscii(event.character) : event.character;
+  const char32_t c = playedKey(event);
 
   // A key that started a note always releases it, whatever is held or focused now, so no
   // note is left hanging by a Ctrl pressed meanwhile or a name entry opened meanwhile.

@@ -28,7 +28,8 @@ class PlayPanel {
  public:
   static constexpr int32_t kLowestBase = 12;
   static constexpr int32_t kHighestBase = 84;
-  // The computer keys that play, a chromatic run from the C above the base note.
+  // The computer keys that play, a chromatic run from the C above the base note, and Z
+  // and X for the octave: keys by their place on the keyboard, named as on a US layout.
   static constexpr const char* kNoteKeys = "awsedftgyhujkolp;'";
   static constexpr float kKeyVelocity = 0.8f;
 
@@ -60,6 +61,10 @@ class PlayPanel {
   // Clamped to 12..84; updates the keyboard and the octave label.
   void setBaseNote(int32_t note);
   int32_t getBaseNote() const { return baseNote_; }
+  // The message and status lines as the panel makes them: texts wrapped onto two lines
+  // and shortened in the middle where even two are not enough.
+  static ui::CTextLabel* newMessageLabel();
+  static ui::CTextLabel* newStatusLabel();
   // "recording  M:SS" for a running recording, else empty.
   static std::string recordingText(bool recording, double seconds);
 
@@ -75,7 +80,7 @@ class PlayPanel {
   StandaloneHooks* hooks_;
   std::function<void()> refresh_;
   int32_t baseNote_ = 48;
-  std::map<char32_t, int32_t> heldKeys_;  // computer key -> the note it started
+  std::map<char32_t, int32_t> heldKeys_;  // computer key (its US name) -> the note it started
   bool lit_[128] = {};
   bool heldWithKeyboard_ = false;  // a held key went down while the window had the keyboard
   KeysView* keys_ = nullptr;

@@ -1,10 +1,15 @@
 // Folder lookups over the environment and the XDG user-dirs file; making folders.
 #include "platform/folders.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
 
+#include <vector>
 #include "platform/small_file.h"
 
 namespace Tindral {
@@ -90,7 +95,20 @@ std::string joinPath(std::string_view first, std::string_view second) {
 }
 
 std::string homeFolder() {
-  return environment("HOME");
+  std::string home = environment("HOME");
+  if (!home.empty()) return home;
+  // As other desktop programs do without HOME: the user's entry in the password database.
+  passwd entry{};
+  passwd* found = nullptr;
+  for (size_t size = 4096; size <= (1u << 20); size *= 4) {
+    std::vector<char> buffer(size);
+    const int error = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE) continue;  // an entry longer than the buffer
+    if (error != 0 || !found || !found->pw_dir) return {};
+    home = found->pw_dir;
+    break;
+  }
+  return isAbsolute(home) ? home : std::string();
 }
 
 std::string configFolder() {

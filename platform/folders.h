@@ -12,7 +12,8 @@
 
 namespace Tindral {
 
-// $HOME, or "" when it is unset or empty.
+// $HOME; when it is unset or empty, the home folder of the password database's entry for
+// the effective user; "" when neither gives an absolute path.
 std::string homeFolder();
 
 // XDG_DOCUMENTS_DIR from user-dirs.dirs in the configuration folder (a leading $HOME is

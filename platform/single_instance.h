@@ -1,10 +1,11 @@
-// One running program per user: a lock file held with flock, and a Unix-domain socket
-// beside it on which the first instance takes "raise" requests from later starts. The
-// kernel drops the lock when its holder ends however it ends, so a file left behind by a
-// crashed run never blocks a start.
+// One running program per user: an abstract Unix-domain socket whose name carries the
+// user's id. Binding the name is the lock: the kernel refuses a second bind while the first
+// socket lives and drops the name when its holder ends however it ends, so nothing is left
+// on disk and nothing depends on the environment (runtime, temporary or home folders).
+// Later starts connect to it to ask the first instance to come forward; each side checks
+// that the other end belongs to the same user.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,10 +15,14 @@ class SingleInstance {
  public:
   enum class Role { kFirst, kSecond, kUnavailable };
 
-  // Tries to become the one instance called `name` (files NAME.lock and NAME.sock) in
-  // `folder`, which must be a folder of this user's own that others cannot write to.
-  // kUnavailable (no usable folder, no lock) lets the program run on its own.
-  static std::unique_ptr<SingleInstance> acquire(const std::string& folder, const std::string& name);
+  // The name of one user's instance: "BASE-UID" (the effective user id, which the
+  // peer-credential check compares too).
+  static std::string userInstanceName(const std::string& base);
+
+  // Tries to become the one instance called `name` (at most 100 bytes). kSecond when a
+  // program of this user holds the name; kUnavailable (no socket, or the name is held by
+  // another user) lets the program run on its own.
+  static std::unique_ptr<SingleInstance> acquire(const std::string& name);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
@@ -33,19 +38,12 @@ class SingleInstance {
   // Connections from other users are refused unread. Never blocks for long.
   bool takeRaiseRequests();
 
-  // A folder of the current user for the lock under `base` (the temporary folder when
-  // the runtime folder is missing): `base` itself when it is private to this user, else
-  // BASE/tindral-UID, created with mode 0700 and checked to be a real folder of ours.
-  // Empty when no safe folder can be had.
-  static std::string privateFolder(const std::string& base);
-
  private:
   SingleInstance() = default;
 
   Role role_ = Role::kUnavailable;
-  int lockFd_ = -1;
   int listenFd_ = -1;
-  std::string socketPath_;
+  int peerFd_ = -1;  // kSecond: connected to the first instance
 };
 
 }  // namespace Tindral::platform

@@ -130,6 +130,9 @@ struct KeyboardEvent {
   // The Unicode character the key produces, 0 for keys without one.
   char32_t character = 0;
   VirtualKey virt = VirtualKey::None;
+  // Where the key sits on the keyboard, whatever the layout: the Linux input layer's key
+  // number (KEY_A is 30; an X keycode less 8). 0 when the platform does not say.
+  uint32_t keyCode = 0;
   Modifiers modifiers;
   bool isRepeat = false;
   bool consumed = false;

@@ -137,6 +137,12 @@ bool OffscreenWindow::keyDown(char32_t character, VirtualKey virt, Modifiers mod
   return e.consumed;
 }
 
+bool OffscreenWindow::key(KeyboardEvent event) {
+  event.consumed = false;
+  listener_.platformKeyboardEvent(event);
+  return event.consumed;
+}
+
 bool OffscreenWindow::keyUp(char32_t character, VirtualKey virt, Modifiers mods) {
   KeyboardEvent e;
   e.type = KeyboardEvent::Type::KeyUp;

@@ -59,6 +59,8 @@ class OffscreenWindow : public PlatformWindow {
   bool keyDown(char32_t character, VirtualKey virt = VirtualKey::None, Modifiers mods = {},
                bool repeat = false);
   bool keyUp(char32_t character, VirtualKey virt = VirtualKey::None, Modifiers mods = {});
+  // Any key event as given, its key position included (a key of another layout).
+  bool key(KeyboardEvent event);
   // A key down and up for every character; true when every key down was consumed.
   // An ill-formed UTF-8 sequence is typed as one U+FFFD, as utf8::decode reads it.
   bool typeText(const std::string& utf8);

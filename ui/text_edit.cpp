@@ -3,6 +3,7 @@
 
 #include "model/utf8.h"
 #include "ui/frame.h"
+#include "ui/key_positions.h"
 
 #include <cairo.h>
 
@@ -29,6 +30,16 @@ size_t nextBoundary(const std::string& s, size_t i) {
   ++i;
   while (i < s.size() && isContinuationByte(s[i])) ++i;
   return i;
+}
+
+constexpr uint8_t kSelectionAlpha = 90;
+
+// Ctrl+A by the layout's letter, or by the key in A's place when the layout types no Latin
+// letters there (a Russian layout), as desktop toolkits take it.
+bool isSelectAll(const KeyboardEvent& event) {
+  if (!event.modifiers.has(ModifierKey::Control) || event.modifiers.has(ModifierKey::Alt)) return false;
+  if (event.character == U'a' || event.character == U'A') return true;
+  return event.character >= 0x80 && usLayoutCharacter(event.keyCode) == U'a';
 }
 
 // A character one can type: no control characters, no surrogates, inside Unicode.
@@ -74,15 +85,32 @@ CView* CTextEdit::newCopy() const {
 void CTextEdit::setText(const std::string& text) {
   CTextLabel::setText(text);
   const std::string& t = getText();
-  if (caret_ > t.size()) caret_ = t.size();
-  while (caret_ > 0 && caret_ < t.size() && isContinuationByte(t[caret_])) --caret_;
+  for (size_t* end : {&caret_, &anchor_}) {
+    if (*end > t.size()) *end = t.size();
+    while (*end > 0 && *end < t.size() && isContinuationByte(t[*end])) --*end;
+  }
+}
+
+void CTextEdit::selectAll() {
+  anchor_ = 0;
+  caret_ = getText().size();
+  invalid();
+}
+
+void CTextEdit::eraseSelection() {
+  if (!hasSelection()) return;
+  const size_t from = getSelectionStart();
+  std::string text = getText();
+  text.erase(from, getSelectionEnd() - from);
+  placeCaret(from);
+  CTextLabel::setText(text);
 }
 
 void CTextEdit::takeFocus() {
   editing_ = true;
   wasReturnPressed_ = false;
   textAtBegin_ = getText();
-  caret_ = getText().size();
+  placeCaret(getText().size());
   invalid();
 }
 
@@ -130,11 +158,12 @@ size_t CTextEdit::caretNear(CCoord x) const {
 }
 
 void CTextEdit::insertText(const std::string& utf8) {
+  eraseSelection();
   std::string text = getText();
   text.insert(caret_, utf8);
   const size_t caret = caret_ + utf8.size();
   CTextLabel::setText(text);
-  caret_ = caret;
+  placeCaret(caret);
 }
 
 void CTextEdit::onMouseDownEvent(MouseDownEvent& event) {
@@ -143,41 +172,51 @@ void CTextEdit::onMouseDownEvent(MouseDownEvent& event) {
   CFrame* frame = getFrame();
   if (frame && frame->getFocusView() != this) frame->setFocusView(this);
   if (!editing_) return;
-  caret_ = caretNear(event.mousePosition.x);
+  placeCaret(caretNear(event.mousePosition.x));
   invalid();
 }
 
 void CTextEdit::onKeyboardEvent(KeyboardEvent& event) {
   if (!editing_ || event.type != KeyboardEvent::Type::KeyDown) return;
   const std::string& text = getText();
+  if (isSelectAll(event)) {
+    selectAll();
+    event.consumed = true;
+    return;
+  }
   switch (event.virt) {
     case VirtualKey::Back:
-      if (caret_ > 0) {
+      if (hasSelection()) {
+        eraseSelection();
+      } else if (caret_ > 0) {
         const size_t from = previousBoundary(text, caret_);
         std::string changed = text;
         changed.erase(from, caret_ - from);
-        caret_ = from;
+        placeCaret(from);
         CTextLabel::setText(changed);
       }
       break;
     case VirtualKey::Delete:
-      if (caret_ < text.size()) {
+      if (hasSelection()) {
+        eraseSelection();
+      } else if (caret_ < text.size()) {
         std::string changed = text;
         changed.erase(caret_, nextBoundary(text, caret_) - caret_);
         CTextLabel::setText(changed);
       }
       break;
+    // With a selection, Left and Right go to its ends, as text fields do.
     case VirtualKey::Left:
-      caret_ = previousBoundary(text, caret_);
+      placeCaret(hasSelection() ? getSelectionStart() : previousBoundary(text, caret_));
       break;
     case VirtualKey::Right:
-      caret_ = nextBoundary(text, caret_);
+      placeCaret(hasSelection() ? getSelectionEnd() : nextBoundary(text, caret_));
       break;
     case VirtualKey::Home:
-      caret_ = 0;
+      placeCaret(0);
       break;
     case VirtualKey::End:
-      caret_ = text.size();
+      placeCaret(text.size());
       break;
     case VirtualKey::Return:
     case VirtualKey::Enter: {
@@ -206,6 +245,19 @@ void CTextEdit::onKeyboardEvent(KeyboardEvent& event) {
 
 void CTextEdit::draw(CDrawContext* context) {
   drawBack(context);
+  if (editing_ && hasSelection()) {
+    // The selection's band behind the text, in the text's colour, faint.
+    const CCoord start = textStartX(*context);
+    const CRect r = getTextRect();
+    const CCoord half = getFont()->getSize() / 2 + 2;
+    const CCoord cy = r.top + r.getHeight() / 2;
+    const CCoord left = start + context->getStringWidth(getText().substr(0, getSelectionStart()));
+    const CCoord right = start + context->getStringWidth(getText().substr(0, getSelectionEnd()));
+    context->setDrawMode(kAntiAliasing | kNonIntegralMode);
+    context->setFillColor(getFontColor().withAlpha(kSelectionAlpha));
+    context->drawRect(CRect(left, std::max(r.top, cy - half), right, std::min(r.bottom, cy + half)),
+                      kDrawFilled);
+  }
   drawText(context);
   if (editing_) {
     const CCoord x = textStartX(*context) + context->getStringWidth(getText().substr(0, caret_));

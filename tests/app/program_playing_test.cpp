@@ -107,7 +107,7 @@ class ProgramPlaying : public ::testing::Test {
 
 TEST_F(ProgramPlaying, KeysRecAndStopSaveNoteFolderAndTheSoundAtTheNextStart) {
   {
-    Program program(environment(), (dir / "first.err").string());
+    Program program(environment(), (dir / "first.err").string(), {instanceOption(dir.string())});
     const xcb_window_t window = start(program);
     ASSERT_NE(window, 0u) << "no window";
 
@@ -137,7 +137,7 @@ TEST_F(ProgramPlaying, KeysRecAndStopSaveNoteFolderAndTheSoundAtTheNextStart) {
 
   // The next start comes back with that sound; closing while recording keeps the take.
   {
-    Program program(environment(), (dir / "second.err").string());
+    Program program(environment(), (dir / "second.err").string(), {instanceOption(dir.string())});
     const xcb_window_t window = start(program);
     ASSERT_NE(window, 0u) << "no window";
     const size_t before = sampleNames().size();

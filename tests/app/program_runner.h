@@ -30,9 +30,18 @@ inline std::string programPath() {
   return std::string(build ? build : ".") + "/TindralApp";
 }
 
-// A started TindralApp with its own environment; standard error goes to a file.
+// The option that gives the program started for a test an instance of that test's own
+// (tests run side by side, and the user's instance is one per user): named after the
+// test's scratch folder.
+inline std::string instanceOption(const std::string& scratchFolder) {
+  return "--instance=TindralTest-" + scratchFolder.substr(scratchFolder.find_last_of('/') + 1);
+}
+
+// A started TindralApp with its own environment and arguments; standard error goes to a
+// file, standard output too when outPath is given.
 struct Program {
-  Program(const std::vector<std::string>& env, const std::string& errPath) {
+  Program(const std::vector<std::string>& env, const std::string& errPath,
+          const std::vector<std::string>& arguments = {}, const std::string& outPath = "") {
     std::vector<std::string> all;
     for (char** e = environ; *e; ++e) {
       std::string entry = *e;
@@ -56,10 +65,15 @@ struct Program {
     for (std::string& s : all) envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string path = programPath();
-    std::vector<char*> argv = {path.data(), nullptr};
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv = {path.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!outPath.empty())
+      posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
   }

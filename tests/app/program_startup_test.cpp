@@ -56,7 +56,7 @@ TEST(ProgramStartup, ByTheFirstPaintTheEngineKnowsEveryValueAndPlays) {
   ProgramOptions options;
   options.audioOutput = &audio;
   options.midiInputs = &midi;
-  options.instanceFolder = pattern;
+  options.instanceName = pattern;
   options.quitAfterFirstPaint = true;
   bool checked = false;
   options.onFirstPaint = [&](App& program) {
@@ -94,7 +94,7 @@ TEST(ProgramStartup, ASkippedAppSoundFileIsNamedOnTheMessageLine) {
   ProgramOptions options;
   options.audioOutput = &audio;
   options.midiInputs = &midi;
-  options.instanceFolder = pattern;
+  options.instanceName = pattern;
   options.quitAfterFirstPaint = true;
   std::string message, soundName;
   options.onFirstPaint = [&](App& app) {
@@ -144,7 +144,7 @@ TEST(ProgramStartup, DraggingTheVolumeKnobReachesTheEngine) {
   ProgramOptions options;
   options.audioOutput = &audio;
   options.midiInputs = &midi;
-  options.instanceFolder = pattern;
+  options.instanceName = pattern;
   std::thread user;
   double volumeBefore = -1, volumeAfter = -1;
   float peakBefore = -1, peakAfter = -1;

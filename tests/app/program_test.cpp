@@ -53,7 +53,7 @@ class ProgramRun : public ::testing::Test {
 TEST_F(ProgramRun, OpensItsWindowPlaysRaisesOnASecondStartAndEndsWhenClosed) {
   if (!XServer::ensure()) GTEST_SKIP() << XServer::whyUnavailable();
   if (!fs::exists(programPath())) GTEST_SKIP() << "TindralApp is not built at " << programPath();
-  Program first(environment(), dir + "/first.err");
+  Program first(environment(), dir + "/first.err", {instanceOption(dir)});
   ASSERT_GT(first.pid, 0);
   xcb_window_t window = 0;
   ASSERT_TRUE(waitUntil([&] { return (window = findProgramWindow()) != 0; }, 10000)) << "no window appeared";
@@ -66,6 +66,11 @@ TEST_F(ProgramRun, OpensItsWindowPlaysRaisesOnASecondStartAndEndsWhenClosed) {
   EXPECT_EQ(geometry->height, 764);
   std::free(geometry);
   EXPECT_EQ(propertyString(window, "_NET_WM_NAME"), "Tindral  \xC2\xB7  Brellic Studios");
+  EXPECT_EQ(propertyString(window, "WM_NAME"), "Tindral  \xB7  Brellic Studios") << "STRING is Latin-1";
+  EXPECT_EQ(property32(window, "_NET_WM_PID"), (std::vector<uint32_t>{static_cast<uint32_t>(first.pid)}));
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(propertyString(window, "WM_CLIENT_MACHINE"), host);
   std::vector<uint32_t> hints = property32(window, "WM_NORMAL_HINTS");
   ASSERT_GE(hints.size(), 9u);
   EXPECT_EQ(hints[5], 1000u);  // minimum = maximum: not resizable
@@ -85,7 +90,7 @@ TEST_F(ProgramRun, OpensItsWindowPlaysRaisesOnASecondStartAndEndsWhenClosed) {
   ForeignWindow cover(300, 200);
   ASSERT_TRUE(waitUntil([&] { return topLevels().back() == cover.id; }, 2000));
   {
-    Program second(environment(), dir + "/second.err");
+    Program second(environment(), dir + "/second.err", {instanceOption(dir)});
     EXPECT_EQ(second.wait(5000), 0);
   }
   EXPECT_TRUE(waitUntil([&] { return topLevels().back() == window; }, 3000))
@@ -100,14 +105,13 @@ TEST_F(ProgramRun, OpensItsWindowPlaysRaisesOnASecondStartAndEndsWhenClosed) {
   std::ifstream err(dir + "/first.err");
   std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
   EXPECT_EQ(errors, "");
-  EXPECT_FALSE(fs::exists(dir + "/run/BrellicTindralApp.sock")) << "the raise socket is removed at the end";
 }
 
 TEST_F(ProgramRun, WithoutADisplayItSaysSoInOneLineAndEndsWithStatus1) {
   if (!fs::exists(programPath())) GTEST_SKIP() << "TindralApp is not built at " << programPath();
   std::vector<std::string> env = environment();
   env.push_back("DISPLAY=");
-  Program program(env, dir + "/err.txt");
+  Program program(env, dir + "/err.txt", {instanceOption(dir)});
   ASSERT_GT(program.pid, 0);
   EXPECT_EQ(program.wait(5000), 1);
   std::ifstream err(dir + "/err.txt");
@@ -150,19 +154,6 @@ TEST_F(ProgramRun, StartsWhenTheAppSoundFileIsNoFile) {
     }  // a program that hangs is ended here
     fs::remove_all(file);
   }
-}
-
-TEST_F(ProgramRun, StartsWithHomeAndTheXdgFoldersUnset) {
-  if (!XServer::ensure()) GTEST_SKIP() << XServer::whyUnavailable();
-  if (!fs::exists(programPath())) GTEST_SKIP() << "TindralApp is not built at " << programPath();
-  std::vector<std::string> env = {"HOME=", "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=", "TMPDIR=" + dir + "/run",
-                                  "ALSA_CONFIG_PATH=" + dir + "/asound.conf"};
-  Program program(env, dir + "/err.txt");
-  ASSERT_GT(program.pid, 0);
-  xcb_window_t window = 0;
-  ASSERT_TRUE(waitUntil([&] { return (window = findProgramWindow()) != 0; }, 10000));
-  requestClose(window);
-  EXPECT_EQ(program.wait(5000), 0);
 }
 
 }  // namespace

@@ -100,9 +100,11 @@ TEST_F(SampleFiles, SamplesFolderIsMadeInTheDocumentsFolder) {
   write(config_ / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
   EXPECT_EQ(samplesFolder(), home_ / "Docs" / "Tindral Samples");
 
+  // Without HOME an absolute documents folder still holds the samples.
   ::unsetenv("HOME");
-  ::unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(samplesFolder(), fs::path());
+  write(config_ / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + (root_ / "Papers").string() + "\"\n");
+  EXPECT_EQ(samplesFolder(), root_ / "Papers" / "Tindral Samples");
+  EXPECT_TRUE(fs::is_directory(root_ / "Papers" / "Tindral Samples"));
 }
 
 }  // namespace

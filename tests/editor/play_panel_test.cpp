@@ -110,6 +110,51 @@ TEST_F(PlayPanelTest, TheKeyRowPlaysAChromaticRunFromTheCAboveTheBase) {
   EXPECT_EQ(hooks_->noteLog(), (Log{"on 113", "off 113", "on 24", "off 24", "on 24", "off 24"}));
 }
 
+// Keys play by where they sit, so the hand shape is the same on every layout: the key in
+// A's place is C on AZERTY (where it types q) and on a Russian layout (where it types a
+// Cyrillic letter); AZERTY's z, in W's place, plays C#, and its w, in Z's place, moves the
+// octave.
+TEST_F(PlayPanelTest, KeysPlayByTheirPlaceWhateverTheLayoutTypes) {
+  struct Key {
+    const char* layout;
+    char32_t typed;
+    uint32_t keyCode;  // Linux key number: where the key sits
+  };
+  const Key keys[] = {
+      {"fr", U'q', 30},       // A's place
+      {"fr", U'z', 17},       // W's place
+      {"fr", U'a', 16},       // Q's place: no note
+      {"fr", U'm', 39},       // ;'s place
+      {"ru", U'\u0444', 30},  // A's place
+      {"ru", U'\u0432', 32},  // D's place
+      {"ru", U'\u044d', 40},  // ''s place
+  };
+  for (const Key& k : keys) {
+    ui::KeyboardEvent down;
+    down.character = k.typed;
+    down.keyCode = k.keyCode;
+    window_->key(down);
+    ui::KeyboardEvent up = down;
+    up.type = ui::KeyboardEvent::Type::KeyUp;
+    up.character = 0;  // the release may type something else (Shift let go): the place counts
+    window_->key(up);
+  }
+  EXPECT_EQ(hooks_->noteLog(), (Log{"on 60", "off 60", "on 61", "off 61", "on 76", "off 76", "on 60",
+                                    "off 60", "on 64", "off 64", "on 77", "off 77"}));
+
+  ui::KeyboardEvent azertyW;  // in Z's place: octave down
+  azertyW.character = U'w';
+  azertyW.keyCode = 44;
+  EXPECT_TRUE(window_->key(azertyW));
+  EXPECT_EQ(panel().getBaseNote(), 36);
+  ui::KeyboardEvent held;  // with Ctrl nothing plays, whatever the place
+  held.character = U'q';
+  held.keyCode = 30;
+  held.modifiers = ui::Modifiers(ui::ModifierKey::Control);
+  EXPECT_FALSE(window_->key(held));
+  EXPECT_EQ(hooks_->notes.size(), 12u);
+}
+
 TEST_F(PlayPanelTest, AHeldKeyKeepsItsNoteAcrossAnOctaveChange) {
   press('a');
   type('x');

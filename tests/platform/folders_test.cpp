@@ -6,6 +6,9 @@
 #include "platform_test_support.h"
 #include "tests/support/unblock_fifo.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace Tindral::test {
 namespace {
 
@@ -17,20 +20,31 @@ class Folders : public TempFolderTest {
   SavedEnv tmpdir_{"TMPDIR"};
 };
 
-TEST_F(Folders, NothingSetGivesFallbacksWithoutCrashing) {
-  ::unsetenv("HOME");
+// The home folder the password database gives the effective user.
+std::string passwordHome() {
+  const passwd* entry = getpwuid(geteuid());
+  return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+TEST_F(Folders, WithoutHomeTheHomeFolderComesFromThePasswordDatabase) {
+  const std::string home = passwordHome();
+  ASSERT_TRUE(home.starts_with("/")) << "the test user has no home folder in the password database";
   ::unsetenv("XDG_CONFIG_HOME");
   ::unsetenv("XDG_RUNTIME_DIR");
   ::unsetenv("TMPDIR");
-  EXPECT_EQ(homeFolder(), "");
-  EXPECT_EQ(configFolder(), "");
-  EXPECT_EQ(documentsFolder(), "");
-  EXPECT_EQ(runtimeFolder(), "/tmp");
-  // Empty counts as unset: an empty HOME must not put folders at the root.
-  ::setenv("HOME", "", 1);
-  ::setenv("XDG_RUNTIME_DIR", "", 1);
-  EXPECT_EQ(documentsFolder(), "");
-  EXPECT_EQ(runtimeFolder(), "/tmp");
+  // Unset or empty (an empty HOME must not put folders at the root of the file system).
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    if (value)
+      ::setenv("HOME", value, 1);
+    else
+      ::unsetenv("HOME");
+    EXPECT_EQ(homeFolder(), home);
+    EXPECT_EQ(configFolder(), joinPath(home, ".config"));
+    EXPECT_TRUE(documentsFolder().starts_with("/")) << documentsFolder();
+    EXPECT_EQ(runtimeFolder(), "/tmp");
+  }
+  ::setenv("HOME", "/home/me", 1);
+  EXPECT_EQ(homeFolder(), "/home/me") << "HOME, when set, comes first";
 }
 
 TEST_F(Folders, XdgVariablesCountOnlyWhenAbsolute) {
@@ -61,9 +75,9 @@ TEST_F(Folders, DocumentsComeFromUserDirsInTheConfigFolder) {
   EXPECT_EQ(documentsFolder(), home.string() + "/Documents");
   write(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
   EXPECT_EQ(documentsFolder(), home.string() + "/Papers");
-  // Without HOME a $HOME entry cannot be expanded, and there is no fallback either.
+  // Without HOME a $HOME entry is the password database's home folder.
   ::unsetenv("HOME");
-  EXPECT_EQ(documentsFolder(), "");
+  EXPECT_EQ(documentsFolder(), passwordHome() + "/Papers");
   write(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n");
   EXPECT_EQ(documentsFolder(), "/srv/docs");
 }
@@ -90,8 +104,11 @@ TEST_F(Folders, ConfigFileAndEnsureFolder) {
   ::setenv("HOME", "/home/me", 1);
   ::unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(configFile("settings.txt"), fs::path("/home/me/.config/Tindral/settings.txt"));
+  // Without HOME the password database's home folder stands in.
   ::unsetenv("HOME");
-  EXPECT_EQ(configFile("settings.txt"), fs::path());
+  const std::string home = passwordHome();
+  EXPECT_EQ(configFile("settings.txt"),
+            home.empty() ? fs::path() : fs::path(home) / ".config" / "Tindral" / "settings.txt");
 
   EXPECT_EQ(ensureFolder(root_ / "a" / "b"), "");
   EXPECT_TRUE(fs::is_directory(root_ / "a" / "b"));

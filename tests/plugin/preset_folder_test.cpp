@@ -1,5 +1,7 @@
 // Where the presets folder is, and which of its files the preset list shows in which order.
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -63,13 +65,13 @@ TEST_F(PresetsFolder, FallsBackToDocumentsThenHomeThenTheCurrentFolder) {
   ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
   writeFile(config_ / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n");
   EXPECT_EQ(presetsFolder(), "/srv/docs/Tindral Presets");
-  // ... one that needs HOME does not, and the current folder is left.
+  // ... and one that needs HOME takes the home folder of the password database.
+  const passwd* user = getpwuid(geteuid());
+  ASSERT_TRUE(user && user->pw_dir);
   writeFile(config_ / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
-  EXPECT_EQ(presetsFolder(), "./Tindral Presets");
-  ::unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(presetsFolder(), "./Tindral Presets");
+  EXPECT_EQ(presetsFolder(), std::string(user->pw_dir) + "/Docs/Tindral Presets");
   ::setenv("HOME", "", 1);  // empty counts as unset, not as the root folder
-  EXPECT_EQ(presetsFolder(), "./Tindral Presets");
+  EXPECT_EQ(presetsFolder(), std::string(user->pw_dir) + "/Docs/Tindral Presets");
 }
 
 // A host scanning plug-ins calls initialize, which looks for the documents folder: a pipe

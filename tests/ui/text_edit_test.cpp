@@ -4,6 +4,8 @@
 
 #include "ui/text_edit.h"
 
+#include <functional>
+
 namespace Tindral::ui::test {
 namespace {
 
@@ -73,11 +75,65 @@ TEST_F(TextEditTest, IllFormedTypedTextArrivesAsOneReplacementCharacterEach) {
   EXPECT_EQ(edit->getCaret(), 11u);
 }
 
+// Ctrl+A selects the whole name, so a new one can be typed over it; each editing key then
+// acts on the selection as text fields do.
+TEST_F(TextEditTest, ControlASelectsAllAndTheNextKeyActsOnTheSelection) {
+  const Modifiers control{ModifierKey::Control};
+  struct Case {
+    const char* name;
+    std::function<bool()> then;
+    const char* text;
+    size_t caret;
+  };
+  const Case cases[] = {
+      {"typing replaces it", [&] { return window->typeText("Pad"); }, "Pad", 3},
+      {"Backspace removes it", [&] { return press(VirtualKey::Back); }, "", 0},
+      {"Delete removes it", [&] { return press(VirtualKey::Delete); }, "", 0},
+      {"Left goes to its start", [&] { return press(VirtualKey::Left); }, "Init", 0},
+      {"Right goes to its end", [&] { return press(VirtualKey::Right); }, "Init", 4},
+  };
+  for (const Case& c : cases) {
+    edit->setText("Init");
+    focusByClick(CPoint(20, 20));
+    ASSERT_NE(edit->getCaret(), 4u) << "the click put the caret inside the text";
+    EXPECT_TRUE(window->keyDown('a', VirtualKey::None, control)) << c.name;
+    EXPECT_TRUE(edit->hasSelection());
+    EXPECT_EQ(edit->getSelectionStart(), 0u);
+    EXPECT_EQ(edit->getSelectionEnd(), 4u);
+    EXPECT_TRUE(c.then()) << c.name;
+    EXPECT_EQ(edit->getText(), c.text) << c.name;
+    EXPECT_EQ(edit->getCaret(), c.caret) << c.name;
+    EXPECT_FALSE(edit->hasSelection()) << c.name;
+    frame->setFocusView(nullptr);
+  }
+
+  // Shift+Ctrl+A too; on a layout without Latin letters, the key in A's place.
+  edit->setText("Init");
+  focusByClick();
+  Modifiers shiftControl = control;
+  shiftControl.add(ModifierKey::Shift);
+  EXPECT_TRUE(window->keyDown('A', VirtualKey::None, shiftControl));
+  EXPECT_TRUE(edit->hasSelection());
+  EXPECT_TRUE(press(VirtualKey::End));
+  KeyboardEvent russian;
+  russian.character = U'\u0444';  // the Cyrillic letter on the A key
+  russian.keyCode = 30;
+  russian.modifiers = control;
+  EXPECT_TRUE(window->key(russian));
+  EXPECT_EQ(edit->getSelectionEnd() - edit->getSelectionStart(), 4u);
+  // The selection shows: the band behind the text differs from the plain background.
+  window->renderAll();
+  const CColor band = window->pixel(20, 29);
+  press(VirtualKey::End);
+  window->renderAll();
+  EXPECT_NE(window->pixel(20, 29), band);
+}
+
 TEST_F(TextEditTest, ControlAndAltCharactersAndOtherKeysAreNotTyped) {
   focusByClick();
   Modifiers control{ModifierKey::Control};
   Modifiers alt{ModifierKey::Alt};
-  EXPECT_FALSE(window->keyDown('a', VirtualKey::None, control));
+  EXPECT_FALSE(window->keyDown('s', VirtualKey::None, control));
   EXPECT_FALSE(window->keyDown('s', VirtualKey::None, alt));
   EXPECT_FALSE(press(VirtualKey::Escape));
   EXPECT_FALSE(press(VirtualKey::Tab, '\t'));

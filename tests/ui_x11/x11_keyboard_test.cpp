@@ -1,6 +1,8 @@
 // Keysyms and X modifier states as the toolkit's virtual keys and modifiers.
 #include "ui/x11/x11_keyboard.h"
 
+#include "ui/key_positions.h"
+
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -40,6 +42,19 @@ TEST(X11Keys, StateBitsMapToModifiers) {
   EXPECT_TRUE(modifiersFromXState(XCB_MOD_MASK_4).is(ModifierKey::Super));
   // Caps and Num Lock and held buttons are not modifiers of a shortcut.
   EXPECT_TRUE(modifiersFromXState(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2 | XCB_BUTTON_MASK_1).empty());
+}
+
+TEST(X11Keys, KeycodesGiveTheKeysPlace) {
+  EXPECT_EQ(keycodeToKeyPosition(38), 30u);  // A's place on every layout
+  EXPECT_EQ(usLayoutCharacter(keycodeToKeyPosition(38)), U'a');
+  EXPECT_EQ(usLayoutCharacter(keycodeToKeyPosition(47)), U';');
+  EXPECT_EQ(usLayoutCharacter(keycodeToKeyPosition(52)), U'z');
+  EXPECT_EQ(keycodeToKeyPosition(7), 0u);  // reserved by the core protocol
+  EXPECT_EQ(usLayoutCharacter(0), 0u);
+  EXPECT_EQ(usLayoutCharacter(1), 0u);    // Escape
+  EXPECT_EQ(usLayoutCharacter(57), 0u);   // the space bar
+  EXPECT_EQ(usLayoutCharacter(2), U'1');  // the digit row's first
+  EXPECT_EQ(usLayoutCharacter(53), U'/');
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -322,7 +323,14 @@ TEST_F(X11Window, TopLevelWindowHoldsTheEditorAndReportsClose) {
   ASSERT_TRUE(top);
   xcb_window_t id = top->windowId();
   EXPECT_EQ(test::propertyString(id, "_NET_WM_NAME"), title);
-  EXPECT_EQ(test::propertyString(id, "WM_NAME"), title);
+  // WM_NAME is of type STRING, which is Latin-1: the middle dot is one byte there.
+  EXPECT_EQ(test::propertyString(id, "WM_NAME"), "Tindral  \xB7  test");
+  EXPECT_EQ(latin1FromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xFF"), "\xE9t\xE9 ??");
+  // Who owns the window, for the window manager: this process on this machine.
+  EXPECT_EQ(test::property32(id, "_NET_WM_PID"), (std::vector<uint32_t>{static_cast<uint32_t>(getpid())}));
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(test::propertyString(id, "WM_CLIENT_MACHINE"), host);
   EXPECT_EQ(test::property32(id, "_NET_WM_ICON"), (std::vector<uint32_t>{2, 1, 0x80800000, 0xff00ff00}));
   auto hints = test::property32(id, "WM_NORMAL_HINTS");
   ASSERT_EQ(hints.size(), 18u);

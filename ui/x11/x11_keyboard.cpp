@@ -76,6 +76,10 @@ Modifiers modifiersFromXState(uint16_t state) {
   return m;
 }
 
+uint32_t keycodeToKeyPosition(uint8_t keycode) {
+  return keycode >= kEvdevOffset ? keycode - kEvdevOffset : 0;
+}
+
 X11Keyboard::~X11Keyboard() {
   if (state_) xkb_state_unref(state_);
   if (keymap_) xkb_keymap_unref(keymap_);
@@ -177,6 +181,7 @@ bool X11Keyboard::translate(uint8_t keycode, bool press, uint16_t state, Keyboar
   out.type = press ? KeyboardEvent::Type::KeyDown : KeyboardEvent::Type::KeyUp;
   out.character = static_cast<char32_t>(ch);
   out.virt = virtualKeyFromKeysym(sym);
+  out.keyCode = keycodeToKeyPosition(keycode);
   out.modifiers = modifiersFromXState(state);
   out.isRepeat = repeat;
   return out.character != 0 || out.virt != VirtualKey::None;

@@ -19,6 +19,11 @@ namespace Tindral::ui {
 VirtualKey virtualKeyFromKeysym(uint32_t keysym);
 // Shift, Control, Alt (Mod1) and Super (Mod4) from an X event's state field.
 Modifiers modifiersFromXState(uint16_t state);
+// X servers number keys as the Linux input layer does, plus 8 (the keycodes 0 to 7 are
+// reserved by the core protocol).
+inline constexpr uint8_t kEvdevOffset = 8;
+// The key's position (KeyboardEvent::keyCode) of an X keycode; 0 for the reserved ones.
+uint32_t keycodeToKeyPosition(uint8_t keycode);
 
 class X11Keyboard {
  public:

@@ -1,9 +1,12 @@
 // X11TopLevelWindow: size hints, title, icon, close protocol, activation, focus hand-over.
 #include "ui/x11/x11_top_level_window.h"
 
+#include "model/utf8.h"
 #include "ui/image_paint.h"
 
 #include <cairo.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +28,26 @@ constexpr uint32_t kHintProgramSize = 1u << 3;
 void setProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, uint8_t format,
                  uint32_t count, const void* data) {
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, prop, type, format, count, data);
+}
+
+}  // namespace
+
+std::string latin1FromUtf8(std::string_view utf8Text) {
+  std::string latin1;
+  for (size_t i = 0; i < utf8Text.size();) {
+    const char32_t c = utf8::decode(utf8Text, i);
+    latin1.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
+  }
+  return latin1;
+}
+
+namespace {
+
+// This machine's name as WM_CLIENT_MACHINE wants it; empty when it cannot be had.
+std::string hostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
 }
 
 }  // namespace
@@ -84,12 +107,23 @@ bool X11TopLevelWindow::createWindow(CPoint size, const std::string& title,
     return false;
   }
 
-  // Title: the legacy property (Latin-1 by definition, so only usable as a fallback) and
-  // the UTF-8 one that window managers show.
+  // Title: the legacy property, whose type STRING means Latin-1, and the UTF-8 one that
+  // window managers show.
   xcb_atom_t utf8 = connection_->atom("UTF8_STRING");
-  auto len = static_cast<uint32_t>(title.size());
-  setProperty(c, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, len, title.data());
-  setProperty(c, window_, connection_->atom("_NET_WM_NAME"), utf8, 8, len, title.data());
+  const std::string legacyTitle = latin1FromUtf8(title);
+  setProperty(c, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, static_cast<uint32_t>(legacyTitle.size()),
+              legacyTitle.data());
+  setProperty(c, window_, connection_->atom("_NET_WM_NAME"), utf8, 8, static_cast<uint32_t>(title.size()),
+              title.data());
+  // Who owns the window: the process and the machine it runs on (window managers use the
+  // pair to end a program that hangs, and only trust the process id with the machine).
+  const std::string machine = hostName();
+  if (!machine.empty()) {
+    setProperty(c, window_, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
+                static_cast<uint32_t>(machine.size()), machine.data());
+    const uint32_t pid = static_cast<uint32_t>(getpid());
+    setProperty(c, window_, connection_->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+  }
   static const char kClass[] = "tindral\0TindralApp";  // WM_CLASS: instance, class
   setProperty(c, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof(kClass), kClass);
 
@@ -121,7 +155,13 @@ bool X11TopLevelWindow::createWindow(CPoint size, const std::string& title,
 
   return events_->start(
       kDrainIntervalMs, [this](const xcb_generic_event_t& event) { dispatch(event); }, nullptr,
-      [this] { gone_ = true; });
+      [this] {
+        // The display went away (the session ended, the server died): for the user the
+        // window is closed.
+        gone_ = true;
+        connectionLost_ = true;
+        if (onClose_) onClose_();
+      });
 }
 
 X11TopLevelWindow::~X11TopLevelWindow() {

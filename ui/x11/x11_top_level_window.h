@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -25,6 +26,9 @@ struct X11Icon {
 
 // The icon image of a cairo ARGB32 image surface (cairo stores premultiplied colour).
 X11Icon iconFromSurface(cairo_surface_t* image);
+
+// Text for properties of type STRING (Latin-1): characters beyond U+00FF become '?'.
+std::string latin1FromUtf8(std::string_view utf8Text);
 
 // UI thread only; events run on the loop given at creation.
 class X11TopLevelWindow {
@@ -45,8 +49,11 @@ class X11TopLevelWindow {
   // Raises the window and asks the window manager to activate it (a second start of the
   // program brings the first one forward this way).
   void activate();
-  // Called when the user asks to close the window (the window manager's close button).
+  // Called when the user asks to close the window (the window manager's close button),
+  // and once when the connection to the X server breaks (the display went away).
   void setCloseCallback(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+  // True once the connection to the X server has broken.
+  bool connectionLost() const { return connectionLost_; }
   // Gives the keyboard focus to the first child window (the editor's), if there is one.
   void focusFirstChild();
 
@@ -67,6 +74,7 @@ class X11TopLevelWindow {
   uint32_t wmDeleteWindow_ = 0;
   uint32_t netActiveWindow_ = 0;
   bool gone_ = false;
+  bool connectionLost_ = false;
   std::function<void()> onClose_;
 };
 
