@@ -103,7 +103,7 @@ bool App::isNoteDown(int32_t note) {
 std::string App::samplesPath(std::string* folderProblem) const {
   if (samplesFolder.empty()) return {};
   // A folder that cannot be made makes the write fail; the caller may say why.
-  std::string problem = ensureFolder(samplesFolder);
+  std::string problem = platform::ensureFolder(samplesFolder);
   if (folderProblem) *folderProblem = std::move(problem);
   return samplesFolder;
 }

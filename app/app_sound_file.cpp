@@ -12,9 +12,9 @@ namespace Tindral {
 namespace fs = std::filesystem;
 
 fs::path appSoundPath() {
-  fs::path file = configFile(kAppSoundFileName);
+  fs::path file = platform::configFile(kAppSoundFileName);
   // Nothing to say at start: without the folder there is no file to read yet.
-  if (!file.empty()) (void)ensureFolder(file.parent_path());
+  if (!file.empty()) (void)platform::ensureFolder(file.parent_path());
   return file;
 }
 
@@ -34,14 +34,14 @@ std::string loadAppSound(Controller& controller, const fs::path& file) {
   if (file.empty()) return {};
   const platform::SmallFileResult read = platform::readSmallFile(file);
   if (read.missing()) return {};  // the first run
-  if (!read) return "Skipped " + homeAsTilde(file.string()) + ": " + read.reason;
+  if (!read) return "Skipped " + platform::homeAsTilde(file.string()) + ": " + read.reason;
   applyAppSound(controller, parseAppSound(read.bytes));
   return {};
 }
 
-WriteResult saveAppSound(Controller& controller, const fs::path& file) {
+platform::WriteResult saveAppSound(Controller& controller, const fs::path& file) {
   if (file.empty()) {
-    WriteResult result;
+    platform::WriteResult result;
     result.error = "no configuration folder for the app sound";
     return result;
   }
@@ -49,7 +49,7 @@ WriteResult saveAppSound(Controller& controller, const fs::path& file) {
   for (int32_t id = 0; id < kParamCount; ++id)
     normalized[static_cast<size_t>(id)] =
         controller.getParamNormalized(static_cast<Steinberg::Vst::ParamID>(id));
-  return writeFileSafely(file, formatAppSound(controller.currentPresetName(), normalized));
+  return platform::writeFileSafely(file, formatAppSound(controller.currentPresetName(), normalized));
 }
 
 }  // namespace Tindral

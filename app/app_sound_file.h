@@ -26,6 +26,6 @@ void applyAppSound(Controller& controller, const AppSoundValues& values);
 
 // Writes the controller's name and values through the safe write, so a failed write
 // leaves the previous file whole.
-WriteResult saveAppSound(Controller& controller, const std::filesystem::path& file);
+platform::WriteResult saveAppSound(Controller& controller, const std::filesystem::path& file);
 
 }  // namespace Tindral

@@ -41,11 +41,11 @@ bool isFree(const fs::path& path) {
 }  // namespace
 
 fs::path samplesFolder() {
-  const std::string documents = documentsFolder();
+  const std::string documents = platform::documentsFolder();
   if (documents.empty()) return {};
   const fs::path folder = fs::path(documents) / kSamplesFolderName;
   // Nothing to say at start: a folder that cannot be made is reported by the save.
-  (void)ensureFolder(folder);
+  (void)platform::ensureFolder(folder);
   return folder;
 }
 
@@ -80,7 +80,7 @@ std::string sampleTimeStamp(std::time_t when) {
 }
 
 bool writeNewSample(const fs::path& path, const std::vector<float>& frames, int32_t sampleRate) {
-  return static_cast<bool>(writeWav(path, frames, sampleRate, ExistingFile::Keep));
+  return static_cast<bool>(writeWav(path, frames, sampleRate, platform::ExistingFile::Keep));
 }
 
 std::optional<fs::path> saveSample(const fs::path& folder, std::string_view base,

@@ -251,7 +251,7 @@ void PresetBar::confirmSave() {
 
 std::string PresetBar::folderForDisplay() {
   std::string folder = presetsFolder();
-  std::string home = homeFolder();
+  std::string home = platform::homeFolder();
   while (home.size() > 1 && home.back() == '/') home.pop_back();
   if (home.empty() || home == "/") return folder;
   if (folder == home) return "~";

@@ -33,8 +33,8 @@ bool readAt(int fd, uint8_t* to, size_t size, off_t offset) {
   return true;
 }
 
-WriteResult failed(const std::filesystem::path& path, int error) {
-  return WriteResult{false, path.string() + ": " + std::strerror(error)};
+platform::WriteResult failed(const std::filesystem::path& path, int error) {
+  return platform::WriteResult{false, path.string() + ": " + std::strerror(error)};
 }
 
 }  // namespace
@@ -102,8 +102,8 @@ bool ExistingWav::canTake(uint64_t frames) const {
   return wavHeader(frameCount() + frames, sampleRate_, error).has_value();
 }
 
-WriteResult ExistingWav::writeAppended(const std::filesystem::path& path,
-                                       const std::vector<float>& frames) const {
+platform::WriteResult ExistingWav::writeAppended(const std::filesystem::path& path,
+                                                 const std::vector<float>& frames) const {
   if (fd_ < 0) return failed(path, EBADF);
   int error = 0;
   const std::optional<std::string> header = wavHeader(frameCount() + frames.size() / 2, sampleRate_, error);
@@ -115,7 +115,7 @@ WriteResult ExistingWav::writeAppended(const std::filesystem::path& path,
   const std::string samples = wavSamples(frames);
   const int fd = fd_;
   const uint64_t oldBytes = dataSize_;
-  return writeFileSafely(path, [&](const ContentSink& put) {
+  return platform::writeFileSafely(path, [&](const platform::ContentSink& put) {
     if (!put(*header)) return true;
     constexpr size_t kPieceBytes = size_t{1} << 20;
     std::string piece(static_cast<size_t>(std::min<uint64_t>(kPieceBytes, oldBytes)), '\0');

@@ -45,7 +45,8 @@ class ExistingWav {
 
   // Writes the opened file's samples untouched, then `frames` (interleaved stereo), as the
   // new content of `path`, through the safe write: a failure leaves the old file whole.
-  WriteResult writeAppended(const std::filesystem::path& path, const std::vector<float>& frames) const;
+  platform::WriteResult writeAppended(const std::filesystem::path& path,
+                                      const std::vector<float>& frames) const;
 
  private:
   int fd_ = -1;

@@ -75,15 +75,15 @@ std::string wavSamples(const std::vector<float>& frames) {
   return bytes;
 }
 
-WriteResult writeWav(const std::filesystem::path& path, const std::vector<float>& frames, int32_t sampleRate,
-                     ExistingFile existing) {
+platform::WriteResult writeWav(const std::filesystem::path& path, const std::vector<float>& frames,
+                               int32_t sampleRate, platform::ExistingFile existing) {
   int error = 0;
   const std::optional<std::string> header = wavHeader(frames.size() / 2, sampleRate, error);
   // The header's 32-bit fields cannot describe this file.
-  if (!header) return WriteResult{false, path.string() + ": " + std::strerror(error)};
+  if (!header) return platform::WriteResult{false, path.string() + ": " + std::strerror(error)};
   const std::string samples = wavSamples(frames);
   const std::string_view parts[] = {*header, samples};
-  return writeFileSafely(path, parts, existing);
+  return platform::writeFileSafely(path, parts, existing);
 }
 
 }  // namespace Tindral

@@ -25,7 +25,8 @@ std::string wavSamples(const std::vector<float>& frames);
 // from zero) through the safe file write: a failed write leaves an existing file intact and
 // says why. With ExistingFile::Keep an existing name is never replaced. Frames whose count
 // or rate the header's 32-bit fields cannot describe are refused (EFBIG).
-WriteResult writeWav(const std::filesystem::path& path, const std::vector<float>& frames, int32_t sampleRate,
-                     ExistingFile existing = ExistingFile::Replace);
+platform::WriteResult writeWav(const std::filesystem::path& path, const std::vector<float>& frames,
+                               int32_t sampleRate,
+                               platform::ExistingFile existing = platform::ExistingFile::Replace);
 
 }  // namespace Tindral

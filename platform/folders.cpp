@@ -12,7 +12,7 @@
 #include <vector>
 #include "platform/small_file.h"
 
-namespace Tindral {
+namespace Tindral::platform {
 
 namespace {
 
@@ -161,4 +161,4 @@ std::string runtimeFolder() {
   return temporary.empty() ? std::string("/tmp") : temporary;
 }
 
-}  // namespace Tindral
+}  // namespace Tindral::platform

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace Tindral {
+namespace Tindral::platform {
 
 // $HOME; when it is unset or empty, the home folder of the password database's entry for
 // the effective user; "" when neither gives an absolute path.
@@ -47,4 +47,4 @@ std::string runtimeFolder();
 // is empty (then the second alone).
 std::string joinPath(std::string_view first, std::string_view second);
 
-}  // namespace Tindral
+}  // namespace Tindral::platform

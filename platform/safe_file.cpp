@@ -16,7 +16,7 @@
 #include <ctime>
 #include <random>
 
-namespace Tindral {
+namespace Tindral::platform {
 
 namespace fs = std::filesystem;
 
@@ -397,4 +397,4 @@ WriteResult writeFileSafely(const fs::path& target, const ContentSource& fill, E
   return WriteResult{true, std::string()};
 }
 
-}  // namespace Tindral
+}  // namespace Tindral::platform

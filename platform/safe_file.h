@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-namespace Tindral {
+namespace Tindral::platform {
 
 enum class ExistingFile {
   // Replace a file of that name, keeping its permission bits; a symbolic link stays a link
@@ -69,4 +69,4 @@ bool moveToFreeName(const std::filesystem::path& from, const std::filesystem::pa
 // unnamed files wherever the file system has them.
 void allowUnnamedTemporaries(bool allowed);
 
-}  // namespace Tindral
+}  // namespace Tindral::platform

@@ -31,9 +31,9 @@ bool lessByUnsignedBytes(const PresetEntry& a, const PresetEntry& b) {
 }  // namespace
 
 std::string presetsFolder() {
-  std::string base = documentsFolder();
-  if (base.empty()) base = homeFolder();
-  return joinPath(base.empty() ? std::string(".") : base, kPresetsFolderName);
+  std::string base = platform::documentsFolder();
+  if (base.empty()) base = platform::homeFolder();
+  return platform::joinPath(base.empty() ? std::string(".") : base, kPresetsFolderName);
 }
 
 std::vector<PresetEntry> factoryPresetEntries() {

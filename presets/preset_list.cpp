@@ -57,12 +57,12 @@ bool PresetList::save(std::string_view typedName, const NormalizedValues& values
   }
 
   const std::filesystem::path folder = presetsFolder();
-  if (const std::string problem = ensureFolder(folder); !problem.empty()) {
+  if (const std::string problem = platform::ensureFolder(folder); !problem.empty()) {
     message = "Couldn't save there: " + problem;
     return false;
   }
 
-  if (!writeFileSafely(folder / (name + kPresetExtension), writePresetText(name, values))) {
+  if (!platform::writeFileSafely(folder / (name + kPresetExtension), writePresetText(name, values))) {
     message = "Couldn't save there";
     return false;
   }

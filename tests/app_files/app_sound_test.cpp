@@ -167,7 +167,7 @@ TEST_F(AppSoundFileTest, AFailedWriteKeepsThePreviousFile) {
   const std::string before = test::readFile(path);
 
   set(ParamId::OscAOctave, 0.75);
-  WriteResult result;
+  platform::WriteResult result;
   {
     const test::FileSizeLimit limit(64);
     result = saveAppSound(*controller_, path);

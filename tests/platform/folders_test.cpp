@@ -38,31 +38,31 @@ TEST_F(Folders, WithoutHomeTheHomeFolderComesFromThePasswordDatabase) {
       ::setenv("HOME", value, 1);
     else
       ::unsetenv("HOME");
-    EXPECT_EQ(homeFolder(), home);
-    EXPECT_EQ(configFolder(), joinPath(home, ".config"));
-    EXPECT_TRUE(documentsFolder().starts_with("/")) << documentsFolder();
-    EXPECT_EQ(runtimeFolder(), "/tmp");
+    EXPECT_EQ(platform::homeFolder(), home);
+    EXPECT_EQ(platform::configFolder(), platform::joinPath(home, ".config"));
+    EXPECT_TRUE(platform::documentsFolder().starts_with("/")) << platform::documentsFolder();
+    EXPECT_EQ(platform::runtimeFolder(), "/tmp");
   }
   ::setenv("HOME", "/home/me", 1);
-  EXPECT_EQ(homeFolder(), "/home/me") << "HOME, when set, comes first";
+  EXPECT_EQ(platform::homeFolder(), "/home/me") << "HOME, when set, comes first";
 }
 
 TEST_F(Folders, XdgVariablesCountOnlyWhenAbsolute) {
   ::setenv("HOME", "/home/me", 1);
   ::unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(configFolder(), "/home/me/.config");
+  EXPECT_EQ(platform::configFolder(), "/home/me/.config");
   ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
-  EXPECT_EQ(configFolder(), "/home/me/.config");
+  EXPECT_EQ(platform::configFolder(), "/home/me/.config");
   ::setenv("XDG_CONFIG_HOME", "/etc/me", 1);
-  EXPECT_EQ(configFolder(), "/etc/me");
+  EXPECT_EQ(platform::configFolder(), "/etc/me");
 
   ::setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
-  EXPECT_EQ(runtimeFolder(), "/run/user/1000");
+  EXPECT_EQ(platform::runtimeFolder(), "/run/user/1000");
   ::setenv("XDG_RUNTIME_DIR", "run", 1);
   ::setenv("TMPDIR", "/var/tmp", 1);
-  EXPECT_EQ(runtimeFolder(), "/var/tmp");
+  EXPECT_EQ(platform::runtimeFolder(), "/var/tmp");
   ::setenv("TMPDIR", "tmp", 1);
-  EXPECT_EQ(runtimeFolder(), "/tmp");
+  EXPECT_EQ(platform::runtimeFolder(), "/tmp");
 }
 
 TEST_F(Folders, DocumentsComeFromUserDirsInTheConfigFolder) {
@@ -72,14 +72,14 @@ TEST_F(Folders, DocumentsComeFromUserDirsInTheConfigFolder) {
   fs::create_directories(config);
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  EXPECT_EQ(documentsFolder(), home.string() + "/Documents");
+  EXPECT_EQ(platform::documentsFolder(), home.string() + "/Documents");
   write(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
-  EXPECT_EQ(documentsFolder(), home.string() + "/Papers");
+  EXPECT_EQ(platform::documentsFolder(), home.string() + "/Papers");
   // Without HOME a $HOME entry is the password database's home folder.
   ::unsetenv("HOME");
-  EXPECT_EQ(documentsFolder(), passwordHome() + "/Papers");
+  EXPECT_EQ(platform::documentsFolder(), passwordHome() + "/Papers");
   write(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n");
-  EXPECT_EQ(documentsFolder(), "/srv/docs");
+  EXPECT_EQ(platform::documentsFolder(), "/srv/docs");
 }
 
 TEST_F(Folders, UserDirsIsReadLineByLineAndAFileThatIsNoFileIsPassedOver) {
@@ -90,52 +90,54 @@ TEST_F(Folders, UserDirsIsReadLineByLineAndAFileThatIsNoFileIsPassedOver) {
   write(config / "user-dirs.dirs",
         "# XDG_DOCUMENTS_DIR=\"/commented\"\r\n  XDG_DOCUMENTS_DIR=\"$HOME/First\"\r\n"
         "XDG_MUSIC_DIR=\"/music\"\r\nXDG_DOCUMENTS_DIR=/plain/last \r\nXDG_DOCUMENTS_DIR=relative");
-  EXPECT_EQ(documentsFolder(), "/plain/last");
+  EXPECT_EQ(platform::documentsFolder(), "/plain/last");
 
   // A pipe in its place must not keep the lookup waiting for a writer: the fallback.
   fs::remove(config / "user-dirs.dirs");
   ASSERT_EQ(::mkfifo((config / "user-dirs.dirs").c_str(), 0600), 0);
   std::string documents;
-  EXPECT_TRUE(finishesWithoutAWriter(config / "user-dirs.dirs", [&] { documents = documentsFolder(); }));
+  EXPECT_TRUE(
+      finishesWithoutAWriter(config / "user-dirs.dirs", [&] { documents = platform::documentsFolder(); }));
   EXPECT_EQ(documents, "/home/me/Documents");
 }
 
 TEST_F(Folders, ConfigFileAndEnsureFolder) {
   ::setenv("HOME", "/home/me", 1);
   ::unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(configFile("settings.txt"), fs::path("/home/me/.config/Tindral/settings.txt"));
+  EXPECT_EQ(platform::configFile("settings.txt"), fs::path("/home/me/.config/Tindral/settings.txt"));
   // Without HOME the password database's home folder stands in.
   ::unsetenv("HOME");
   const std::string home = passwordHome();
-  EXPECT_EQ(configFile("settings.txt"),
+  EXPECT_EQ(platform::configFile("settings.txt"),
             home.empty() ? fs::path() : fs::path(home) / ".config" / "Tindral" / "settings.txt");
 
-  EXPECT_EQ(ensureFolder(root_ / "a" / "b"), "");
+  EXPECT_EQ(platform::ensureFolder(root_ / "a" / "b"), "");
   EXPECT_TRUE(fs::is_directory(root_ / "a" / "b"));
-  EXPECT_EQ(ensureFolder(root_ / "a" / "b"), "");  // already there
+  EXPECT_EQ(platform::ensureFolder(root_ / "a" / "b"), "");  // already there
   write(root_ / "file", "in the way");
-  EXPECT_EQ(ensureFolder(root_ / "file" / "sub"),
+  EXPECT_EQ(platform::ensureFolder(root_ / "file" / "sub"),
             "cannot create the folder " + (root_ / "file" / "sub").string() + " (Not a directory)");
-  EXPECT_NE(ensureFolder(root_ / "file"), "");  // a file of that name is no folder
+  EXPECT_NE(platform::ensureFolder(root_ / "file"), "");  // a file of that name is no folder
 }
 
 TEST_F(Folders, HomeAsTildeShortensOnlyTheHomeFolderItself) {
   ::setenv("HOME", "/home/me/", 1);
-  EXPECT_EQ(homeAsTilde("/home/me"), "~");
-  EXPECT_EQ(homeAsTilde("/home/me/.config/Tindral/app-sound.txt"), "~/.config/Tindral/app-sound.txt");
-  EXPECT_EQ(homeAsTilde("/home/meadow/x"), "/home/meadow/x");
-  EXPECT_EQ(homeAsTilde("/etc/x"), "/etc/x");
+  EXPECT_EQ(platform::homeAsTilde("/home/me"), "~");
+  EXPECT_EQ(platform::homeAsTilde("/home/me/.config/Tindral/app-sound.txt"),
+            "~/.config/Tindral/app-sound.txt");
+  EXPECT_EQ(platform::homeAsTilde("/home/meadow/x"), "/home/meadow/x");
+  EXPECT_EQ(platform::homeAsTilde("/etc/x"), "/etc/x");
   ::setenv("HOME", "/", 1);
-  EXPECT_EQ(homeAsTilde("/etc/x"), "/etc/x");
+  EXPECT_EQ(platform::homeAsTilde("/etc/x"), "/etc/x");
   ::unsetenv("HOME");
-  EXPECT_EQ(homeAsTilde("/home/me/x"), "/home/me/x");
+  EXPECT_EQ(platform::homeAsTilde("/home/me/x"), "/home/me/x");
 }
 
 TEST(JoinPath, PutsOneSeparatorBetweenTheParts) {
-  EXPECT_EQ(joinPath("/a", "b"), "/a/b");
-  EXPECT_EQ(joinPath("/a/", "b"), "/a/b");
-  EXPECT_EQ(joinPath("/", "b"), "/b");
-  EXPECT_EQ(joinPath("", "b"), "b");
+  EXPECT_EQ(platform::joinPath("/a", "b"), "/a/b");
+  EXPECT_EQ(platform::joinPath("/a/", "b"), "/a/b");
+  EXPECT_EQ(platform::joinPath("/", "b"), "/b");
+  EXPECT_EQ(platform::joinPath("", "b"), "b");
 }
 
 }  // namespace

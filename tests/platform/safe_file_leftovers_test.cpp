@@ -49,11 +49,11 @@ class SafeFileLeftovers : public TempFolderTest, public ::testing::WithParamInte
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    allowUnnamedTemporaries(GetParam());
+    platform::allowUnnamedTemporaries(GetParam());
     unnamed_ = GetParam() && hasUnnamedFiles(root_, fileSystem_);
   }
   void TearDown() override {
-    allowUnnamedTemporaries(true);
+    platform::allowUnnamedTemporaries(true);
     TempFolderTest::TearDown();
   }
 
@@ -90,16 +90,16 @@ class SafeFileLeftovers : public TempFolderTest, public ::testing::WithParamInte
 TEST_P(SafeFileLeftovers, AKilledReplaceLeavesTheOldOrTheNewFileAndNothingOnceTheNextSaveRan) {
   const fs::path target = root_ / "preset.tdp";
   const std::string name = target.filename().string();
-  ASSERT_TRUE(writeFileSafely(target, contentOf(0)).ok);
+  ASSERT_TRUE(platform::writeFileSafely(target, contentOf(0)).ok);
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(writeFileSafely(target, contentOf(0)).ok);
+  ASSERT_TRUE(platform::writeFileSafely(target, contentOf(0)).ok);
   const double saveMicroseconds =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 
   std::mt19937 random(19);
   size_t seenAfterKills = 0;
   for (int kill = 0; kill < 60; ++kill) {
-    killWhileSaving([&](int generation) { writeFileSafely(target, contentOf(generation)); }, random,
+    killWhileSaving([&](int generation) { platform::writeFileSafely(target, contentOf(generation)); }, random,
                     saveMicroseconds);
     ASSERT_TRUE(isWholeSave(read(target))) << "after kill " << kill;
     // A kill can leave a temporary file only in the step that names it; the next save,
@@ -109,7 +109,7 @@ TEST_P(SafeFileLeftovers, AKilledReplaceLeavesTheOldOrTheNewFileAndNothingOnceTh
     for (const std::string& other : others) EXPECT_EQ(other.rfind(".tdw-", 0), 0u) << other;
     seenAfterKills += others.size();
   }
-  ASSERT_TRUE(writeFileSafely(target, contentOf(1)).ok);
+  ASSERT_TRUE(platform::writeFileSafely(target, contentOf(1)).ok);
   EXPECT_EQ(entryCount(), 1u);
   // With unnamed files only the few microseconds between naming and renaming can leave one.
   if (unnamed_) {
@@ -122,7 +122,7 @@ TEST_P(SafeFileLeftovers, AKilledReplaceLeavesTheOldOrTheNewFileAndNothingOnceTh
 // no name at all, and every file that appeared is complete.
 TEST_P(SafeFileLeftovers, AKilledKeepLeavesOnlyWholeFiles) {
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(writeFileSafely(root_ / "take-0.wav", contentOf(0), ExistingFile::Keep).ok);
+  ASSERT_TRUE(platform::writeFileSafely(root_ / "take-0.wav", contentOf(0), platform::ExistingFile::Keep).ok);
   const double saveMicroseconds =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 
@@ -131,7 +131,7 @@ TEST_P(SafeFileLeftovers, AKilledKeepLeavesOnlyWholeFiles) {
     killWhileSaving(
         [&](int generation) {
           const std::string take = "take-" + std::to_string(kill) + "-" + std::to_string(generation) + ".wav";
-          writeFileSafely(root_ / take, contentOf(generation), ExistingFile::Keep);
+          platform::writeFileSafely(root_ / take, contentOf(generation), platform::ExistingFile::Keep);
         },
         random, saveMicroseconds);
     for (const auto& entry : fs::directory_iterator(root_)) {
@@ -143,7 +143,7 @@ TEST_P(SafeFileLeftovers, AKilledKeepLeavesOnlyWholeFiles) {
       }
     }
   }
-  ASSERT_TRUE(writeFileSafely(root_ / "last.wav", contentOf(2), ExistingFile::Keep).ok);
+  ASSERT_TRUE(platform::writeFileSafely(root_ / "last.wav", contentOf(2), platform::ExistingFile::Keep).ok);
   for (const auto& entry : fs::directory_iterator(root_)) {
     EXPECT_NE(entry.path().filename().string().rfind(".tdw-", 0), 0u) << entry.path().filename();
   }
@@ -197,7 +197,7 @@ TEST_P(SafeFileLeftovers, TheSweepRemovesOnlyOurAbandonedTemporaries) {
     age(root_ / ".tdw-f0re1gn0");
   }
 
-  ASSERT_TRUE(writeFileSafely(root_ / "preset.tdp", "saved").ok);
+  ASSERT_TRUE(platform::writeFileSafely(root_ / "preset.tdp", "saved").ok);
   ::close(liveFd);
 
   for (const Planted& file : files) EXPECT_EQ(fs::exists(root_ / file.name), !file.removed) << file.name;

@@ -19,10 +19,10 @@ class SafeFile : public TempFolderTest, public ::testing::WithParamInterface<boo
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    allowUnnamedTemporaries(GetParam());
+    platform::allowUnnamedTemporaries(GetParam());
   }
   void TearDown() override {
-    allowUnnamedTemporaries(true);
+    platform::allowUnnamedTemporaries(true);
     TempFolderTest::TearDown();
   }
 };
@@ -30,7 +30,7 @@ class SafeFile : public TempFolderTest, public ::testing::WithParamInterface<boo
 TEST_P(SafeFile, NewFileGetsTheBytesAndTheUsualModeAndNothingElseRemains) {
   const mode_t mask = ::umask(022);
   const std::string_view parts[] = {"RIFF", "", "rest"};
-  const WriteResult result = writeFileSafely(root_ / "a.wav", parts);
+  const platform::WriteResult result = platform::writeFileSafely(root_ / "a.wav", parts);
   ::umask(mask);
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(read(root_ / "a.wav"), "RIFFrest");
@@ -43,7 +43,7 @@ TEST_P(SafeFile, ReplacingKeepsThePermissionBits) {
     const fs::path file = root_ / "p.tdp";
     write(file, "old");
     ::chmod(file.c_str(), mode);
-    ASSERT_TRUE(writeFileSafely(file, "new").ok);
+    ASSERT_TRUE(platform::writeFileSafely(file, "new").ok);
     EXPECT_EQ(read(file), "new");
     EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
   }
@@ -57,7 +57,7 @@ TEST_P(SafeFile, ASymbolicLinkStaysALinkAndItsFileIsReplaced) {
   // A relative link counts from its own folder, and a chain is followed to its end.
   fs::create_symlink("store/real.tdp", root_ / "middle.tdp");
   fs::create_symlink(root_ / "middle.tdp", root_ / "link.tdp");
-  ASSERT_TRUE(writeFileSafely(root_ / "link.tdp", "new").ok);
+  ASSERT_TRUE(platform::writeFileSafely(root_ / "link.tdp", "new").ok);
   EXPECT_TRUE(fs::is_symlink(root_ / "link.tdp"));
   EXPECT_TRUE(fs::is_symlink(root_ / "middle.tdp"));
   EXPECT_EQ(read(root_ / "store" / "real.tdp"), "new");
@@ -67,13 +67,13 @@ TEST_P(SafeFile, ASymbolicLinkStaysALinkAndItsFileIsReplaced) {
 
   // A link whose file does not exist yet: the file is made where it points.
   fs::create_symlink("store/later.tdp", root_ / "dangling.tdp");
-  ASSERT_TRUE(writeFileSafely(root_ / "dangling.tdp", "made").ok);
+  ASSERT_TRUE(platform::writeFileSafely(root_ / "dangling.tdp", "made").ok);
   EXPECT_TRUE(fs::is_symlink(root_ / "dangling.tdp"));
   EXPECT_EQ(read(root_ / "store" / "later.tdp"), "made");
 
   fs::create_symlink("loop-b", root_ / "loop-a");
   fs::create_symlink("loop-a", root_ / "loop-b");
-  const WriteResult loop = writeFileSafely(root_ / "loop-a", "x");
+  const platform::WriteResult loop = platform::writeFileSafely(root_ / "loop-a", "x");
   EXPECT_FALSE(loop.ok);
   EXPECT_NE(loop.error.find("Too many levels of symbolic links"), std::string::npos) << loop.error;
 }
@@ -82,7 +82,7 @@ TEST_P(SafeFile, AReadOnlyFileIsNotReplaced) {
   const fs::path file = root_ / "kept.tdp";
   write(file, "mine");
   ::chmod(file.c_str(), 0444);
-  const WriteResult result = writeFileSafely(file, "other");
+  const platform::WriteResult result = platform::writeFileSafely(file, "other");
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, file.string() + ": Permission denied");
   EXPECT_EQ(read(file), "mine");
@@ -92,8 +92,8 @@ TEST_P(SafeFile, AReadOnlyFileIsNotReplaced) {
 TEST_P(SafeFile, ATargetNameOf255BytesWorks) {
   const std::string name = std::string(251, 'n') + ".wav";
   ASSERT_EQ(name.size(), 255u);
-  ASSERT_TRUE(writeFileSafely(root_ / name, "x").ok);
-  ASSERT_TRUE(writeFileSafely(root_ / name, "again").ok);
+  ASSERT_TRUE(platform::writeFileSafely(root_ / name, "x").ok);
+  ASSERT_TRUE(platform::writeFileSafely(root_ / name, "again").ok);
   EXPECT_EQ(read(root_ / name), "again");
   EXPECT_EQ(entryCount(), 1u);
 }
@@ -117,13 +117,13 @@ TEST_P(SafeFile, ATargetPathOfTheFullLengthWorks) {
   const fs::path target = folder / file;
   ASSERT_EQ(target.string().size(), kLongest);
 
-  WriteResult result = writeFileSafely(target, "first");
+  platform::WriteResult result = platform::writeFileSafely(target, "first");
   ASSERT_TRUE(result.ok) << result.error.substr(result.error.rfind(':'));
-  result = writeFileSafely(target, "second");
+  result = platform::writeFileSafely(target, "second");
   ASSERT_TRUE(result.ok) << result.error.substr(result.error.rfind(':'));
   EXPECT_EQ(read(target), "second");
   const fs::path other = folder / "b.tdp";
-  result = writeFileSafely(other, "kept", ExistingFile::Keep);
+  result = platform::writeFileSafely(other, "kept", platform::ExistingFile::Keep);
   ASSERT_TRUE(result.ok) << result.error.substr(result.error.rfind(':'));
   EXPECT_EQ(read(other), "kept");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
@@ -141,7 +141,7 @@ TEST_P(SafeFile, FailuresNameThePathAndTheReason) {
       {root_ / "folder" / "", "Is a directory"},
   };
   for (const Case& c : cases) {
-    const WriteResult result = writeFileSafely(c.target, "x");
+    const platform::WriteResult result = platform::writeFileSafely(c.target, "x");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, c.target.string() + ": " + c.reason);
     EXPECT_EQ(result.error.find('\n'), std::string::npos);
@@ -160,7 +160,7 @@ TEST_P(SafeFile, ACutWriteKeepsTheOldFile) {
   small.rlim_cur = 1000;
   void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const WriteResult result = writeFileSafely(file, std::string(5000, 'x'));
+  const platform::WriteResult result = platform::writeFileSafely(file, std::string(5000, 'x'));
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(result.ok);
@@ -171,17 +171,18 @@ TEST_P(SafeFile, ACutWriteKeepsTheOldFile) {
 
 TEST_P(SafeFile, KeepModeNeverReplacesAName) {
   write(root_ / "take.wav", "first");
-  WriteResult result = writeFileSafely(root_ / "take.wav", "second", ExistingFile::Keep);
+  platform::WriteResult result =
+      platform::writeFileSafely(root_ / "take.wav", "second", platform::ExistingFile::Keep);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, (root_ / "take.wav").string() + ": File exists");
   EXPECT_EQ(read(root_ / "take.wav"), "first");
   // A link, even one to nothing, takes the name too.
   fs::create_symlink("nowhere.wav", root_ / "link.wav");
-  EXPECT_FALSE(writeFileSafely(root_ / "link.wav", "x", ExistingFile::Keep).ok);
+  EXPECT_FALSE(platform::writeFileSafely(root_ / "link.wav", "x", platform::ExistingFile::Keep).ok);
   EXPECT_FALSE(fs::exists(root_ / "nowhere.wav"));
   EXPECT_EQ(entryCount(), 2u);
 
-  result = writeFileSafely(root_ / "take (2).wav", "second", ExistingFile::Keep);
+  result = platform::writeFileSafely(root_ / "take (2).wav", "second", platform::ExistingFile::Keep);
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(read(root_ / "take (2).wav"), "second");
 }
@@ -190,11 +191,11 @@ TEST_P(SafeFile, KeepModeNeverReplacesAName) {
 TEST_P(SafeFile, TheFinalStepOfKeepModeRefusesAFileThatAppearedMeanwhile) {
   write(root_ / "temporary", "new take");
   write(root_ / "take.wav", "appeared meanwhile");
-  EXPECT_FALSE(moveToFreeName(root_ / "temporary", root_ / "take.wav"));
+  EXPECT_FALSE(platform::moveToFreeName(root_ / "temporary", root_ / "take.wav"));
   EXPECT_EQ(errno, EEXIST);
   EXPECT_EQ(read(root_ / "take.wav"), "appeared meanwhile");
   EXPECT_EQ(read(root_ / "temporary"), "new take");
-  EXPECT_TRUE(moveToFreeName(root_ / "temporary", root_ / "free.wav"));
+  EXPECT_TRUE(platform::moveToFreeName(root_ / "temporary", root_ / "free.wav"));
   EXPECT_EQ(read(root_ / "free.wav"), "new take");
   EXPECT_FALSE(fs::exists(root_ / "temporary"));
 }

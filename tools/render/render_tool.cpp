@@ -74,7 +74,7 @@ void warnAboutSilentNotes(const RenderOptions& options, std::ostream& err) {
 
 // The system's reason of a failed write: its message without the path it starts with (the
 // caller shows the path, quoted where needed).
-std::string writeReason(const WriteResult& written, const std::string& path) {
+std::string writeReason(const platform::WriteResult& written, const std::string& path) {
   const std::string prefix = path + ": ";
   if (written.error.rfind(prefix, 0) == 0) return written.error.substr(prefix.size());
   return written.error;
@@ -142,8 +142,8 @@ int runRenderTool(const std::vector<std::string>& args, std::ostream& out, std::
         << ": together the sounds would exceed the 4 GiB a WAV file can hold\n";
     return 1;
   }
-  const WriteResult written = appending ? existing.writeAppended(outputPath, frames)
-                                        : writeWav(outputPath, frames, options.sampleRate);
+  const platform::WriteResult written = appending ? existing.writeAppended(outputPath, frames)
+                                                  : writeWav(outputPath, frames, options.sampleRate);
   if (!written) {
     err << kProgram << "cannot write " << shownPath << ": " << writeReason(written, options.outputPath)
         << "\n";
