@@ -1,6 +1,8 @@
 // 24-bit stereo WAV writing.
 #include "offline/wav_file.h"
 
+#include "offline/wav_stream.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -23,17 +25,6 @@ void putU16(uint8_t* at, uint32_t value) {
 void putU32(uint8_t* at, uint32_t value) {
   putU16(at, value & 0xFFFF);
   putU16(at + 2, value >> 16);
-}
-
-// One float as a 24-bit sample: clamped, scaled in float, rounded half away from zero.
-// A NaN (which no clamp can place) is written as silence rather than as undefined bits.
-void putSample(uint8_t* at, float value) {
-  float clamped = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
-  const auto scaled = static_cast<int32_t>(std::round(clamped * 8388607.0f));
-  const auto bits = static_cast<uint32_t>(scaled) & 0xFFFFFFu;
-  at[0] = static_cast<uint8_t>(bits & 0xFF);
-  at[1] = static_cast<uint8_t>((bits >> 8) & 0xFF);
-  at[2] = static_cast<uint8_t>((bits >> 16) & 0xFF);
 }
 
 }  // namespace
@@ -67,7 +58,7 @@ WriteResult writeWav(const std::filesystem::path& path, const std::vector<float>
 
   std::string samples(static_cast<size_t>(dataSize), '\0');
   auto* bytes = reinterpret_cast<uint8_t*>(samples.data());
-  for (size_t i = 0; i < frameCount * 2; ++i) putSample(bytes + i * 3, frames[i]);
+  encodeSamples24(frames.data(), static_cast<size_t>(frameCount * 2), bytes);
 
   const std::string_view parts[] = {std::string_view(reinterpret_cast<const char*>(header), kHeaderSize),
                                     samples};
