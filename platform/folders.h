@@ -22,6 +22,9 @@ std::string documentsFolder();
 // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; empty without either.
 std::string configFolder();
 
+// $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share; empty without either.
+std::string dataFolder();
+
 // $XDG_RUNTIME_DIR when it is an absolute path, else the temporary folder ($TMPDIR when
 // absolute, else /tmp). Never empty.
 std::string runtimeFolder();
