@@ -6,6 +6,8 @@
 
 #include "app/app_event.h"
 #include "app/recorder.h"
+#include "app/save_recording.h"
+#include "app/take_writer.h"
 #include "editor/standalone_hooks.h"
 #include "engine/engine.h"
 #include "model/params.h"
@@ -17,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -73,6 +76,10 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   // Where recordings and saved notes go and where openFolder points the file manager
   // (the samples folder); made when it is used. Empty: saving fails with its message.
   std::string samplesFolder;
+  // The program's own data folder ($XDG_DATA_HOME/Tindral): takes in progress go to its
+  // "takes" folder, and recordings the samples folder cannot take to its "Samples" folder.
+  // Empty: takes in progress go to the samples folder (hidden), and there is no fallback.
+  std::string dataFolder;
 
   // --- MIDI input (midi_input.cpp). UI thread, before the audio thread starts: opens
   // every device of `inputs` (which outlives the App's use of it), sets the MIDI text and
@@ -98,18 +105,22 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   // their own thread and stop it from inside).
   void requestStop() { running_.store(false); }
 
-  // --- Recording capture (the recording hooks build on these)
-  // Empties the buffer, reserves the ten minutes at the current rate, sets the flag. False
-  // when the memory cannot be had.
+  // --- Recording (the recording hooks build on these; UI thread)
+  // Starts the capture at the current rate and the take's writer with its file. False
+  // (with the reason for the message line in takeStartError) when either cannot start.
   bool startRecording();
-  // Clears the flag and hands over what was captured (interleaved left, right).
-  std::vector<float> stopRecording();
+  // Ends the capture, lets the writer finish the file and saves the take; the message.
+  std::string stopRecording();
   uint64_t recordedFrames() const { return recorder_.recordedFrames(); }
-  // A recording stops growing at this length.
-  static constexpr int32_t kRecordingLimitSeconds = static_cast<int32_t>(Recorder::kLimitSeconds);
+  const std::string& takeStartError() const { return takeStartError_; }
   // At shutdown: a recording still running is stopped and saved as STOP saves it, so
   // closing the window never loses a performance.
   void saveRunningRecording();
+  // At start, before the audio thread: takes cut short by a crash or a kill are saved, and
+  // the message line says so.
+  void recoverTakes();
+  // Whether a device is open and playing (the audio thread sets it).
+  bool hasSoundDevice() const { return deviceOpen_.load(); }
 
   // A copy of the events waiting for the next block (tests, diagnostics).
   std::vector<AppEvent> pendingEvents();
@@ -119,6 +130,9 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   void applyEvents();
   // The samples folder, made if missing (empty when there is none).
   std::string samplesPath() const;
+  // Where takes in progress may go, in order of preference, and where takes are saved.
+  std::vector<std::filesystem::path> takeFolders() const;
+  SampleFolders sampleFolders() const;
 
   platform::AudioOutput& audioOutput_;
   std::atomic<bool> running_{true};
@@ -131,7 +145,11 @@ class App : public StandaloneHooks, public Steinberg::Vst::IComponentHandler, pu
   std::atomic<int32_t> lastNote_{60};
   std::atomic<int32_t> sampleRate_{48000};
   std::array<std::atomic<double>, kParamCount> mirror_{};
+  std::atomic<bool> deviceOpen_{false};
   Recorder recorder_;
+  // UI thread only. Declared after the recorder it reads from, so it ends first.
+  std::unique_ptr<TakeWriter> take_;
+  std::string takeStartError_;
   std::mutex textLock_;
   std::string status_ = "starting...";
   std::string message_;

@@ -79,6 +79,12 @@ bool App::playDefaultDevice() {
   std::vector<float> left(bufferFrames, 0.0f);
   std::vector<float> right(bufferFrames, 0.0f);
   if (!stream->start()) return false;
+  // While the stream plays, REC can capture; whichever way this opening ends, it can't.
+  deviceOpen_.store(true);
+  struct DeviceClosed {
+    std::atomic<bool>& open;
+    ~DeviceClosed() { open.store(false); }
+  } closed{deviceOpen_};
 
   bool played = false;
   while (running_.load()) {

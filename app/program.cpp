@@ -85,6 +85,7 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
     App app(*audioOutput);
     standaloneHooks() = &app;
     app.samplesFolder = samplesFolder().string();
+    if (const std::string data = dataFolder(); !data.empty()) app.dataFolder = joinPath(data, "Tindral");
 
     // 4. The controller, with the App as its component handler.
     auto* controller = new Controller(&ZelEditor::create);
@@ -99,6 +100,9 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
     // 6. The engine learns every value the controller holds, before the audio starts.
     for (int32_t id = 0; id < kParamCount; ++id)
       app.setParameter(id, toPlain(paramSpec(id), controller->getParamNormalized(static_cast<uint32_t>(id))));
+
+    // Takes cut short by a crash or a kill are saved now, and the message line says so.
+    app.recoverTakes();
 
     // 7., 8. MIDI, then the audio thread.
     app.openMidiInputs(*midiInputs);

@@ -126,7 +126,10 @@ TEST(AudioThread, SteadyStateAllocatesNothingAndLocksOncePerBlock) {
   for (int id = 0; id < kParamCount; ++id) app.setParameter(id, paramSpec(id).defaultValue);
   app.noteOn(48, 0.9f);
   app.noteOn(55, 0.9f);
-  ASSERT_TRUE(app.startRecording());  // the buffer is reserved: capture appends in place
+  char folder[] = "/tmp/tindral-audio-thread-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  app.samplesFolder = folder;
+  ASSERT_TRUE(app.startRecording());  // the ring is allocated: capture copies in place
   std::atomic<bool> producing{true};
   std::thread producer([&] {
     int n = 0;
@@ -167,6 +170,8 @@ TEST(AudioThread, SteadyStateAllocatesNothingAndLocksOncePerBlock) {
   }
   // The wake that asked to stop still delivers its block.
   EXPECT_EQ(app.recordedFrames(), uint64_t{256} * (kWarmUp + kMeasured + 1));
+  app.stopRecording();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
