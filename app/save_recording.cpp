@@ -226,7 +226,7 @@ std::string folderForMessage(const fs::path& folder) {
   if (home.empty() || home == "/") return text;
   if (text == home) return "~";
   if (text.size() > home.size() && text.compare(0, home.size(), home) == 0 && text[home.size()] == '/')
-    return "~" + text.substr(home.size());
+    return std::string("~").append(text, home.size(), std::string::npos);
   return text;
 }
 
@@ -255,10 +255,15 @@ std::string saveTake(const FinishedTake& take, std::string_view soundName, const
                             : "Saved " + result.name;
   message += result.detail;
   if (take.writeError != 0)
-    message +=
-        "; it ends at " + clockTime(take.frames, take.sampleRate) + " (" + reason(take.writeError) + ")";
+    message.append("; it ends at ")
+        .append(clockTime(take.frames, take.sampleRate))
+        .append(" (")
+        .append(reason(take.writeError))
+        .append(")");
   if (take.droppedFrames > 0)
-    message += "; " + seconds(take.droppedFrames, take.sampleRate) + " s were lost (the disk was too slow)";
+    message.append("; ")
+        .append(seconds(take.droppedFrames, take.sampleRate))
+        .append(" s were lost (the disk was too slow)");
   return message;
 }
 
@@ -292,7 +297,11 @@ std::string recoverTakes(const std::vector<fs::path>& takeFolders, const SampleF
   }
   if (!kept.empty()) return kept;
   if (saved == 1) return "Recovered a recording cut short: " + last;
-  if (saved > 1) return "Recovered " + std::to_string(saved) + " recordings cut short; the last: " + last;
+  if (saved > 1)
+    return std::string("Recovered ")
+               .append(std::to_string(saved))
+               .append(" recordings cut short; the last: ") +
+           last;
   return {};
 }
 
