@@ -50,7 +50,8 @@ class TakeWriter {
   // kTakeInProgressPrefix + stem + ".wav", numbered when taken) and starts the thread,
   // which reads from the recorder until finish. Null with a one-line reason when no
   // folder takes the file.
-  static std::unique_ptr<TakeWriter> start(Recorder& recorder, const std::vector<std::filesystem::path>& folders,
+  static std::unique_ptr<TakeWriter> start(Recorder& recorder,
+                                           const std::vector<std::filesystem::path>& folders,
                                            const std::string& stem, const TakeSettings& settings,
                                            std::string& error);
   // After recorder.stop(): writes what is still waiting, fades the end, completes the

@@ -128,7 +128,8 @@ void encodeSamples24(const float* samples, size_t count, uint8_t* out) {
   for (size_t i = 0; i < count; ++i, out += 3) {
     const float value = samples[i];
     const float clamped = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
-    const auto bits = static_cast<uint32_t>(static_cast<int32_t>(std::round(clamped * 8388607.0f))) & 0xFFFFFFu;
+    const auto bits =
+        static_cast<uint32_t>(static_cast<int32_t>(std::round(clamped * 8388607.0f))) & 0xFFFFFFu;
     out[0] = static_cast<uint8_t>(bits & 0xFF);
     out[1] = static_cast<uint8_t>((bits >> 8) & 0xFF);
     out[2] = static_cast<uint8_t>((bits >> 16) & 0xFF);

@@ -60,8 +60,10 @@ class ProgramPlaying : public ::testing::Test {
 
   std::vector<std::string> environment() const {
     const char* path = std::getenv("PATH");
-    return {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "run").string(),
-            "XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
+    return {"HOME=" + (dir / "home").string(),
+            "XDG_RUNTIME_DIR=" + (dir / "run").string(),
+            "XDG_CONFIG_HOME=" + (dir / "config").string(),
+            "XDG_DATA_HOME=" + (dir / "data").string(),
             "ALSA_CONFIG_PATH=" + (dir / "asound.conf").string(),
             "PATH=" + (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")};
   }
@@ -197,7 +199,8 @@ TEST_F(ProgramPlaying, ATakeCutShortByAKillIsRecoveredAtTheNextStart) {
     ASSERT_NE(window, 0u) << "no window";
     const std::vector<std::string> names = sampleNames();
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(names[0].starts_with("Tindral Init 20") && names[0].ends_with(" (recovered).wav")) << names[0];
+    EXPECT_TRUE(names[0].starts_with("Tindral Init 20") && names[0].ends_with(" (recovered).wav"))
+        << names[0];
     const std::string bytes = readAll(samples() / names[0]);
     ASSERT_GT(bytes.size(), 44u + 48000 / 4 * 6) << "the note played before the kill is in it";
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
