@@ -184,9 +184,10 @@ TEST_F(ProgramPlaying, ATakeCutShortByAKillIsRecoveredAtTheNextStart) {
     const xcb_window_t window = start(program);
     ASSERT_NE(window, 0u) << "no window";
     click(window, kRecX, kRecY);  // REC
+    const uintmax_t beforeKey = takeBytes();
     runCommand({"xdotool", "keydown", "d"});
-    // Held until the take's file holds half a second of it.
-    const bool written = waitUntil([&] { return takeBytes() > 80 + 48000 / 2 * 6; }, 10000);
+    // Held until the take's file holds half a second more than when the key went down.
+    const bool written = waitUntil([&] { return takeBytes() > beforeKey + 48000 / 2 * 6; }, 10000);
     ::kill(program.pid, SIGKILL);
     runCommand({"xdotool", "keyup", "d"});
     EXPECT_EQ(program.wait(5000), 128 + SIGKILL);
