@@ -108,21 +108,69 @@ std::string App::samplesPath(std::string* folderProblem) const {
   return samplesFolder;
 }
 
+std::vector<std::filesystem::path> App::takeFolders() const {
+  std::vector<std::filesystem::path> folders;
+  if (!dataFolder.empty()) folders.push_back(std::filesystem::path(dataFolder) / "takes");
+  if (!samplesFolder.empty()) folders.push_back(samplesFolder);
+  return folders;
+}
+
+SampleFolders App::sampleFolders() const {
+  SampleFolders folders;
+  folders.samples = samplesPath();
+  if (!dataFolder.empty()) folders.fallback = std::filesystem::path(dataFolder) / "Samples";
+  return folders;
+}
+
 void App::toggleRecording() {
-  if (!isRecording()) {
-    setMessage(startRecording() ? kRecordingStartedMessage : kRecordingNotStartedMessage);
-    return;
+  if (isRecording()) {
+    setMessage(stopRecording());
+  } else if (!hasSoundDevice()) {
+    // Nothing plays, so nothing could be captured: said at once, not after the take.
+    setMessage(kNoSoundDeviceMessage);
+  } else {
+    setMessage(startRecording() ? kRecordingStartedMessage : takeStartError_);
   }
-  std::vector<float> frames = stopRecording();
-  std::string folderProblem;
-  const std::string folder = samplesPath(&folderProblem);
-  setMessage(withFolderProblem(saveRecording(std::move(frames), sampleRate(), currentSoundName(controller),
-                                             folder, std::time(nullptr)),
-                               kRecordingFailedMessage, folderProblem));
 }
 
 void App::saveRunningRecording() {
   if (isRecording()) toggleRecording();
+}
+
+bool App::startRecording() {
+  if (isRecording()) return true;
+  const int32_t rate = sampleRate();
+  if (!recorder_.start(static_cast<double>(rate))) {
+    takeStartError_ = kRecordingNotStartedMessage;
+    return false;
+  }
+  // Named as the take would be saved now, so a take cut short comes back under its name.
+  const std::string base =
+      kSampleNamePrefix + currentSoundName(controller) + " " + sampleTimeStamp(std::time(nullptr));
+  TakeSettings settings;
+  settings.sampleRate = rate;
+  std::string error;
+  take_ =
+      TakeWriter::start(recorder_, takeFolders(), fitFileStem(sanitizeFileName(base), 200), settings, error);
+  if (!take_) {
+    recorder_.stop();
+    takeStartError_ = "Couldn't start the recording (" + error + ")";
+    return false;
+  }
+  return true;
+}
+
+std::string App::stopRecording() {
+  recorder_.stop();
+  if (!take_) return kNothingRecordedMessage;
+  const FinishedTake finished = take_->finish();
+  take_.reset();
+  return saveTake(finished, currentSoundName(controller), sampleFolders(), std::time(nullptr));
+}
+
+void App::recoverTakes() {
+  const std::string message = Tindral::recoverTakes(takeFolders(), sampleFolders());
+  if (!message.empty()) setMessage(message);
 }
 
 double App::recordingSeconds() {
@@ -183,14 +231,6 @@ tresult PLUGIN_API App::performEdit(Vst::ParamID id, Vst::ParamValue normalized)
 double App::parameterValue(int32_t id) const {
   if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(kParamCount)) return 0;
   return mirror_[static_cast<size_t>(id)].load();
-}
-
-bool App::startRecording() {
-  return recorder_.start(static_cast<double>(sampleRate_.load()));
-}
-
-std::vector<float> App::stopRecording() {
-  return recorder_.stop();
 }
 
 }  // namespace Tindral

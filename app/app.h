@@ -8,6 +8,8 @@
 #include "app/app_event.h"
 #include "app/event_queue.h"
 #include "app/recorder.h"
+#include "app/save_recording.h"
+#include "app/take_writer.h"
 #include "editor/standalone_hooks.h"
 #include "engine/engine.h"
 #include "model/params.h"
@@ -19,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,6 +92,10 @@ class App : public StandaloneHooks,
   // Where recordings and saved notes go and where openFolder points the file manager
   // (the samples folder); made when it is used. Empty: saving fails with its message.
   std::string samplesFolder;
+  // The program's own data folder ($XDG_DATA_HOME/Tindral): takes in progress go to its
+  // "takes" folder, and recordings the samples folder cannot take to its "Samples" folder.
+  // Empty: takes in progress go to the samples folder (hidden), and there is no fallback.
+  std::string dataFolder;
 
   // --- MIDI input (app_midi.cpp). Window thread, before the sound starts: opens
   // every device of `inputs` (which outlives the App's use of it), sets the MIDI text and
@@ -117,18 +124,22 @@ class App : public StandaloneHooks,
   // The status line: the MIDI text and the sound's state.
   void outputStateChanged(platform::OutputState state, int32_t sampleRate) override;
 
-  // --- Recording capture (the recording hooks build on these)
-  // Empties the buffer, reserves the ten minutes at the current rate, sets the flag. False
-  // when the memory cannot be had.
+  // --- Recording (the recording hooks build on these; UI thread)
+  // Starts the capture at the current rate and the take's writer with its file. False
+  // (with the reason for the message line in takeStartError) when either cannot start.
   bool startRecording();
-  // Clears the flag and hands over what was captured (interleaved left, right).
-  std::vector<float> stopRecording();
+  // Ends the capture, lets the writer finish the file and saves the take; the message.
+  std::string stopRecording();
   uint64_t recordedFrames() const { return recorder_.recordedFrames(); }
-  // A recording stops growing at this length.
-  static constexpr int32_t kRecordingLimitSeconds = static_cast<int32_t>(Recorder::kLimitSeconds);
+  const std::string& takeStartError() const { return takeStartError_; }
   // At shutdown: a recording still running is stopped and saved as STOP saves it, so
   // closing the window never loses a performance.
   void saveRunningRecording();
+  // At start, before the audio thread: takes cut short by a crash or a kill are saved, and
+  // the message line says so.
+  void recoverTakes();
+  // Whether a device is open and playing (the audio thread sets it).
+  bool hasSoundDevice() const { return deviceOpen_.load(); }
 
   // --- The event queues
   // A full queue: the event is dropped and counted, its effect is already in the state
@@ -166,6 +177,9 @@ class App : public StandaloneHooks,
   // The samples folder, made if missing (empty when there is none); folderProblem, when
   // given, receives why it could not be made ("" when it exists).
   std::string samplesPath(std::string* folderProblem = nullptr) const;
+  // Where takes in progress may go, in order of preference, and where takes are saved.
+  std::vector<std::filesystem::path> takeFolders() const;
+  SampleFolders sampleFolders() const;
 
   platform::AudioOutput& audioOutput_;
   Engine engine_;
@@ -180,7 +194,11 @@ class App : public StandaloneHooks,
   std::array<std::atomic<double>, kParamCount> mirror_{};
   // Which mirror entries were ever posted: only those are caught up after a drop.
   std::array<std::atomic<bool>, kParamCount> mirrorPosted_{};
+  std::atomic<bool> deviceOpen_{false};
   Recorder recorder_;
+  // UI thread only. Declared after the recorder it reads from, so it ends first.
+  std::unique_ptr<TakeWriter> take_;
+  std::string takeStartError_;
   std::mutex textLock_;
   std::string status_ = "starting...";
   std::string message_;

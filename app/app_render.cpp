@@ -23,6 +23,8 @@ void App::prepareToRender(int32_t sampleRate, uint32_t) {
 }
 
 void App::outputStateChanged(platform::OutputState state, int32_t sampleRate) {
+  // While a device plays, REC can capture; without one it cannot.
+  deviceOpen_.store(state == platform::OutputState::kPlaying);
   setStatus(state == platform::OutputState::kPlaying ? soundStatusText(midiText_, sampleRate)
                                                      : noDeviceStatusText(midiText_));
 }

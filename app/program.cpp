@@ -48,6 +48,8 @@ struct Session {
 Session startUp(App& app, platform::MidiInputs& midiInputs, const std::shared_ptr<ui::PollRunLoop>& loop) {
   // 3. The App's folders.
   app.samplesFolder = samplesFolder().string();
+  if (const std::string data = platform::dataFolder(); !data.empty())
+    app.dataFolder = platform::joinPath(data, "Tindral");
   Session session(app);
 
   // 4. The controller, with the App as its component handler; its editor gets the App
@@ -68,6 +70,9 @@ Session startUp(App& app, platform::MidiInputs& midiInputs, const std::shared_pt
   // 6. The engine learns every value the controller holds, before the audio starts.
   for (int32_t id = 0; id < kParamCount; ++id)
     app.setParameter(id, toPlain(paramSpec(id), controller->getParamNormalized(static_cast<uint32_t>(id))));
+
+  // Takes cut short by a crash or a kill are saved now, and the message line says so.
+  app.recoverTakes();
 
   // 7., 8. MIDI, then the sound.
   app.openMidiInputs(midiInputs);

@@ -1,19 +1,12 @@
-// Starting, capturing and stopping a recording.
+// Starting, capturing and stopping a take.
 #include "app/recorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <thread>
 
 namespace Tindral {
-
-namespace {
-
-int64_t limitFrames(double sampleRate) {
-  return static_cast<int64_t>(std::max(1.0, sampleRate)) * Recorder::kLimitSeconds;
-}
-
-}  // namespace
 
 void Recorder::waitForAppend() const {
   while (appending_.load(std::memory_order_seq_cst)) std::this_thread::yield();
@@ -23,26 +16,22 @@ bool Recorder::start(double sampleRate) {
   if (isRecording()) return true;
   // No recording runs, so an append under way touches nothing; none starts meanwhile.
   waitForAppend();
-  buffer_.clear();
   try {
-    buffer_.reserve(static_cast<size_t>(limitFrames(sampleRate) + kLimitSlackFrames) * 2);
+    ring_.allocate(static_cast<size_t>(std::ceil(std::max(1.0, sampleRate) * kRingSeconds)));
   } catch (const std::bad_alloc&) {
-    buffer_ = std::vector<float>();
     return false;
   }
   frames_.store(0, std::memory_order_release);
+  dropped_.store(0, std::memory_order_release);
   recording_.store(true, std::memory_order_release);
   return true;
 }
 
-std::vector<float> Recorder::stop() {
+void Recorder::stop() {
   recording_.store(false, std::memory_order_seq_cst);
   // The audio thread marks itself busy before it reads the flag, so once the mark is
-  // clear here it either finished its block or saw the flag down and left the buffer.
+  // clear here it either finished its block or saw the flag down and left the ring.
   waitForAppend();
-  std::vector<float> frames;
-  frames.swap(buffer_);
-  return frames;
 }
 
 double Recorder::seconds(double sampleRate) const {
@@ -50,20 +39,14 @@ double Recorder::seconds(double sampleRate) const {
   return static_cast<double>(recordedFrames()) / (sampleRate < 2 ? 1.0 : sampleRate);
 }
 
-void Recorder::append(const float* left, const float* right, int32_t frames, double sampleRate) {
+void Recorder::append(const float* left, const float* right, int32_t frames, double /*sampleRate*/) {
   if (frames <= 0 || !recording_.load(std::memory_order_relaxed)) return;
   appending_.store(true, std::memory_order_seq_cst);
-  // Read again after the mark: a stop that cleared the flag meanwhile may be taking the
-  // buffer away.
-  if (recording_.load(std::memory_order_seq_cst) &&
-      static_cast<int64_t>(buffer_.size() / 2) < limitFrames(sampleRate)) {
-    // Never past the reserved room, so the vector never reallocates here.
-    const size_t room = (buffer_.capacity() - buffer_.size()) / 2;
-    const size_t count = std::min(static_cast<size_t>(frames), room);
-    for (size_t i = 0; i < count; ++i) {
-      buffer_.push_back(left[i]);
-      buffer_.push_back(right[i]);
-    }
+  // Read again after the mark: a stop that cleared the flag meanwhile is ending the take.
+  if (recording_.load(std::memory_order_seq_cst)) {
+    const auto count = static_cast<size_t>(frames);
+    const size_t pushed = ring_.push(left, right, count);
+    if (pushed < count) dropped_.fetch_add(count - pushed, std::memory_order_acq_rel);
     frames_.fetch_add(count, std::memory_order_acq_rel);
   }
   appending_.store(false, std::memory_order_release);

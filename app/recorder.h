@@ -1,39 +1,48 @@
-// The capture of a recording: the audio thread appends every block it plays while a
-// recording runs; the window thread starts the recording and, on stop, takes the frames
-// away to trim and save them. The buffer is reserved for the whole ten-minute limit when a
-// recording starts (the system backs only the pages written), so the audio thread never
-// allocates. Nor does it lock or wait: it marks itself busy while it appends, and the
-// window thread, which touches the buffer only while no recording runs, waits for the mark
-// to clear (a block at most) after clearing the flag.
+// The capture of a take: while a recording runs, the audio thread hands every block it
+// plays to the take's writer thread through a lock-free ring (TakeRing) sized for seconds,
+// so a disk that stalls for a moment loses nothing; what does not fit is counted as lost,
+// never waited for. The window thread starts and stops the capture. The audio thread never
+// allocates, locks or waits: it marks itself busy while it appends, and the window thread,
+// which touches the ring only while no recording runs, waits for the mark to clear (a
+// block at most) after clearing the flag.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
+
+#include "app/take_ring.h"
 
 namespace Tindral {
 
 class Recorder {
  public:
-  static constexpr int64_t kLimitSeconds = 600;
-  // Room beyond the limit for the block that crosses it, which is appended whole.
-  static constexpr int64_t kLimitSlackFrames = 16384;
+  // Seconds of frames the ring holds for a writer that falls behind.
+  static constexpr double kRingSeconds = 10;
 
   // --- window thread
-  // Empties and reserves the buffer, zeroes the count, then sets the flag. False (and
-  // not recording) when the memory for the buffer cannot be had.
+  // Sizes and empties the ring (allocated only when the rate needs more room than it has),
+  // zeroes the counts, then sets the flag. False (and not recording) when the memory for
+  // the ring cannot be had.
   bool start(double sampleRate);
-  // Clears the flag, waits for a block being appended to complete, then takes the buffer
-  // (interleaved left, right) out.
-  std::vector<float> stop();
+  // Clears the flag and waits for a block being appended to complete; the writer then
+  // finds every frame of the take in the ring.
+  void stop();
   bool isRecording() const { return recording_.load(std::memory_order_acquire); }
-  // Recorded frames / rate while recording (a rate below 2 counts as 1), else 0.
+  // Frames played since the start / rate while recording (a rate below 2 counts as 1),
+  // else 0.
   double seconds(double sampleRate) const;
+  // Frames played while recording, those the ring had no room for included.
   uint64_t recordedFrames() const { return frames_.load(std::memory_order_acquire); }
+  uint64_t droppedFrames() const { return dropped_.load(std::memory_order_acquire); }
+  size_t ringCapacityFrames() const { return ring_.capacityFrames(); }
+
+  // --- writer thread
+  // Up to maxFrames frames of the take (interleaved left, right); 0 when none are waiting.
+  size_t take(float* interleaved, size_t maxFrames) { return ring_.pop(interleaved, maxFrames); }
 
   // --- audio thread
-  // Appends the block when a recording runs and the buffer holds fewer frames than the
-  // limit for this rate; never allocates, locks or waits.
+  // Hands the block over when a recording runs; never allocates, locks or waits. The
+  // rate is the device's; the take keeps the rate it started with.
   void append(const float* left, const float* right, int32_t frames, double sampleRate);
 
  private:
@@ -43,7 +52,8 @@ class Recorder {
   std::atomic<bool> recording_{false};
   std::atomic<bool> appending_{false};
   std::atomic<uint64_t> frames_{0};
-  std::vector<float> buffer_;
+  std::atomic<uint64_t> dropped_{0};
+  TakeRing ring_;
 };
 
 }  // namespace Tindral

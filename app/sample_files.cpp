@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr size_t kMaxFileNameBytes = 255;
+
 bool isReplaced(unsigned char c) {
   switch (c) {
     case '\\':
@@ -57,8 +59,17 @@ std::string sanitizeFileName(std::string_view name) {
   return safe;
 }
 
+std::string fitFileStem(std::string stem, size_t maxBytes) {
+  if (stem.size() <= maxBytes) return stem;
+  size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(stem[end]) & 0xC0) == 0x80) --end;  // a continuation byte
+  stem.resize(end);
+  return stem;
+}
+
 std::optional<fs::path> uniqueWavPath(const fs::path& folder, std::string_view base) {
-  const std::string stem = sanitizeFileName(base);
+  // Room for the longest numbered ending, " (999).wav".
+  const std::string stem = fitFileStem(sanitizeFileName(base), kMaxFileNameBytes - 10);
   fs::path candidate = folder / (stem + ".wav");
   for (int32_t number = 2; !isFree(candidate); ++number) {
     if (number > kHighestSampleNumber) return std::nullopt;

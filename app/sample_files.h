@@ -27,8 +27,12 @@ std::filesystem::path samplesFolder();
 // multi-byte UTF-8 characters included, stays. An empty name becomes "sound".
 std::string sanitizeFileName(std::string_view name);
 
+// The stem cut to at most maxBytes bytes, never inside a UTF-8 character.
+std::string fitFileStem(std::string stem, size_t maxBytes);
+
 // The first of folder/stem.wav, folder/stem (2).wav ... folder/stem (999).wav that does not
-// exist, where stem is the sanitised base. A name whose existence cannot be tested (a
+// exist, where stem is the sanitised base, cut so that every such name fits the 255 bytes
+// a file name may have. A name whose existence cannot be tested (a
 // folder without access) counts as taken. None when every name is taken.
 std::optional<std::filesystem::path> uniqueWavPath(const std::filesystem::path& folder,
                                                    std::string_view base);

@@ -50,7 +50,19 @@ void FrameRenderer::render(int64_t frames) {
   }
 }
 
-void renderTail(Engine& engine, FrameRenderer& renderer, const NoteRenderSettings& settings) {
+void fadeOutEnd(std::vector<float>& interleaved, int64_t frames) {
+  const auto count = static_cast<int64_t>(interleaved.size() / 2);
+  frames = std::min(frames, count);
+  if (frames <= 0) return;
+  float* start = interleaved.data() + (count - frames) * 2;
+  for (int64_t i = 0; i < frames; ++i) {
+    const float gain = static_cast<float>(frames - 1 - i) / static_cast<float>(frames);
+    start[i * 2] *= gain;
+    start[i * 2 + 1] *= gain;
+  }
+}
+
+bool renderTail(Engine& engine, FrameRenderer& renderer, const NoteRenderSettings& settings) {
   const int64_t limit = secondsToFrames(settings.tailSeconds, settings.sampleRate);
   const int64_t step = std::max<int64_t>(1, secondsToFrames(kReleaseStepSeconds, settings.sampleRate));
   int64_t rendered = 0;
@@ -59,6 +71,9 @@ void renderTail(Engine& engine, FrameRenderer& renderer, const NoteRenderSetting
     renderer.render(frames);
     rendered += frames;
   }
+  if (engine.isIdle()) return false;
+  fadeOutEnd(renderer.output(), secondsToFrames(kTailCutFadeSeconds, settings.sampleRate));
+  return true;
 }
 
 std::vector<float> renderNotes(const PlainValues& plain, std::span<const NoteRequest> notes,

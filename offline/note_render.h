@@ -37,6 +37,7 @@ class FrameRenderer {
  public:
   FrameRenderer(Engine& engine, int32_t blockSize, std::vector<float>& output);
   void render(int64_t frames);
+  std::vector<float>& output() { return output_; }
 
  private:
   Engine& engine_;
@@ -45,9 +46,18 @@ class FrameRenderer {
   std::vector<float>& output_;
 };
 
+// A ring-out cut at the tail limit fades to zero over its last 50 ms, so a long release or
+// reverb ends without a click.
+inline constexpr double kTailCutFadeSeconds = 0.05;
+
 // Release steps of 200 ms until the engine's idle detector reports silence, or the tail
-// limit is reached (the last step shortened to end exactly there).
-void renderTail(Engine& engine, FrameRenderer& renderer, const NoteRenderSettings& settings);
+// limit is reached (the last step shortened to end exactly there; the end then fades out).
+// True when the limit cut the sound.
+bool renderTail(Engine& engine, FrameRenderer& renderer, const NoteRenderSettings& settings);
+
+// Fades the last `frames` frames of interleaved stereo linearly to zero (the last frame
+// is 0).
+void fadeOutEnd(std::vector<float>& interleaved, int64_t frames);
 
 // The whole offline note render: a new engine prepared with the plain values, the notes
 // started together, held, released and rung out, then the trailing silence trimmed (the

@@ -9,8 +9,6 @@ namespace Tindral {
 
 namespace {
 
-constexpr float kSilenceThreshold = 0.0005f;
-
 bool isSound(const float* frame) {
   return std::fabs(frame[0]) >= kSilenceThreshold || std::fabs(frame[1]) >= kSilenceThreshold;
 }

@@ -1,6 +1,8 @@
 // 24-bit stereo WAV writing.
 #include "offline/wav_file.h"
 
+#include "offline/wav_stream.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -21,17 +23,6 @@ void putU16(uint8_t* at, uint32_t value) {
 void putU32(uint8_t* at, uint32_t value) {
   putU16(at, value & 0xFFFF);
   putU16(at + 2, value >> 16);
-}
-
-// One float as a 24-bit sample: clamped, scaled in float, rounded half away from zero.
-// A NaN (which no clamp can place) is written as silence rather than as undefined bits.
-void putSample(uint8_t* at, float value) {
-  float clamped = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
-  const auto scaled = static_cast<int32_t>(std::round(clamped * 8388607.0f));
-  const auto bits = static_cast<uint32_t>(scaled) & 0xFFFFFFu;
-  at[0] = static_cast<uint8_t>(bits & 0xFF);
-  at[1] = static_cast<uint8_t>((bits >> 8) & 0xFF);
-  at[2] = static_cast<uint8_t>((bits >> 16) & 0xFF);
 }
 
 }  // namespace
@@ -70,8 +61,7 @@ std::optional<std::string> wavHeader(uint64_t frameCount, int32_t sampleRate, in
 std::string wavSamples(const std::vector<float>& frames) {
   const size_t samples = frames.size() / 2 * 2;
   std::string bytes(samples * 3, '\0');
-  auto* at = reinterpret_cast<uint8_t*>(bytes.data());
-  for (size_t i = 0; i < samples; ++i) putSample(at + i * 3, frames[i]);
+  encodeSamples24(frames.data(), samples, reinterpret_cast<uint8_t*>(bytes.data()));
   return bytes;
 }
 

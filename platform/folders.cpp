@@ -118,6 +118,13 @@ std::string configFolder() {
   return home.empty() ? std::string() : joinPath(home, ".config");
 }
 
+std::string dataFolder() {
+  std::string data = absoluteEnvironment("XDG_DATA_HOME");
+  if (!data.empty()) return data;
+  const std::string home = homeFolder();
+  return home.empty() ? std::string() : joinPath(home, ".local/share");
+}
+
 std::string documentsFolder() {
   const std::string home = homeFolder();
   const std::string config = configFolder();

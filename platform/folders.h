@@ -39,6 +39,9 @@ std::string ensureFolder(const std::filesystem::path& folder);
 // they are.
 std::string homeAsTilde(std::string_view path);
 
+// $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share; empty without either.
+std::string dataFolder();
+
 // $XDG_RUNTIME_DIR when it is an absolute path, else the temporary folder ($TMPDIR when
 // absolute, else /tmp). Never empty.
 std::string runtimeFolder();

@@ -82,13 +82,18 @@ TEST_F(AppHooks, AnswersOnlyTheComponentHandlerInterfaces) {
   EXPECT_EQ(app.release(), 1u);
 }
 
-TEST_F(AppHooks, RecordingSecondsIsZeroWhileNotRecording) {
-  EXPECT_EQ(app.recordingSeconds(), 0.0);
+// REC with no device open says so at once and records nothing (it used to run a counter
+// and then report that nothing was played).
+TEST_F(AppHooks, RecWithoutASoundDeviceSaysSoAtOnce) {
+  EXPECT_FALSE(app.hasSoundDevice());
+  app.toggleRecording();
   EXPECT_FALSE(app.isRecording());
-  ASSERT_TRUE(app.startRecording());
-  EXPECT_TRUE(app.isRecording());
-  app.stopRecording();
   EXPECT_EQ(app.recordingSeconds(), 0.0);
+  EXPECT_EQ(app.messageText(), "There is no sound device, so nothing can be recorded.");
+  // Nor does a capture start without a folder for the take's file.
+  EXPECT_FALSE(app.startRecording());
+  EXPECT_FALSE(app.isRecording());
+  EXPECT_EQ(app.takeStartError(), "Couldn't start the recording (there is no folder to record into)");
 }
 
 TEST_F(AppHooks, TextsStartAsStartingAndEmpty) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "app/app.h"
@@ -25,6 +26,7 @@ class AppRecording : public test::ControllerTest {
     if (HasFatalFailure()) return;
     app.controller = controller_.get();
     app.samplesFolder = (root_ / "samples").string();
+    app.dataFolder = (root_ / "data").string();
     for (int32_t id = 0; id < kParamCount; ++id) app.setParameter(id, toPlain(paramSpec(id), value(id)));
   }
   void TearDown() override {
@@ -70,6 +72,30 @@ TEST_F(AppRecording, RecThenStopWritesWhatWasPlayedAtTheDevicesRate) {
   const std::string bytes = test::readFile(files[0]);
   ASSERT_GT(bytes.size(), 44u + 80 * 256 * 6);  // the note from its first sound on
   EXPECT_EQ(static_cast<uint8_t>(bytes[24]) | static_cast<uint8_t>(bytes[25]) << 8, 44100);
+}
+
+// STOP while the note sounds: the take ends in a fade to zero, not at full level, and its
+// file in progress is gone.
+TEST_F(AppRecording, StopWhileANoteSoundsEndsTheTakeInAFade) {
+  play(100, [&](int block) {
+    if (block == 0) app.toggleRecording();
+    if (block == 10) app.noteOn(57, 1.0f);
+  });
+  app.toggleRecording();
+  const auto files = samples();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string bytes = test::readFile(files[0]);
+  ASSERT_GT(bytes.size(), 44u + 441 * 6);
+  auto sample = [&](size_t fromEnd) {  // left samples, counted from the last frame
+    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data() + bytes.size() - 6 * (fromEnd + 1));
+    uint32_t bits = at[0] | at[1] << 8 | at[2] << 16;
+    if (bits & 0x800000u) bits |= 0xFF000000u;
+    return static_cast<float>(static_cast<int32_t>(bits)) / 8388607.0f;
+  };
+  EXPECT_GT(std::fabs(sample(441)) + std::fabs(sample(442)) + std::fabs(sample(443)), 0.01f) << "sounding";
+  EXPECT_LT(std::fabs(sample(0)), 1e-4f);
+  for (size_t i = 0; i < 441; ++i) ASSERT_LT(std::fabs(sample(i) - sample(i + 1)), 0.1f) << i;
+  EXPECT_TRUE(fs::is_empty(root_ / "data" / "takes"));
 }
 
 TEST_F(AppRecording, NothingPlayedSavesNothing) {
@@ -125,8 +151,14 @@ TEST_F(AppRecording, AFolderThatCannotBeMadeIsNamedInTheMessage) {
     if (block == 0) app.toggleRecording();
     if (block == 10) app.noteOn(60, 0.9f);
   });
+  // The take is not lost: it goes to the fallback folder, and the message says where and why.
   app.toggleRecording();
-  EXPECT_EQ(app.messageText(), "Couldn't save the recording: " + why);
+  const std::string message = app.messageText();
+  EXPECT_TRUE(message.starts_with("Saved Tindral ")) << message;
+  EXPECT_NE(message.find(" in " + app.dataFolder +
+                         "/Samples, as the samples folder can't be written (Not a directory)"),
+            std::string::npos)
+      << message;
 }
 
 TEST_F(AppRecording, FolderHandsTheSamplesFolderToTheOpener) {

@@ -1,6 +1,6 @@
 // The device loop with the App as its renderer, through the scripted device, one opening
 // at a time on the test's thread: status texts, the formats and channel layouts, full
-// buffers, event batches, the recording limit, failures.
+// buffers, event batches, a take past ten minutes, failures.
 #include "app/app.h"
 #include "app/status_text.h"
 #include "platform/sample_writer.h"
@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <thread>
 
 namespace Tindral {
 namespace {
@@ -242,27 +245,37 @@ TEST_F(AudioLoop, EventsQueuedWithoutADeviceAreAppliedInOrderBeforeTheFirstBlock
   EXPECT_EQ(firstBlockPeak(other, false), 0.0f);
 }
 
-TEST_F(AudioLoop, RecordingStopsGrowingAtTenMinutesByTheFrameCount) {
-  // 4 kHz keeps the ten minutes (2,400,000 frames) small; blocks of 4096 frames.
+// A take used to stop growing at ten minutes without a word; now it runs as long as the
+// disk allows and every frame played is saved.
+TEST_F(AudioLoop, ATakeGoesOnPastTenMinutesAndKeepsEveryFrame) {
+  // 4 kHz keeps eleven minutes (2,640,000 frames) small; blocks of 4096 frames.
   constexpr int32_t kRate = 4000;
-  constexpr uint64_t kLimit = uint64_t{kRate} * App::kRecordingLimitSeconds;
+  constexpr uint64_t kTenMinutes = uint64_t{kRate} * 600;
+  constexpr int kBlocks = static_cast<int>(uint64_t{kRate} * 660 / 4096);
+  char folder[] = "/tmp/tindral-long-take-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  app.samplesFolder = folder;
+  holdNote();
   output.addDevice({{kRate, 2, SampleFormat::kFloat32}, 4096});
-  bool started = false;
   output.setWakeHook([&](ScriptedAudioStream& s) {
-    if (!started) {
-      app.startRecording();  // at the stream's rate, as the recording button would
-      started = true;
-    }
-    if (s.blocks > static_cast<int>(kLimit / 4096) + 3) output.requestStop();
+    if (s.blocks == 0) app.toggleRecording();  // at the stream's rate, as the button would
+    if (s.blocks >= kBlocks) output.requestStop();
+    // A device's pace (each block is a second of sound), with room for a busy machine to let
+    // the writer fall a few blocks behind without the ring filling.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
   });
   output.playOpening(app);
   const uint64_t frames = app.recordedFrames();
-  EXPECT_GE(frames, kLimit);
-  EXPECT_LT(frames, kLimit + 4096);
-  EXPECT_NEAR(app.recordingSeconds(), 600.0, 4096.0 / kRate);
-  std::vector<float> take = app.stopRecording();
-  EXPECT_EQ(take.size(), frames * 2);
+  EXPECT_GT(frames, kTenMinutes + uint64_t{kRate} * 50);
+  EXPECT_NEAR(app.recordingSeconds(), static_cast<double>(frames) / kRate, 1e-9);
+  const std::string message = app.stopRecording();
+  ASSERT_TRUE(message.starts_with("Saved Tindral Tindral ")) << message;  // no controller: "Tindral"
+  EXPECT_EQ(message.find("lost"), std::string::npos) << message;
+  const std::filesystem::path saved = std::filesystem::path(folder) / message.substr(6);
+  EXPECT_GT(std::filesystem::file_size(saved), 44 + (frames - kRate) * 6);
+  EXPECT_LE(std::filesystem::file_size(saved), 44 + frames * 6);
   EXPECT_EQ(app.recordingSeconds(), 0.0);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(AudioLoop, AFailureWhilePlayingEndsTheOpeningAndReportsThatItPlayed) {

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -128,7 +131,10 @@ TEST(AudioThread, SteadyStateAllocatesNothingAndTakesNoLock) {
   for (int id = 0; id < kParamCount; ++id) app.setParameter(id, paramSpec(id).defaultValue);
   app.noteOn(48, 0.9f);
   app.noteOn(55, 0.9f);
-  ASSERT_TRUE(app.startRecording());  // the buffer is reserved: capture appends in place
+  char folder[] = "/tmp/tindral-audio-thread-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  app.samplesFolder = folder;
+  ASSERT_TRUE(app.startRecording());  // the ring is allocated: capture copies in place
   constexpr int kWarmUp = 20;
   constexpr int kMeasured = 300;
   std::optional<test::AllocationWatch> watch;
@@ -178,6 +184,8 @@ TEST(AudioThread, SteadyStateAllocatesNothingAndTakesNoLock) {
     EXPECT_EQ(locks, 0);
   }
   EXPECT_GE(app.recordedFrames(), uint64_t{256} * (kWarmUp + kMeasured));
+  app.stopRecording();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

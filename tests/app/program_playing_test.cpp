@@ -2,7 +2,8 @@
 // pointed at a file: keys typed on the computer keyboard play notes, REC then STOP writes a
 // recording into the samples folder of the documents folder, SAVE NOTE writes the last note,
 // FOLDER starts the opener with the samples folder, the sound comes back at the next start,
-// and a recording still running when the window closes is saved.
+// a recording still running when the window closes is saved, and one cut short by a kill
+// is recovered at the next start.
 #include "tests/app/program_runner.h"
 
 #include <gtest/gtest.h>
@@ -59,12 +60,15 @@ class ProgramPlaying : public ::testing::Test {
 
   std::vector<std::string> environment() const {
     const char* path = std::getenv("PATH");
-    return {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "run").string(),
+    return {"HOME=" + (dir / "home").string(),
+            "XDG_RUNTIME_DIR=" + (dir / "run").string(),
             "XDG_CONFIG_HOME=" + (dir / "config").string(),
+            "XDG_DATA_HOME=" + (dir / "data").string(),
             "ALSA_CONFIG_PATH=" + (dir / "asound.conf").string(),
             "PATH=" + (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")};
   }
   fs::path samples() const { return dir / "docs" / "Tindral Samples"; }
+  fs::path takes() const { return dir / "data" / "Tindral" / "takes"; }
   fs::path opened() const { return dir / "opened.txt"; }
   fs::path appSound() const { return dir / "config" / "Tindral" / "app-sound.txt"; }
   std::vector<std::string> sampleNames() const {
@@ -149,6 +153,68 @@ TEST_F(ProgramPlaying, KeysRecAndStopSaveNoteFolderAndTheSoundAtTheNextStart) {
     EXPECT_EQ(sampleNames().size(), before + 1) << "the recording running at close was saved";
   }
   EXPECT_EQ(readAll(appSound()), saved) << "the sound read at the start is the one written at the end";
+}
+
+}  // namespace
+}  // namespace Tindral
+
+namespace Tindral {
+namespace {
+
+using namespace test;
+
+uint32_t u32At(const std::string& bytes, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+}
+
+// Killed mid-take (SIGKILL: no shutdown runs), the take is on disk; the next start saves
+// it with a valid header as "... (recovered).wav" (it used to be lost with the program).
+TEST_F(ProgramPlaying, ATakeCutShortByAKillIsRecoveredAtTheNextStart) {
+  auto takeBytes = [&] {
+    uintmax_t size = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(takes(), ec)) size += entry.file_size(ec);
+    return size;
+  };
+  {
+    Program program(environment(), (dir / "killed.err").string());
+    const xcb_window_t window = start(program);
+    ASSERT_NE(window, 0u) << "no window";
+    click(window, kRecX, kRecY);  // REC
+    const uintmax_t beforeKey = takeBytes();
+    runCommand({"xdotool", "keydown", "d"});
+    // Held until the take's file holds half a second more than when the key went down.
+    const bool written = waitUntil([&] { return takeBytes() > beforeKey + 48000 / 2 * 6; }, 10000);
+    ::kill(program.pid, SIGKILL);
+    runCommand({"xdotool", "keyup", "d"});
+    EXPECT_EQ(program.wait(5000), 128 + SIGKILL);
+    ASSERT_TRUE(written) << "the take's file did not grow";
+  }
+  EXPECT_TRUE(sampleNames().empty());
+  {
+    Program program(environment(), (dir / "after.err").string());
+    const xcb_window_t window = start(program);
+    ASSERT_NE(window, 0u) << "no window";
+    const std::vector<std::string> names = sampleNames();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].starts_with("Tindral Init 20") && names[0].ends_with(" (recovered).wav"))
+        << names[0];
+    const std::string bytes = readAll(samples() / names[0]);
+    ASSERT_GT(bytes.size(), 44u + 48000 / 4 * 6) << "the note played before the kill is in it";
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32At(bytes, 4), bytes.size() - 8);
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u32At(bytes, 24), 48000u);
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    EXPECT_EQ(u32At(bytes, 40), bytes.size() - 44);
+    EXPECT_EQ((bytes.size() - 44) % 6, 0u);
+    EXPECT_EQ(takeBytes(), 0u) << "the take's file is gone once saved";
+    requestClose(window);
+    EXPECT_EQ(program.wait(10000), 0);
+  }
 }
 
 }  // namespace

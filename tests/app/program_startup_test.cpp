@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/program.h"
 #include "app/status_text.h"
+#include "offline/wav_stream.h"
 #include "plugin/controller.h"
 #include "tests/plugin/controller_test_support.h"
 #include "tests/support/scripted_audio_output.h"
@@ -24,9 +25,11 @@ struct PrivateHome {
   explicit PrivateHome(const std::string& root) {
     ::setenv("HOME", root.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   }
   test::SavedEnv home{"HOME"};
   test::SavedEnv config{"XDG_CONFIG_HOME"};
+  test::SavedEnv data{"XDG_DATA_HOME"};
 };
 
 TEST(ProgramStartup, ByTheFirstPaintTheEngineKnowsEveryValueAndPlays) {
@@ -119,6 +122,39 @@ xcb_window_t programWindow() {
   }
   std::free(tree);
   return found;
+}
+
+// A take that a crash left behind is saved before the window opens, and the first message
+// the user sees says so.
+TEST(ProgramStartup, ATakeCutShortIsSavedAtStartAndTheMessageSaysSo) {
+  if (!ui::test::XServer::ensure()) GTEST_SKIP() << ui::test::XServer::whyUnavailable();
+  char pattern[] = "/tmp/tindral-startup-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const PrivateHome home(pattern);
+  const std::filesystem::path takes = std::filesystem::path(pattern) / "data" / "Tindral" / "takes";
+  std::string bytes = wavHeader(48000, 0, WavHeaderRoom::Reserved);  // its header never refreshed
+  const std::vector<float> sound(2 * 4800, 0.5f);
+  std::string samples(sound.size() * 3, '\0');
+  encodeSamples24(sound.data(), sound.size(), reinterpret_cast<uint8_t*>(samples.data()));
+  test::writeFile(takes / ".in progress Tindral Glass 2026-12-21 043005.wav", bytes + samples);
+
+  test::ScriptedAudioOutput audio;
+  audio.addDevice({{48000, 2, platform::SampleFormat::kFloat32}, 480});
+  test::TestMidiInputs midi({});
+  ProgramOptions options;
+  options.audioOutput = &audio;
+  options.midiInputs = &midi;
+  options.instanceName = pattern;
+  options.quitAfterFirstPaint = true;
+  std::string message;
+  options.onFirstPaint = [&](App& app) { message = app.messageText(); };
+  EXPECT_EQ(runProgram(options), 0);
+  EXPECT_EQ(message, "Recovered a recording cut short: Tindral Glass 2026-12-21 043005 (recovered).wav");
+  const std::filesystem::path saved = std::filesystem::path(pattern) / "Documents" / "Tindral Samples" /
+                                      "Tindral Glass 2026-12-21 043005 (recovered).wav";
+  EXPECT_EQ(std::filesystem::file_size(saved), 44u + 4800 * 6);
+  EXPECT_TRUE(std::filesystem::is_empty(takes));
+  std::filesystem::remove_all(pattern);
 }
 
 TEST(ProgramStartup, DraggingTheVolumeKnobReachesTheEngine) {

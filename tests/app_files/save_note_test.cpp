@@ -2,6 +2,7 @@
 // controls forced to rest, the 8 s cut, a silent sound, numbered files and the messages.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "app/save_note.h"
@@ -61,10 +62,22 @@ TEST_F(SaveNote, SameBitsAsTheRendererWhateverThePerformanceControls) {
   }
 }
 
-TEST_F(SaveNote, ALongReleaseIsCutEightSecondsAfterTheNoteOff) {
+// Cut at the 8 s cap, the ring-out fades over its last 50 ms rather than stopping at full
+// level (-36 dBFS for this reverb-free release).
+TEST_F(SaveNote, ALongReleaseIsCutEightSecondsAfterTheNoteOffAndFadesItsLast50Ms) {
   PlainValues plain = defaultPlainValues();
   plain[ParamId::AmpRelease] = 15;
-  EXPECT_EQ(renderSavedNote(plain, 60).size(), static_cast<size_t>(96000 + 40 * 9600) * 2);
+  const std::vector<float> frames = renderSavedNote(plain, 60);
+  ASSERT_EQ(frames.size(), static_cast<size_t>(96000 + 40 * 9600) * 2);
+  auto peak = [&](size_t from, size_t to) {
+    float p = 0;
+    for (size_t i = from * 2; i < to * 2; ++i) p = std::max(p, std::fabs(frames[i]));
+    return p;
+  };
+  const size_t count = frames.size() / 2;
+  EXPECT_GT(peak(count - 2400 - 480, count - 2400), 0.005f) << "sounding before the fade";
+  EXPECT_LT(peak(count - 240, count), peak(count - 2400 - 480, count - 2400) * 0.11f);
+  EXPECT_EQ(peak(count - 1, count), 0.0f);
 }
 
 TEST_F(SaveNote, ASilentSoundStillSavesFiftyMillisecondsAndTheSecondFileIsNumbered) {

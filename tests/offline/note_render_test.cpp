@@ -46,12 +46,25 @@ TEST(OfflineNoteRender, DefaultSoundStartsAtOnceAndEndsFiftyMillisecondsAfterIts
   EXPECT_EQ(count - 1 - lastSound, size_t{kRate / 20});
 }
 
-TEST(OfflineNoteRender, ALongReleaseIsCutEightSecondsAfterTheNoteOff) {
+// Cut while sounding, the last 50 ms fade to zero instead of ending at full level (a click);
+// before them nothing changes.
+TEST(OfflineNoteRender, ALongReleaseIsCutEightSecondsAfterTheNoteOffWithAFadeOverItsLast50Ms) {
   PlainValues plain = defaultPlainValues();
   plain[ParamId::AmpRelease] = paramSpec(ParamId::AmpRelease).maxValue;
   const std::vector<float> frames = renderOne(plain);
-  EXPECT_EQ(frames.size() / 2, size_t{96000 + 40 * 9600});
-  EXPECT_GT(std::fabs(frames[frames.size() - 2]), 0.0005f);  // cut while sounding, no fade
+  const size_t count = frames.size() / 2;
+  EXPECT_EQ(count, size_t{96000 + 40 * 9600});
+  EXPECT_EQ(frames[frames.size() - 2], 0.0f);
+  EXPECT_EQ(frames[frames.size() - 1], 0.0f);
+  const size_t fadeStart = count - kRate / 20;
+  EXPECT_GT(std::fabs(frames[(fadeStart - 1) * 2]), 0.0005f) << "still sounding where the fade starts";
+  // The fade's gain falls by 1/2400 a frame: no step at the end beyond the sound's own.
+  float stepBefore = 0, stepInFade = 0;
+  for (size_t i = fadeStart - 2400; i + 1 < fadeStart; ++i)
+    stepBefore = std::max(stepBefore, std::fabs(frames[(i + 1) * 2] - frames[i * 2]));
+  for (size_t i = fadeStart; i + 1 < count; ++i)
+    stepInFade = std::max(stepInFade, std::fabs(frames[(i + 1) * 2] - frames[i * 2]));
+  EXPECT_LE(stepInFade, stepBefore * 1.05f + 1e-4f);
 }
 
 TEST(OfflineNoteRender, ASilentSoundStillGivesFiftyMilliseconds) {
