@@ -4,9 +4,9 @@
 #include <string>
 
 #include "editor/backdrop.h"
+#include "editor/controls/popup_list.h"
+#include "editor/controls/tab_button.h"
 #include "editor/logo.h"
-#include "editor/popup_list.h"
-#include "editor/tab_button.h"
 #include "editor/zel_editor.h"
 #include "model/param_groups.h"
 #include "model/vendor.h"

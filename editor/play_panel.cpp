@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "editor/control_tags.h"
+#include "editor/controls/fitted_label.h"
+#include "editor/controls/zel_button.h"
 #include "editor/draw_helpers.h"
-#include "editor/fitted_label.h"
 #include "editor/keys_view.h"
 #include "editor/palette.h"
 #include "editor/section.h"
 #include "editor/standalone_hooks.h"
-#include "editor/zel_button.h"
 #include "editor/zel_editor.h"
 #include "model/note_name.h"
 #include "ui/frame.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "editor/control_tags.h"
+#include "editor/controls/menu_button.h"
+#include "editor/controls/zel_button.h"
 #include "editor/draw_helpers.h"
-#include "editor/menu_button.h"
 #include "editor/palette.h"
 #include "editor/text_case.h"
-#include "editor/zel_button.h"
 #include "editor/zel_editor.h"
 #include "platform/folders.h"
 #include "presets/preset_library.h"

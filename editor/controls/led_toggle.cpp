@@ -1,5 +1,5 @@
 // Drawing and clicking of the LED toggle.
-#include "editor/led_toggle.h"
+#include "editor/controls/led_toggle.h"
 
 #include "editor/draw_helpers.h"
 #include "editor/palette.h"

@@ -1,5 +1,5 @@
 // Drawing of the push button.
-#include "editor/zel_button.h"
+#include "editor/controls/zel_button.h"
 
 #include "editor/draw_helpers.h"
 #include "editor/palette.h"

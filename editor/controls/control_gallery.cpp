@@ -1,23 +1,23 @@
 // The control gallery: one small frame per group of controls, drawn offscreen to PNG.
-#include "editor/control_gallery.h"
+#include "editor/controls/control_gallery.h"
 
 #include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "editor/backdrop.h"
-#include "editor/choice_button.h"
+#include "editor/controls/choice_button.h"
+#include "editor/controls/led_toggle.h"
+#include "editor/controls/menu_button.h"
+#include "editor/controls/popup_list.h"
+#include "editor/controls/ring_knob.h"
+#include "editor/controls/tab_button.h"
+#include "editor/controls/zel_button.h"
 #include "editor/divider.h"
 #include "editor/draw_helpers.h"
-#include "editor/led_toggle.h"
 #include "editor/logo.h"
-#include "editor/menu_button.h"
 #include "editor/palette.h"
-#include "editor/popup_list.h"
-#include "editor/ring_knob.h"
 #include "editor/section.h"
-#include "editor/tab_button.h"
-#include "editor/zel_button.h"
 #include "model/params.h"
 #include "ui/frame.h"
 #include "ui/offscreen_window.h"

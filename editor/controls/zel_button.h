@@ -1,7 +1,7 @@
 // The editor's push button: a rounded box with a centred title that lights under the pointer.
 #pragma once
 
-#include "editor/hover_button.h"
+#include "editor/controls/hover_button.h"
 
 namespace Tindral {
 

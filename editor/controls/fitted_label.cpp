@@ -1,5 +1,5 @@
 // Wrapping and middle-shortening of the play panel's texts.
-#include "editor/fitted_label.h"
+#include "editor/controls/fitted_label.h"
 
 #include <algorithm>
 #include <cmath>

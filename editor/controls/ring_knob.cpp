@@ -1,5 +1,5 @@
 // Drawing of the editor's knob.
-#include "editor/ring_knob.h"
+#include "editor/controls/ring_knob.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Layout, drawing and picking of the in-window list.
-#include "editor/popup_list.h"
+#include "editor/controls/popup_list.h"
 
 #include <algorithm>
 

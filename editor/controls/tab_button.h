@@ -1,7 +1,7 @@
 // A page tab: a slanted button that is lit while its page is shown.
 #pragma once
 
-#include "editor/hover_button.h"
+#include "editor/controls/hover_button.h"
 
 namespace Tindral {
 

@@ -1,5 +1,5 @@
 // Drawing, clicking and hovering of the drop-down button.
-#include "editor/menu_button.h"
+#include "editor/controls/menu_button.h"
 
 #include "editor/draw_helpers.h"
 #include "editor/palette.h"

@@ -1,12 +1,12 @@
 // Text and popup list of the parameter choice buttons.
-#include "editor/choice_button.h"
+#include "editor/controls/choice_button.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "editor/menu_button.h"
-#include "editor/popup_list.h"
+#include "editor/controls/menu_button.h"
+#include "editor/controls/popup_list.h"
 #include "model/params.h"
 #include "ui/frame.h"
 

@@ -1,5 +1,5 @@
 // Drawing of a page tab.
-#include "editor/tab_button.h"
+#include "editor/controls/tab_button.h"
 
 #include "editor/draw_helpers.h"
 #include "editor/palette.h"

@@ -1,5 +1,5 @@
 // Clicks and hovering of the editor's push buttons.
-#include "editor/hover_button.h"
+#include "editor/controls/hover_button.h"
 
 #include "ui/events.h"
 
