@@ -105,6 +105,8 @@ TEST_F(ProcessorTest, ProcessAllocatesNothing) {
   ParameterChanges changes;
   for (int32 id = 0; id < kParamCount; ++id) changes.add(static_cast<ParamID>(id), 0, 0.5);
   changes.add(ParamId::FilterCutoff, 100, 0.7);
+  // A curve that moves all through the longest block: the block is rendered chunk by chunk.
+  for (int32 t = 0; t < 4096; t += 50) changes.add(ParamId::FilterResonance, t, 0.2 + t / 8192.0);
   EventList events;
   for (int16 k = 0; k < 20; ++k) events.noteOn(k * 10, static_cast<int16>(40 + k), 0.9f);
   events.noteOff(300, 41);
