@@ -111,8 +111,10 @@ TEST_F(ProcessorTest, ProcessAllocatesNothing) {
   for (int16 k = 0; k < 20; ++k) events.noteOn(k * 10, static_cast<int16>(40 + k), 0.9f);
   events.noteOff(300, 41);
   events.noteOn(310, 50, 0.0f);
-  // A restored state waits in the hand-over slot for the first counted block.
+  // A restored state and a tuning wait in their hand-over slots for the first counted block.
   p->setState(streamOf(fullStateBytes(preset(9))));
+  std::string error;
+  ASSERT_TRUE(p->setTuning({"fifths", "fifths\n2\n701.955\n2/1\n", ""}, error)) << error;
 
   // The counter sees what it should.
   int64_t probeAllocations = 0;
