@@ -41,3 +41,4 @@ mkdir -p "$build/seeds/midi-file"
 "$build/midi-file-seeds" "$build/seeds/midi-file"
 run_target midi-file "$build/seeds/midi-file" -max_len=8192 -dict=tests/fuzz/midi_file.dict
 run_target app-sound tests/fuzz/app_sound_seeds -max_len=4096
+run_target tuning tests/fuzz/tuning_seeds -max_len=4096
