@@ -18,17 +18,21 @@ constexpr const char* kScaleKey = "scl";
 constexpr const char* kMapKey = "kbm";
 constexpr uint32 kMaxNameBytes = 1024;
 
+// An empty text is left out: attribute lists differ on empty binaries (the SDK's host
+// list loses the memory of one), and a missing attribute reads as empty.
 bool setText(IAttributeList* attributes, const char* key, const std::string& text) {
-  // Some lists refuse a null pointer even for no bytes.
-  static const char kNothing = 0;
-  return attributes->setBinary(key, text.empty() ? &kNothing : text.data(),
-                               static_cast<uint32>(text.size())) == kResultOk;
+  if (text.empty()) return true;
+  return attributes->setBinary(key, text.data(), static_cast<uint32>(text.size())) == kResultOk;
 }
 
 bool getText(IAttributeList* attributes, const char* key, uint32 limit, std::string& text) {
   const void* data = nullptr;
   uint32 size = 0;
-  if (attributes->getBinary(key, data, size) != kResultOk || size > limit) return false;
+  if (attributes->getBinary(key, data, size) != kResultOk) {
+    text.clear();
+    return true;
+  }
+  if (size > limit) return false;
   if (size > 0 && data == nullptr) return false;
   text.assign(static_cast<const char*>(data), size);
   return true;

@@ -36,12 +36,14 @@ class TuningState : public PluginTest {
     std::memcpy(iid, IMessage::iid, sizeof(TUID));
     if (!host || host->createInstance(iid, iid, reinterpret_cast<void**>(&message)) != kResultOk)
       return kResultFalse;
-    // The message as the controller's side writes it (writeTuningMessage).
+    // The message as the controller's side writes it (writeTuningMessage: empty texts left out).
     message->setMessageID(kTuningMessageId);
     IAttributeList* attributes = message->getAttributes();
-    attributes->setBinary("name", tuning.name.data(), static_cast<uint32>(tuning.name.size()));
-    attributes->setBinary("scl", tuning.scaleText.data(), static_cast<uint32>(tuning.scaleText.size()));
-    attributes->setBinary("kbm", tuning.mapText.data(), static_cast<uint32>(tuning.mapText.size()));
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"name", &tuning.name}, {"scl", &tuning.scaleText}, {"kbm", &tuning.mapText}};
+    for (const auto& [key, text] : texts) {
+      if (!text->empty()) attributes->setBinary(key, text->data(), static_cast<uint32>(text->size()));
+    }
     FUnknownPtr<IConnectionPoint> point(instance.component());
     const tresult result = point ? point->notify(message) : kResultFalse;
     message->release();
