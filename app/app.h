@@ -131,6 +131,8 @@ class App : public StandaloneHooks,
   // Ends the capture, lets the writer finish the file and saves the take; the message.
   std::string stopRecording();
   uint64_t recordedFrames() const { return recorder_.recordedFrames(); }
+  // Frames of the take that its writer has not taken yet (for tests that pace a device).
+  size_t takeFramesWaiting() const { return recorder_.framesWaiting(); }
   const std::string& takeStartError() const { return takeStartError_; }
   // At shutdown: a recording still running is stopped and saved as STOP saves it, so
   // closing the window never loses a performance.
