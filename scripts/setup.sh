@@ -12,6 +12,7 @@ packages=(
   libxcb1-dev libx11-xcb-dev libxkbcommon-x11-dev libxcb-xkb-dev
   libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  lv2-dev libsuil-dev
   xvfb xauth xdotool imagemagick
   clang-format
 )
