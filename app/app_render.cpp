@@ -1,6 +1,6 @@
 // The App as the sound output's renderer: the start and stop of the output, each opening's
-// rate, the event batches from both queues, rendering, the recording capture and the
-// status line.
+// rate, the events of both queues placed at their frames in the block (rendering in pieces
+// between them), the recording capture and the status line.
 #include "app/app.h"
 
 #include "app/status_text.h"
