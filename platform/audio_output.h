@@ -12,6 +12,8 @@ namespace Tindral::platform {
 enum class OutputState {
   kPlaying,   // a device is open and blocks are being rendered, at the rate given
   kNoDevice,  // no device could be opened; the output keeps trying (ALSA: every 2 s)
+  kFailing,   // the device opens but fails at once, so no sound plays; the output keeps
+              // trying (ALSA: every 2 s)
 };
 
 // What an output calls back. Every call comes from the output's render thread (the back
@@ -46,7 +48,8 @@ class AudioOutput {
   // the output reports it through outputStateChanged and keeps trying. False when already
   // started, or when the output cannot run at all (no thread could be made).
   virtual bool start(AudioRenderer& renderer) = 0;
-  // Returns once no call into the renderer runs or will run. Harmless when not started.
+  // Returns once no call into the renderer runs or will run, within about a second even
+  // when a device call hangs. Harmless when not started.
   virtual void stop() = 0;
 };
 

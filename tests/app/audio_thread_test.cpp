@@ -100,6 +100,25 @@ TEST(AudioThread, ADeviceThatFailsWhilePlayingIsReopenedAtOnce) {
   EXPECT_EQ(app.statusText(), soundStatusText("", 44100));
 }
 
+TEST(AudioThread, ADeviceThatKeepsFailingRightAfterOpeningSaysNoSoundPlaysAndWaitsForTheRetry) {
+  // Each opening plays one block and fails: reopened once at once, then only every 2 s.
+  ScriptedAudioOutput output;
+  App app(output);
+  test::TestMidiInputs none({});
+  app.openMidiInputs(none);
+  for (int i = 0; i < 4; ++i) output.addDevice({{48000, 2, SampleFormat::kFloat32}, 128});
+  output.setWakeHook([](ScriptedAudioStream& s) {
+    if (s.blocks == 1) s.failQuery = true;
+  });
+  ASSERT_TRUE(app.startAudio());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_EQ(output.openings(), 2);
+  EXPECT_EQ(app.statusText(), failingDeviceStatusText("no MIDI keyboard (use the keys)"));
+  const auto start = Clock::now();
+  app.stopAudio();
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 300);
+}
+
 TEST(AudioThread, RendersWithFlushToZeroAndDenormalsAreZero) {
 #if defined(__SSE__)
   ScriptedAudioOutput output;

@@ -48,6 +48,7 @@ std::vector<std::string> statusLines() {
     texts.push_back(m);
     texts.push_back(soundStatusText(m, 192000));
     texts.push_back(noDeviceStatusText(m));
+    texts.push_back(failingDeviceStatusText(m));
   }
   return texts;
 }
