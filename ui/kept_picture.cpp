@@ -68,9 +68,8 @@ bool KeptPicture::paint(CDrawContext* context, const CRect& area, const Drawing&
   double ox = 0, oy = 0;
   cairo_surface_get_device_offset(target, &ox, &oy);
   const int tx = static_cast<int>(px + ox), ty = static_cast<int>(py + oy);
-  unsigned char* under = keeping_ && plain && width > 1 && height > 1
-                             ? pixelsAt(target, tx, ty, width, height)
-                             : nullptr;
+  unsigned char* under =
+      keeping_ && plain && width > 1 && height > 1 ? pixelsAt(target, tx, ty, width, height) : nullptr;
   if (!under) {
     release();
     draw(context);

@@ -50,7 +50,7 @@ class KeptPicture {
   bool keeping_ = true;
   double scale_ = 0;
   CRect area_;
-  CPoint fraction_;  // where area's corner fell within its device pixel
+  CPoint fraction_;                    // where area's corner fell within its device pixel
   std::vector<unsigned char> ground_;  // the target's pixels under the picture when drawn
 };
 

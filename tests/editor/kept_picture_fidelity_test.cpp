@@ -45,8 +45,8 @@ int worstDifference(ui::OffscreenWindow& a, ui::OffscreenWindow& b) {
   for (int y = 0; y < a.pixelHeight(); ++y)
     for (int x = 0; x < a.pixelWidth(); ++x) {
       const ui::CColor p = a.pixel(x, y), q = b.pixel(x, y);
-      worst = std::max({worst, std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue),
-                        std::abs(p.alpha - q.alpha)});
+      worst = std::max({worst, std::abs(p.red - q.red), std::abs(p.green - q.green),
+                        std::abs(p.blue - q.blue), std::abs(p.alpha - q.alpha)});
     }
   return worst;
 }
