@@ -75,7 +75,9 @@ TEST(KeptPictureFidelity, DisplayBoardsCopyWithinOneLevelAndFollowChanges) {
       kept.window->renderAll();  // draws the pictures
       kept.window->renderAll();  // copies them
       forEachView(*kept.frame, [](ui::CView* view) {
-        if (auto* display = dynamic_cast<DisplayView*>(view)) EXPECT_TRUE(display->isPictureCurrent());
+        if (auto* display = dynamic_cast<DisplayView*>(view)) {
+          EXPECT_TRUE(display->isPictureCurrent());
+        }
       });
       direct.window->renderAll();
       EXPECT_LE(worstDifference(*kept.window, *direct.window), 1);
@@ -87,7 +89,9 @@ TEST(KeptPictureFidelity, DisplayBoardsCopyWithinOneLevelAndFollowChanges) {
         directValues.setNormalized(id, v >= 1 ? v - 1 : v);
       }
       forEachView(*kept.frame, [](ui::CView* view) {
-        if (auto* display = dynamic_cast<DisplayView*>(view)) EXPECT_FALSE(display->isPictureCurrent());
+        if (auto* display = dynamic_cast<DisplayView*>(view)) {
+          EXPECT_FALSE(display->isPictureCurrent());
+        }
       });
       kept.window->renderAll();
       direct.window->renderAll();
