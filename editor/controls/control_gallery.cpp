@@ -41,15 +41,6 @@ ui::CTextLabel* caption(const CRect& r, const std::string& text) {
   return label;
 }
 
-// Builds the views of one picture into an open frame; may move the pointer to show hovering.
-using Build = std::function<void(ui::CFrame&, ui::OffscreenWindow&)>;
-
-struct Scene {
-  const char* file;
-  CRect size;
-  Build build;
-};
-
 void knobs(ui::CFrame& frame, ui::OffscreenWindow&) {
   struct Column {
     const char* title;
@@ -108,7 +99,9 @@ void popupChoice(ui::CFrame& frame, ui::OffscreenWindow& window) {
   window.mouseUp(button->getViewSize().getCenter());
 }
 
-std::vector<Scene> scenes() {
+}  // namespace
+
+std::vector<ControlGalleryScene> controlGalleryScenes() {
   return {
       {"backdrop.png", CRect(0, 0, 1000, 640),
        [](ui::CFrame& f, ui::OffscreenWindow&) { f.addView(new Backdrop(f.getViewSize())); }},
@@ -165,10 +158,8 @@ std::vector<Scene> scenes() {
   };
 }
 
-}  // namespace
-
 int writeControlGallery(const std::string& folder, std::ostream& out, std::ostream& err) {
-  for (const Scene& scene : scenes()) {
+  for (const ControlGalleryScene& scene : controlGalleryScenes()) {
     auto* frame = new ui::CFrame(scene.size, nullptr);
     frame->setBackgroundColor(palette::kBackground);
     ui::openOffscreen(*frame);

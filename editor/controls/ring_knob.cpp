@@ -37,65 +37,111 @@ void RingKnob::setBipolar(bool bipolar) {
   invalid();
 }
 
+struct RingKnob::Geometry {
+  ui::CRect view;
+  double s = 0;  // the smaller side
+  ui::CPoint c;
+  double outer = 0;
+  ui::CRect ring;
+  double w = 0;  // the track's width
+  ui::CRect cap;
+};
+
+RingKnob::Geometry RingKnob::geometry() const {
+  Geometry g;
+  g.view = getViewSize();
+  g.s = std::min(g.view.getWidth(), g.view.getHeight());
+  g.c = g.view.getCenter();
+  g.outer = g.s / 2 - 1;
+  g.ring = ui::CRect(g.c.x - g.outer + 6, g.c.y - g.outer + 6, g.c.x + g.outer - 6, g.c.y + g.outer - 6);
+  g.w = std::max(0.07 * g.s, 2.0);
+  g.cap = g.ring;
+  g.cap.inset(g.w + 3, g.w + 3);
+  return g;
+}
+
 void RingKnob::draw(ui::CDrawContext* context) {
   setSmoothDrawing(context);
-  const ui::CRect view = getViewSize();
-  const double v = getValueNormalized();
-  const double s = std::min(view.getWidth(), view.getHeight());
-  const ui::CPoint c = view.getCenter();
+  const Geometry g = geometry();
+  // The picture depends on nothing but the size, the scale and the ground under the knob,
+  // which the kept picture checks itself.
+  scalePicture_.paint(context, g.view, [&g](ui::CDrawContext* c) {
+    setSmoothDrawing(c);
+    drawScale(c, g);
+  });
+  // The cap lies partly over the arc's glow, so a picture of it would be drawn afresh with
+  // every value.
+  drawArc(context, g);
+  drawCap(context, g);
+  drawPointer(context, g);
+  setDirty(false);
+}
 
+void RingKnob::drawDirect(ui::CDrawContext* context) {
+  setSmoothDrawing(context);
+  const Geometry g = geometry();
+  drawScale(context, g);
+  drawArc(context, g);
+  drawCap(context, g);
+  drawPointer(context, g);
+  setDirty(false);
+}
+
+void RingKnob::drawScale(ui::CDrawContext* context, const Geometry& g) {
   // Scale: N + 1 separate ticks; small knobs get fewer so they do not merge into a band.
-  const int n = s > 40 ? 28 : 18;
-  const double outer = s / 2 - 1;
-  const double inner = outer - 2.5;
+  const int n = g.s > 40 ? 28 : 18;
+  const double inner = g.outer - 2.5;
   // One path for all ticks: they never touch, so one stroke covers the pixels the single
   // strokes would, at a fraction of the cost.
   auto ticks = context->createGraphicsPath();
   for (int i = 0; i <= n; ++i) {
     const double a = kStartAngle + kSweep * i / n;
-    ticks->beginSubpath(pointAt(c, outer, a));
-    ticks->addLine(pointAt(c, inner, a));
+    ticks->beginSubpath(pointAt(g.c, g.outer, a));
+    ticks->addLine(pointAt(g.c, inner, a));
   }
   context->setFrameColor(palette::kCyan.withAlpha(70));
   context->setLineWidth(1);
   context->drawGraphicsPath(ticks, ui::CDrawContext::kPathStroked);
 
-  const ui::CRect ring(c.x - outer + 6, c.y - outer + 6, c.x + outer - 6, c.y + outer - 6);
-  const double w = std::max(0.07 * s, 2.0);
   auto track = context->createGraphicsPath();
-  track->addArc(ring, kStartAngle, kStartAngle + kSweep, true);
+  track->addArc(g.ring, kStartAngle, kStartAngle + kSweep, true);
   context->setFrameColor(palette::kTrack);
-  context->setLineWidth(w);
-  // Round caps stay in force for the value arc as well.
+  context->setLineWidth(g.w);
   context->setLineStyle(ui::CLineStyle(ui::CLineStyle::kLineCapRound));
   context->drawGraphicsPath(track, ui::CDrawContext::kPathStroked);
+}
 
+void RingKnob::drawArc(ui::CDrawContext* context, const Geometry& g) const {
   const double origin = bipolar_ ? 270 : kStartAngle;
   const ui::CColor colour = bipolar_ ? palette::kMagenta : palette::kCyan;
-  const double t = kStartAngle + kSweep * v;
-  if (std::abs(t - origin) > 0.5) {
-    auto arc = context->createGraphicsPath();
-    arc->addArc(ring, std::min(origin, t), std::max(origin, t), true);
-    strokeGlow(context, arc, colour, w);
-  }
+  const double t = kStartAngle + kSweep * getValueNormalized();
+  if (std::abs(t - origin) <= 0.5) return;
+  auto arc = context->createGraphicsPath();
+  arc->addArc(g.ring, std::min(origin, t), std::max(origin, t), true);
+  context->setLineStyle(ui::CLineStyle(ui::CLineStyle::kLineCapRound));
+  strokeGlow(context, arc, colour, g.w);
+}
 
-  ui::CRect cap = ring;
-  cap.inset(w + 3, w + 3);
+void RingKnob::drawCap(ui::CDrawContext* context, const Geometry& g) {
   auto capPath = context->createGraphicsPath();
-  capPath->addEllipse(cap);
+  capPath->addEllipse(g.cap);
   auto gradient = ui::CGradient::create(0, 1, kCapTop, kCapBottom);
-  context->fillLinearGradient(capPath, *gradient, cap.getTopLeft(), cap.getBottomRight());
+  context->fillLinearGradient(capPath, *gradient, g.cap.getTopLeft(), g.cap.getBottomRight());
   context->setFrameColor(palette::kCyan.withAlpha(60));
   context->setLineWidth(1);
+  context->setLineStyle(ui::CLineStyle(ui::CLineStyle::kLineCapRound));
   context->drawGraphicsPath(capPath, ui::CDrawContext::kPathStroked);
+}
 
-  const ui::CPoint p = pointAt(c, cap.getWidth() / 2 - 3.5, t);
-  const double d = std::max(0.045 * s, 1.6);
+void RingKnob::drawPointer(ui::CDrawContext* context, const Geometry& g) const {
+  const ui::CColor colour = bipolar_ ? palette::kMagenta : palette::kCyan;
+  const double t = kStartAngle + kSweep * getValueNormalized();
+  const ui::CPoint p = pointAt(g.c, g.cap.getWidth() / 2 - 3.5, t);
+  const double d = std::max(0.045 * g.s, 1.6);
   context->setFillColor(colour.withAlpha(80));
   context->drawEllipse(around(p, 2 * d), ui::kDrawFilled);
   context->setFillColor(kPointerCore);
   context->drawEllipse(around(p, d), ui::kDrawFilled);
-  setDirty(false);
 }
 
 }  // namespace Tindral
