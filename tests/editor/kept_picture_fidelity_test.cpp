@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <functional>
 
-#include "editor/control_gallery.h"
+#include "editor/controls/control_gallery.h"
+#include "editor/controls/ring_knob.h"
 #include "editor/displays/display_gallery.h"
 #include "editor/displays/display_panel.h"
-#include "editor/ring_knob.h"
 #include "ui/frame.h"
 #include "ui/offscreen_window.h"
 
