@@ -13,6 +13,7 @@ packages=(
   libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick
+  lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
   clang-format
 )
 
