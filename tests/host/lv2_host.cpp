@@ -2,7 +2,6 @@
 #include "tests/host/lv2_host.h"
 
 #include <lv2/atom/atom.h>
-#include <lv2/atom/forge.h>
 #include <lv2/midi/midi.h>
 #include <lv2/urid/urid.h>
 #include <unistd.h>
@@ -52,6 +51,9 @@ Lv2Instance::Lv2Instance(Lv2World& world, double sampleRate, uint32_t maxBlock)
     : world_(world), maxBlock_(maxBlock), left_(maxBlock), right_(maxBlock) {
   const LilvPlugin* plugin = world.plugin();
   if (plugin == nullptr) return;
+  lv2_atom_forge_init(&forge_, world.urids().mapFeature());
+  frameTime_ = world.urids().map(LV2_ATOM__frameTime);
+  midiEvent_ = world.urids().map(LV2_MIDI__MidiEvent);
   mapFeature_ = {LV2_URID__map, world.urids().mapFeature()};
   unmapFeature_ = {LV2_URID__unmap, world.urids().unmapFeature()};
   features_[0] = &mapFeature_;
@@ -95,21 +97,17 @@ Lv2Instance::~Lv2Instance() {
 }
 
 void Lv2Instance::run(uint32_t frames, const std::vector<MidiAt>& midi, float* left, float* right) {
-  UridMap& urids = world_.urids();
-  LV2_Atom_Forge forge;
-  lv2_atom_forge_init(&forge, urids.mapFeature());
-  lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(atomBuffer_.data()),
+  lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(atomBuffer_.data()),
                             atomBuffer_.size() * sizeof(uint64_t));
   LV2_Atom_Forge_Frame frame;
-  lv2_atom_forge_sequence_head(&forge, &frame, urids.map(LV2_ATOM__frameTime));
-  const LV2_URID midiEvent = urids.map(LV2_MIDI__MidiEvent);
+  lv2_atom_forge_sequence_head(&forge_, &frame, frameTime_);
   for (const MidiAt& m : midi) {
     const uint8_t bytes[3] = {m.status, m.data1, m.data2};
-    lv2_atom_forge_frame_time(&forge, m.frame);
-    lv2_atom_forge_atom(&forge, 3, midiEvent);
-    lv2_atom_forge_write(&forge, bytes, 3);
+    lv2_atom_forge_frame_time(&forge_, m.frame);
+    lv2_atom_forge_atom(&forge_, 3, midiEvent_);
+    lv2_atom_forge_write(&forge_, bytes, 3);
   }
-  lv2_atom_forge_pop(&forge, &frame);
+  lv2_atom_forge_pop(&forge_, &frame);
   lilv_instance_run(instance_, frames);
   std::copy_n(left_.data(), frames, left);
   std::copy_n(right_.data(), frames, right);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
@@ -89,6 +90,8 @@ class Lv2Instance {
   std::map<std::string, uint32_t> portIndex_;
   std::vector<float> controls_;  // by port index; only control ports are used
   std::vector<uint64_t> atomBuffer_;
+  LV2_Atom_Forge forge_{};  // set up once: its set-up maps every atom type
+  LV2_URID frameTime_ = 0, midiEvent_ = 0;
   std::vector<float> left_, right_;
   LV2_Feature mapFeature_{}, unmapFeature_{};
   const LV2_Feature* features_[3] = {};
