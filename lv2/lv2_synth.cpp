@@ -124,11 +124,12 @@ void Lv2Synth::run(uint32_t frames) {
 
   // Render in pieces between MIDI events, so that each lands on its own frame.
   uint32_t position = 0;
-  const bool framesTimed =
-      midiIn_ != nullptr && (midiIn_->body.unit == 0 || midiIn_->body.unit == urids_.atomFrameTime);
   if (midiIn_ != nullptr && midiIn_->atom.type == urids_.atomSequence) {
+    // Events are dated in frames unless the host says otherwise; others play at the start.
+    const bool framesTimed = midiIn_->body.unit == 0 || midiIn_->body.unit == urids_.atomFrameTime;
     LV2_ATOM_SEQUENCE_FOREACH(midiIn_, event) {
-      if (event->body.type != urids_.midiEvent || event->body.size < 1) continue;
+      // Every message the engine acts on is three bytes long; a shorter one is damaged.
+      if (event->body.type != urids_.midiEvent || event->body.size < 3) continue;
       const auto* message = reinterpret_cast<const uint8_t*>(event + 1);
       if (!isEngineMidiMessage(message[0])) continue;
       // An event dated before an earlier one, or beyond the block, is applied at the
@@ -138,9 +139,7 @@ void Lv2Synth::run(uint32_t frames) {
         renderRange(position, target);
         position = target;
       }
-      const uint8_t data1 = event->body.size > 1 ? message[1] : 0;
-      const uint8_t data2 = event->body.size > 2 ? message[2] : 0;
-      applyMidiMessage(engine_, message[0], data1, data2);
+      applyMidiMessage(engine_, message[0], message[1], message[2]);
     }
   }
   renderRange(position, frames);
