@@ -7,6 +7,8 @@
 #include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <set>
 
@@ -27,6 +29,18 @@ namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+
+// The desktop libraries the VST 3 module needs stay loaded across its unloads, as they do
+// in a host whose own toolkit uses them (this program uses none of them itself, and what
+// their initialisers allocate would otherwise be lost with them at each unload).
+class DesktopLibraries : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    for (const char* library : {"libcairo.so.2", "libfontconfig.so.1", "libxkbcommon-x11.so.0"})
+      dlopen(library, RTLD_NOW | RTLD_NODELETE);
+  }
+};
+const auto* const kDesktopLibraries = ::testing::AddGlobalTestEnvironment(new DesktopLibraries);
 
 constexpr double kRate = 48000.0;
 constexpr const char* kPresetPrefix = "https://brellic.example/plugins/tindral/presets/";
