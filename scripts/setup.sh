@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   lv2-dev libsuil-dev
   xvfb xauth xdotool imagemagick
+  lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
   clang-format
 )
 
