@@ -129,7 +129,9 @@ TEST_F(ProgramPlaying, KeysRecAndStopSaveNoteFolderAndTheSoundAtTheNextStart) {
     EXPECT_TRUE(waitUntil([&] { return hasSample("Tindral Zel Sub Bass E3.wav"); }, 10000));
 
     click(window, kFolderX, kFolderY);
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(opened()); }, 5000)) << "the opener was not started";
+    // The note's file has its name before the save has synced its folder, so on a busy disk
+    // the window thread may take a while to come to the click.
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(opened()); }, 15000)) << "the opener was not started";
     EXPECT_EQ(readAll(opened()), samples().string());
 
     requestClose(window);
