@@ -182,7 +182,7 @@ TEST_F(ProgramPlaying, ATakeCutShortByAKillIsRecoveredAtTheNextStart) {
     return size;
   };
   {
-    Program program(environment(), (dir / "killed.err").string());
+    Program program(environment(), (dir / "killed.err").string(), {instanceOption(dir.string())});
     const xcb_window_t window = start(program);
     ASSERT_NE(window, 0u) << "no window";
     click(window, kRecX, kRecY);  // REC
@@ -197,7 +197,7 @@ TEST_F(ProgramPlaying, ATakeCutShortByAKillIsRecoveredAtTheNextStart) {
   }
   EXPECT_TRUE(sampleNames().empty());
   {
-    Program program(environment(), (dir / "after.err").string());
+    Program program(environment(), (dir / "after.err").string(), {instanceOption(dir.string())});
     const xcb_window_t window = start(program);
     ASSERT_NE(window, 0u) << "no window";
     const std::vector<std::string> names = sampleNames();
