@@ -15,6 +15,7 @@ packages=(
   lv2-dev libsuil-dev
   xvfb xauth xdotool imagemagick
   clang-format
+  dpkg-dev lintian appstream desktop-file-utils man-db nlohmann-json3-dev
 )
 
 missing=()
