@@ -49,4 +49,16 @@ for f in usr/bin/TindralApp usr/bin/tindral-render usr/lib/vst3/Tindral.vst3/Con
   grep -qF "$build_abs" "$work/$f" && fail "$f names the build folder"
   file -b "$work/$f" 2>/dev/null | grep -q 'not stripped' && fail "$f is not stripped"
 done
+# One version everywhere: the package, its changelog, the plug-in's classes, the
+# metainfo's latest release and the manual pages.
+version=$(dpkg-deb --field "$deb" Version)
+[ "$(zcat "$work/usr/share/doc/tindral/changelog.gz" | head -1 | sed -E 's/^tindral \(([^)]*)\).*/\1/')" = "$version" ] ||
+  fail "the changelog's latest entry is not $version"
+grep -q "\"Version\": \"$version\"" "$work/usr/lib/vst3/Tindral.vst3/Contents/Resources/moduleinfo.json" ||
+  fail "moduleinfo.json is not version $version"
+grep -q "<release version=\"$version\"" "$work/usr/share/metainfo/example.brellic.Tindral.metainfo.xml" ||
+  fail "the metainfo's release is not $version"
+for page in "$work"/usr/share/man/man1/*.1.gz; do
+  zcat "$page" | grep -q "^\.TH .* \"Tindral $version\"" || fail "$(basename "$page") is not for version $version"
+done
 echo "package contents: $(wc -l <<<"$files") entries; Depends: $depends"
