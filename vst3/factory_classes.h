@@ -33,9 +33,10 @@ struct FactoryClass {
 // In registration order.
 inline std::array<FactoryClass, 2> factoryClasses() {
   return {{
-      {FactoryClassKind::kProcessor, kProcessorUID, kVstAudioEffectClass, "Tindral", Steinberg::Vst::kDistributable,
-       Steinberg::Vst::PlugType::kInstrumentSynth},
-      {FactoryClassKind::kController, kControllerUID, kVstComponentControllerClass, "Tindral Controller", 0, ""},
+      {FactoryClassKind::kProcessor, kProcessorUID, kVstAudioEffectClass, "Tindral",
+       Steinberg::Vst::kDistributable, Steinberg::Vst::PlugType::kInstrumentSynth},
+      {FactoryClassKind::kController, kControllerUID, kVstComponentControllerClass, "Tindral Controller", 0,
+       ""},
   }};
 }
 

@@ -27,7 +27,9 @@ std::string quoted(std::string_view text) {
   return out + "\"";
 }
 
-const char* boolText(bool value) { return value ? "true" : "false"; }
+const char* boolText(bool value) {
+  return value ? "true" : "false";
+}
 
 // "Instrument|Synth" -> ["Instrument", "Synth"]; empty text -> [].
 std::string subCategoryList(std::string_view text) {
@@ -55,7 +57,8 @@ std::string moduleInfoJson() {
   out += "    \"URL\": " + quoted(factory.url) + ",\n";
   out += "    \"E-Mail\": " + quoted(factory.email) + ",\n";
   out += "    \"Flags\": {\n";
-  out += std::string("      \"Unicode\": ") + boolText(factory.flags & Steinberg::PFactoryInfo::kUnicode) + ",\n";
+  out += std::string("      \"Unicode\": ") + boolText(factory.flags & Steinberg::PFactoryInfo::kUnicode) +
+         ",\n";
   out += std::string("      \"Classes Discardable\": ") +
          boolText(factory.flags & Steinberg::PFactoryInfo::kClassesDiscardable) + ",\n";
   out += std::string("      \"Component Non Discardable\": ") +

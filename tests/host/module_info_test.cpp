@@ -61,7 +61,8 @@ TEST(ModuleInfo, SaysWhatTheLoadedFactoryReports) {
   EXPECT_EQ(fi.at("URL"), factoryInfo.url);
   EXPECT_EQ(fi.at("E-Mail"), factoryInfo.email);
   EXPECT_EQ(fi.at("Flags").at("Unicode"), (factoryInfo.flags & PFactoryInfo::kUnicode) != 0);
-  EXPECT_EQ(fi.at("Flags").at("Classes Discardable"), (factoryInfo.flags & PFactoryInfo::kClassesDiscardable) != 0);
+  EXPECT_EQ(fi.at("Flags").at("Classes Discardable"),
+            (factoryInfo.flags & PFactoryInfo::kClassesDiscardable) != 0);
   EXPECT_EQ(fi.at("Flags").at("Component Non Discardable"),
             (factoryInfo.flags & PFactoryInfo::kComponentNonDiscardable) != 0);
 
@@ -78,7 +79,8 @@ TEST(ModuleInfo, SaysWhatTheLoadedFactoryReports) {
     EXPECT_EQ(entry.at("Vendor"), reported.vendor[0] != 0 ? reported.vendor : factoryInfo.vendor);
     EXPECT_EQ(entry.at("Version"), reported.version);
     EXPECT_EQ(entry.at("SDKVersion"), reported.sdkVersion);
-    EXPECT_EQ(entry.at("Sub Categories").get<std::vector<std::string>>(), splitCategories(reported.subCategories));
+    EXPECT_EQ(entry.at("Sub Categories").get<std::vector<std::string>>(),
+              splitCategories(reported.subCategories));
     EXPECT_EQ(entry.at("Class Flags"), reported.classFlags);
     EXPECT_EQ(entry.at("Cardinality"), reported.cardinality);
     EXPECT_EQ(entry.at("Version"), info.at("Version"));

@@ -33,7 +33,8 @@ int writeEditorPage(const std::string& page, const std::string& path, std::ostre
   {
     auto editor = Steinberg::owned(new ZelEditor(*controller, EditorContext{}));
     ui::OffscreenWindow* window = nullptr;
-    if (editor->open(nullptr, ui::PlatformType::kOffscreen)) window = ui::offscreenWindowOf(*editor->getFrame());
+    if (editor->open(nullptr, ui::PlatformType::kOffscreen))
+      window = ui::offscreenWindowOf(*editor->getFrame());
     if (window == nullptr) {
       err << "tindral-gallery: the editor did not open\n";
       status = 1;
