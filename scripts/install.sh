@@ -41,6 +41,10 @@ if [ -x "$program" ]; then
   cp "$program" "$bin/.TindralApp.new"
   mv -f "$bin/.TindralApp.new" "$bin/TindralApp"
   cp "$source_dir/app/tindral.svg" "$data/icons/hicolor/scalable/apps/tindral.svg"
+  # The drawn sizes too, where the build made them (sharper than the scaled picture).
+  if [ -d "$build/icons/hicolor" ]; then
+    cp -r "$build/icons/hicolor/." "$data/icons/hicolor/"
+  fi
   # The menu entry names the installed program by its full path: ~/.local/bin is not on
   # every desktop session's PATH.
   sed "s|^Exec=TindralApp$|Exec=\"$bin/TindralApp\"|" "$source_dir/app/TindralApp.desktop" \

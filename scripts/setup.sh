@@ -16,6 +16,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
   clang-format
+  dpkg-dev lintian appstream desktop-file-utils man-db nlohmann-json3-dev
 )
 
 missing=()

@@ -20,6 +20,7 @@ entry="$home/.local/share/applications/tindral-app.desktop"
 grep -qx "Exec=\"$home/.local/bin/TindralApp\"" "$entry" || fail "Exec does not name the installed program"
 grep -qx 'Icon=tindral' "$entry" || fail "no icon in the entry"
 [ -f "$home/.local/share/icons/hicolor/scalable/apps/tindral.svg" ] || fail "no icon file"
+[ -f "$home/.local/share/icons/hicolor/48x48/apps/tindral.png" ] || fail "no icon in the theme's sizes"
 if command -v desktop-file-validate >/dev/null 2>&1; then desktop-file-validate "$entry" || fail "invalid entry"; fi
 cmp -s "$build/TindralApp" "$home/.local/bin/TindralApp" || fail "installed program differs"
 
