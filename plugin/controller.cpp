@@ -10,9 +10,9 @@
 #include "model/preset_format.h"
 #include "plugin/compare_state.h"
 #include "plugin/component_state.h"
-#include "presets/sound_text.h"
 #include "plugin/zel_parameter.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "presets/sound_text.h"
 
 namespace Tindral {
 
