@@ -13,7 +13,7 @@ packages=(
   libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lv2-dev libsuil-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool xclip imagemagick
   clang-format
 )
 
