@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -138,6 +139,12 @@ class HostEditing : public PluginTest {
     host_.loop.runFor(50);
   }
   double value(Vst::ParamID id) { return instance_->controller()->getParamNormalized(id); }
+  // Runs the host's loop in short slices until done: a command finishing on its thread is
+  // no event of the loop's.
+  bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
+    for (int waited = 0; waited < ms && !done(); waited += 20) host_.loop.runFor(20);
+    return done();
+  }
   std::pair<int, int> windowSize() {
     xcb_connection_t* c = XServer::connection();
     auto* r = xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr);
@@ -204,7 +211,7 @@ TEST_F(HostEditing, CopyAndPasteThroughTheXClipboard) {
   ctrlKey('c');
   {
     Background read("xclip -selection clipboard -o -t UTF8_STRING");
-    ASSERT_TRUE(host_.loop.runUntil([&] { return read.done(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return read.done(); }));
     EXPECT_EQ(read.status(), 0);
     EXPECT_EQ(read.output().rfind("Tindral preset 2\nname=", 0), 0u) << read.output();
     EXPECT_NE(read.output().find("\n24=0.125\n"), std::string::npos);
@@ -216,7 +223,7 @@ TEST_F(HostEditing, CopyAndPasteThroughTheXClipboard) {
     host_.loop.runFor(300);
     edits_.count = 0;
     ctrlKey('v');
-    ASSERT_TRUE(host_.loop.runUntil([&] { return write.done(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return write.done(); }));
     host_.loop.runFor(100);
     EXPECT_EQ(edits_.count, 0);
   }
@@ -226,7 +233,7 @@ TEST_F(HostEditing, CopyAndPasteThroughTheXClipboard) {
         "-loops 1");
     host_.loop.runFor(300);
     ctrlKey('v');
-    ASSERT_TRUE(host_.loop.runUntil([&] { return write.done() && value(kCutoff) == 0.75; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return write.done() && value(kCutoff) == 0.75; }));
     EXPECT_EQ(edits_.last[kCutoff], 0.75);
   }
 
