@@ -3,8 +3,13 @@
 
 #include "model/factory_presets.h"
 #include "model/preset_format.h"
+#include "model/utf8.h"
 
 namespace Tindral {
+
+namespace {
+constexpr size_t kMaxNameCharacters = 40;
+}
 
 std::optional<SoundText> readSoundText(std::string_view text) {
   if (text.size() > kMaxSoundTextBytes) return std::nullopt;
@@ -24,7 +29,11 @@ std::optional<SoundText> readSoundText(std::string_view text) {
     std::string_view line = rest.substr(0, lf);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.starts_with("name=")) {
-      sound.name = std::string(line.substr(5, 40));
+      // Shown as a preset's name: at most 40 characters, and never broken UTF-8 from a
+      // message the text went through.
+      const std::string_view text = line.substr(5);
+      for (size_t i = 0, count = 0; i < text.size() && count < kMaxNameCharacters; ++count)
+        utf8::append(sound.name, utf8::decode(text, i));
       break;
     }
     if (lf == std::string_view::npos) break;

@@ -182,8 +182,14 @@ TEST_F(EditBarTest, EachSizeResizesTheViewIsKeptAndClicksLandOnTheirControl) {
     const ui::CView* target = editor_->getFrame()->findMouseTarget(centreOf(control(ParamId::Glide)));
     EXPECT_EQ(target, &control(ParamId::Glide));
   }
-  // The choice is the user's: the next editor opens at it, whatever its sound.
+  // The size multiplies the host's content scale.
   click(*editor_->getZoomButtons()[3]);
+  editor_->setContentScaleFactor(2);
+  EXPECT_EQ(editor_->getRect().getWidth(), 3000);
+  EXPECT_EQ(editor_->getFrame()->getScaleFactor(), 3.0);
+  editor_->setContentScaleFactor(1);
+  EXPECT_EQ(editor_->getRect().getWidth(), 1500);
+  // The choice is the user's: the next editor opens at it, whatever its sound.
   IPtr<ZelEditor> next = owned(new ZelEditor(*controller_, EditorContext{}, controller_.get()));
   EXPECT_EQ(next->getZoomPercent(), 150);
   EXPECT_EQ(next->getRect().getWidth(), 1500);

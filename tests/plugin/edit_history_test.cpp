@@ -74,6 +74,9 @@ TEST(SoundText, OnlyTextWithAParameterLineIsASound) {
                            "24=7\n", "999=0.5\n"})
     EXPECT_FALSE(readSoundText(text)) << text;
   EXPECT_TRUE(readSoundText("24=0.5"));  // one line, no header: a version 1 sound
+  // A name cut or damaged on its way is still a clean name of at most 40 characters.
+  EXPECT_EQ(readSoundText("name=Caf\xC3\n24=0.5\n")->name, "Caf\xEF\xBF\xBD");
+  EXPECT_EQ(readSoundText("name=" + std::string(60, 'x') + "\r\n24=0.5\n")->name, std::string(40, 'x'));
   EXPECT_FALSE(readSoundText(std::string(kMaxSoundTextBytes + 1, '\n') + "24=0.5\n"));
 }
 
