@@ -210,7 +210,7 @@ TEST_F(HostEditing, CopyAndPasteThroughTheXClipboard) {
   instance_->controller()->setParamNormalized(kCutoff, 0.125);
   ctrlKey('c');
   {
-    Background read("xclip -selection clipboard -o -t UTF8_STRING");
+    Background read("timeout 10 xclip -selection clipboard -o -t UTF8_STRING");
     ASSERT_TRUE(pumpUntil([&] { return read.done(); }));
     EXPECT_EQ(read.status(), 0);
     EXPECT_EQ(read.output().rfind("Tindral preset 2\nname=", 0), 0u) << read.output();
@@ -219,7 +219,7 @@ TEST_F(HostEditing, CopyAndPasteThroughTheXClipboard) {
 
   // Text from another program: first no sound, then a sound.
   {
-    Background write("printf 'lunch at noon?' | xclip -selection clipboard -i -quiet -loops 1");
+    Background write("printf 'lunch at noon?' | timeout 10 xclip -selection clipboard -i -quiet -loops 1");
     host_.loop.runFor(300);
     edits_.count = 0;
     ctrlKey('v');
@@ -229,7 +229,8 @@ TEST_F(HostEditing, CopyAndPasteThroughTheXClipboard) {
   }
   {
     Background write(
-        "printf 'Tindral preset 2\\nname=Chat Bass\\n24=0.75\\n' | xclip -selection clipboard -i -quiet "
+        "printf 'Tindral preset 2\\nname=Chat Bass\\n24=0.75\\n' | timeout 10 xclip -selection clipboard -i "
+        "-quiet "
         "-loops 1");
     host_.loop.runFor(300);
     ctrlKey('v');
