@@ -17,8 +17,10 @@
 #include "editor/draw_helpers.h"
 #include "editor/palette.h"
 #include "editor/section.h"
+#include "editor/small_button.h"
 #include "editor/standalone_hooks.h"
 #include "editor/text_case.h"
+#include "editor/zoom_setting.h"
 #include "ui/frame.h"
 #include "ui/knob.h"
 #include "ui/text_label.h"
@@ -46,9 +48,13 @@ ui::CTextLabel* makeLabel(const ui::CRect& rect, ui::CCoord fontSize, ui::CColor
 }  // namespace
 
 EditorContent::EditorContent(EditorHost& host, const EditorContext& context)
-    : host_(host), context_(context), reader_(host), presetBar_(host), playPanel_(context.standalone, [this] {
-        onTimer();
-      }) {}
+    : host_(host),
+      context_(context),
+      reader_(host),
+      presetBar_(host),
+      playPanel_(context.standalone, [this] { onTimer(); }),
+      editBar_(host),
+      zoomPercent_(readZoomSetting()) {}
 
 EditorContent::~EditorContent() {
   if (frame_) close();
@@ -86,6 +92,8 @@ void EditorContent::close() {
   pages_.clear();
   tabs_.clear();
   presetBar_.clear();
+  editBar_.clear();
+  zoomButtons_.clear();
   playPanel_.clear();
   currentContainer_ = nullptr;
   if (frame_) {
@@ -210,6 +218,10 @@ void EditorContent::valueChanged(ui::CControl* control) {
     if (isStandalone()) playPanel_.valueChanged(control);
   } else if (tag >= kPresetPreviousTag && tag <= kPresetCancelTag) {
     presetBar_.valueChanged(control);
+  } else if (tag >= kUndoTag && tag <= kCopyAToBTag) {
+    editBar_.valueChanged(control);
+  } else if (tag >= kFirstZoomTag && tag <= kLastZoomTag) {
+    chooseZoom(kZoomPercents[static_cast<size_t>(tag - kFirstZoomTag)]);
   } else if (tag >= 0 && tag < kParamCount) {
     editParameter(*control, tag);
   }
@@ -280,12 +292,28 @@ void EditorContent::presetsChanged() {
   presetBar_.presetsChanged();
 }
 
+void EditorContent::historyChanged() {
+  editBar_.refresh();
+}
+
+void EditorContent::chooseZoom(int32_t percent) {
+  const int32_t index = zoomIndex(percent);
+  if (index < 0) return;
+  for (size_t i = 0; i < zoomButtons_.size(); ++i) zoomButtons_[i]->setLit(static_cast<int32_t>(i) == index);
+  if (percent == zoomPercent_) return;
+  zoomPercent_ = percent;
+  // A choice that cannot be kept still applies to this window.
+  writeZoomSetting(percent);
+  if (zoomHandler_) zoomHandler_(percent);
+}
+
 void EditorContent::onTimer() {
   if (frame_ && isStandalone()) playPanel_.refresh(*frame_);
 }
 
 void EditorContent::onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame* eventFrame) {
   presetBar_.onKeyboardEvent(event);
+  if (eventFrame) editBar_.onKeyboardEvent(event, *eventFrame);
   // What neither takes goes on to the focus view (the name entry while it is edited).
   if (isStandalone() && eventFrame && !event.consumed) playPanel_.onKeyboardEvent(event, *eventFrame);
 }
