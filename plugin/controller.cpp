@@ -196,14 +196,26 @@ void Controller::loadPreset(int32_t index) {
   notifyPresetsChanged();
 }
 
-bool Controller::savePreset(std::string_view typedName, std::string& message) {
+bool Controller::savePreset(std::string_view typedName, const PresetDetails& details, std::string& message) {
   NormalizedValues values{};
   for (const ParamSpec& spec : kParamSpecs) {
     values[static_cast<size_t>(spec.id)] = getParamNormalized(static_cast<ParamID>(spec.id));
   }
-  const bool saved = presets_.save(typedName, values, message);
+  const bool saved = presets_.save(typedName, values, message, details);
   if (saved) notifyPresetsChanged();
   return saved;
+}
+
+bool Controller::renamePreset(int32_t index, std::string_view typedName, std::string& message) {
+  const bool renamed = presets_.rename(index, typedName, message);
+  if (renamed) notifyPresetsChanged();
+  return renamed;
+}
+
+bool Controller::deletePreset(int32_t index, std::string& message) {
+  const bool deleted = presets_.remove(index, message);
+  if (deleted) notifyPresetsChanged();
+  return deleted;
 }
 
 }  // namespace Tindral

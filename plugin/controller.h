@@ -79,7 +79,10 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   void loadPreset(int32_t index) override;
   // Saves the current sound as a user file under the cleaned-up typed name, rebuilds the
   // list and selects the saved entry. The message tells the user what happened.
-  bool savePreset(std::string_view typedName, std::string& message) override;
+  using EditorHost::savePreset;
+  bool savePreset(std::string_view typedName, const PresetDetails& details, std::string& message) override;
+  bool renamePreset(int32_t index, std::string_view typedName, std::string& message) override;
+  bool deletePreset(int32_t index, std::string& message) override;
   void addListener(Listener* listener) override;
   void removeListener(Listener* listener) override;
 
