@@ -6,6 +6,7 @@
 #include "editor/backdrop.h"
 #include "editor/logo.h"
 #include "editor/popup_list.h"
+#include "editor/preset_browser.h"
 #include "editor/tab_button.h"
 #include "editor/zel_editor.h"
 #include "model/param_groups.h"
@@ -113,6 +114,10 @@ void ZelEditor::buildUi() {
   auto* popup = new PopupList(ui::CRect(0, 0, kWidth, height));
   add(popup);
   presetBar_.setPopupList(popup);
+  auto* browser = new PresetBrowser(ui::CRect(0, 0, kWidth, height), host_,
+                                    [this](int32_t index) { presetBar_.selectPreset(index); });
+  add(browser);
+  presetBar_.setBrowser(browser);
 
   selectTab(0);
   for (auto& [id, control] : controls_) {
