@@ -20,6 +20,8 @@
 
 namespace Tindral {
 
+class PresetProgramList;
+
 class Controller : public Steinberg::Vst::EditControllerEx1,
                    public Steinberg::Vst::IMidiMapping,
                    public EditorHost {
@@ -87,7 +89,8 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   void removeListener(Listener* listener) override;
 
   // The preset list itself, for the standalone program's app sound file and the tests.
-  // Changing it directly tells no listener: call notifyPresetsChanged() afterwards.
+  // Changing it directly tells no listener and leaves the host's program list as it was:
+  // call notifyPresetsChanged() afterwards.
   PresetList& presets() { return presets_; }
   const PresetList& presets() const { return presets_; }
   void notifyPresetsChanged();
@@ -100,10 +103,16 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
 
  private:
   bool isParameter(int32_t id) const;
+  // The program parameter's new value loads the preset of that number.
+  Steinberg::tresult selectProgram(Steinberg::Vst::ParamValue value);
+  // Brings the host's program list and program parameter in line with the preset list.
+  void syncPrograms();
 
   ViewCreator viewCreator_;
   PresetList presets_;
   std::vector<Listener*> listeners_;
+  PresetProgramList* programs_ = nullptr;  // owned by the base's program lists
+  bool followingPresets_ = false;          // the program parameter follows, loads nothing
 };
 
 }  // namespace Tindral

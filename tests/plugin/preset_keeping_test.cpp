@@ -48,7 +48,8 @@ TEST_F(PresetKeeping, DetailsAreWrittenAfterTheNameAndTheSoundReaderSkipsThem) {
   EXPECT_EQ(entry.tags, (std::vector<std::string>{"pad", "warm"}));
   // Factory presets name their maker and carry their category as a tag.
   EXPECT_EQ(controller_->presetEntries()[1].author, "Brellic");
-  EXPECT_EQ(controller_->presetEntries()[1].tags, std::vector<std::string>{controller_->presetEntries()[1].category});
+  EXPECT_EQ(controller_->presetEntries()[1].tags,
+            std::vector<std::string>{controller_->presetEntries()[1].category});
 }
 
 TEST_F(PresetKeeping, FileWithoutDetailsAndDamagedDetailLinesReadAsNone) {
@@ -72,7 +73,8 @@ TEST_F(PresetKeeping, RenameMovesTheFileKeepsTheStarAndTheSelectionAndRefusesATa
   {
     Favourites favourites;
     std::string error;
-    ASSERT_TRUE(favourites.toggle(controller_->presetEntries()[controller_->presets().findUser("Alpha")], error));
+    ASSERT_TRUE(
+        favourites.toggle(controller_->presetEntries()[controller_->presets().findUser("Alpha")], error));
   }
   std::string message;
   EXPECT_FALSE(controller_->renamePreset(controller_->presets().findUser("Alpha"), "Beta", message));
