@@ -149,7 +149,8 @@ void PresetBrowser::open() {
   refilter(false);
   // The current preset highlighted and in view, when the filter shows it.
   const auto current = std::find(shown_.begin(), shown_.end(), host_.currentPreset());
-  highlight(current == shown_.end() ? (shown_.empty() ? -1 : 0) : static_cast<int32_t>(current - shown_.begin()));
+  highlight(current == shown_.end() ? (shown_.empty() ? -1 : 0)
+                                    : static_cast<int32_t>(current - shown_.begin()));
   setVisible(true);
   if (ui::CFrame* frame = getFrame()) frame->setFocusView(search_);
   repaint();
@@ -182,8 +183,9 @@ void PresetBrowser::setFilter(size_t index) {
 }
 
 void PresetBrowser::refilter(bool keepHighlight) {
-  const int32_t highlighted =
-      highlight_ >= 0 && static_cast<size_t>(highlight_) < shown_.size() ? shown_[static_cast<size_t>(highlight_)] : -1;
+  const int32_t highlighted = highlight_ >= 0 && static_cast<size_t>(highlight_) < shown_.size()
+                                  ? shown_[static_cast<size_t>(highlight_)]
+                                  : -1;
   shown_ = search_index_.find(host_.presetEntries(), query_, filters_[filter_],
                               [this](const PresetEntry& e) { return favourites_.contains(e); });
   hovered_ = -1;
@@ -263,7 +265,8 @@ void PresetBrowser::onKey(ui::KeyboardEvent& event) {
 
 ui::CRect PresetBrowser::rowRect(int32_t position) const {
   const int32_t row = position - scrollTop_;
-  if (position < 0 || row < 0 || row >= visibleRows() || static_cast<size_t>(position) >= shown_.size()) return {};
+  if (position < 0 || row < 0 || row >= visibleRows() || static_cast<size_t>(position) >= shown_.size())
+    return {};
   const ui::CCoord top = kRowsTop + row * kRowHeight;
   return ui::CRect(kStarLeft, top, kRowsRight, top + kRowHeight);
 }
@@ -326,7 +329,8 @@ void PresetBrowser::mouseDown(ui::CPoint where, bool right) {
     // The scroll track: the row under the click's share of the track comes into view.
     const ui::CCoord track = visibleRows() * kRowHeight;
     const double share = std::clamp((where.y - kRowsTop) / track, 0.0, 1.0);
-    scrollTo(static_cast<int32_t>(std::lround(share * static_cast<double>(shown_.size()))) - visibleRows() / 2);
+    scrollTo(static_cast<int32_t>(std::lround(share * static_cast<double>(shown_.size()))) -
+             visibleRows() / 2);
     return;
   }
   const int32_t position = positionAt(where);
@@ -376,7 +380,8 @@ void PresetBrowser::toggleFavourite(int32_t index) {
 
 void PresetBrowser::beginRename(int32_t index) {
   const std::vector<PresetEntry>& entries = host_.presetEntries();
-  if (index < 0 || static_cast<size_t>(index) >= entries.size() || !entries[static_cast<size_t>(index)].isUser())
+  if (index < 0 || static_cast<size_t>(index) >= entries.size() ||
+      !entries[static_cast<size_t>(index)].isUser())
     return;
   const auto at = std::find(shown_.begin(), shown_.end(), index);
   if (at == shown_.end()) return;
@@ -407,7 +412,8 @@ void PresetBrowser::finishRename(bool confirm) {
     const int32_t renamed = host_.presetEntries().empty() ? -1 : [&] {
       const std::string name = presetNameFromTyped(typed);
       for (size_t i = 0; i < host_.presetEntries().size(); ++i)
-        if (host_.presetEntries()[i].isUser() && host_.presetEntries()[i].name == name) return static_cast<int32_t>(i);
+        if (host_.presetEntries()[i].isUser() && host_.presetEntries()[i].name == name)
+          return static_cast<int32_t>(i);
       return -1;
     }();
     const auto at = std::find(shown_.begin(), shown_.end(), renamed);
@@ -437,8 +443,10 @@ void PresetBrowser::repaint() {
 std::string PresetBrowser::detailText() const {
   if (!message_.empty()) return message_;
   const int32_t position = hovered_ >= 0 ? hovered_ : highlight_;
-  if (position < 0 || static_cast<size_t>(position) >= shown_.size()) return shown_.empty() ? "No preset matches" : "";
-  const PresetEntry& entry = host_.presetEntries()[static_cast<size_t>(shown_[static_cast<size_t>(position)])];
+  if (position < 0 || static_cast<size_t>(position) >= shown_.size())
+    return shown_.empty() ? "No preset matches" : "";
+  const PresetEntry& entry =
+      host_.presetEntries()[static_cast<size_t>(shown_[static_cast<size_t>(position)])];
   std::string text = entry.name + "  \xC2\xB7  " + entry.category;
   if (!entry.author.empty()) text += "  \xC2\xB7  by " + entry.author;
   if (!entry.tags.empty()) text += "  \xC2\xB7  " + joinTags(entry.tags);
@@ -468,9 +476,10 @@ void PresetBrowser::draw(ui::CDrawContext& context) {
   if (query_.empty()) {
     context.setFont(makeFont(12, ui::kNormalFace));
     context.setFontColor(palette::kTextDim);
-    context.drawString(kSearchHint, ui::CRect(kSearchRect.left + 10, kSearchRect.top, kSearchRect.right - 4,
-                                              kSearchRect.bottom),
-                       ui::kLeftText);
+    context.drawString(
+        kSearchHint,
+        ui::CRect(kSearchRect.left + 10, kSearchRect.top, kSearchRect.right - 4, kSearchRect.bottom),
+        ui::kLeftText);
   }
 
   context.setFont(makeFont(11, ui::kBoldFace));
@@ -491,10 +500,12 @@ void PresetBrowser::draw(ui::CDrawContext& context) {
   context.setFontColor(palette::kMagenta);
   const ui::CCoord headerBottom = kHeaderTop + 16;
   context.drawString("NAME", ui::CRect(kNameLeft, kHeaderTop, kCategoryLeft, headerBottom), ui::kLeftText);
-  context.drawString("CATEGORY", ui::CRect(kCategoryLeft, kHeaderTop, kAuthorLeft, headerBottom), ui::kLeftText);
+  context.drawString("CATEGORY", ui::CRect(kCategoryLeft, kHeaderTop, kAuthorLeft, headerBottom),
+                     ui::kLeftText);
   context.drawString("AUTHOR", ui::CRect(kAuthorLeft, kHeaderTop, kTagsLeft, headerBottom), ui::kLeftText);
   context.drawString("TAGS", ui::CRect(kTagsLeft, kHeaderTop, kRowsRight, headerBottom), ui::kLeftText);
-  const std::string count = std::to_string(shown_.size()) + " of " + std::to_string(host_.presetEntries().size());
+  const std::string count =
+      std::to_string(shown_.size()) + " of " + std::to_string(host_.presetEntries().size());
   context.setFontColor(palette::kTextDim);
   context.drawString(count, ui::CRect(kTagsLeft, kHeaderTop, kRowsRight, headerBottom), ui::kRightText);
 
@@ -519,11 +530,14 @@ void PresetBrowser::draw(ui::CDrawContext& context) {
     context.setFont(makeFont(12, isCurrent ? ui::kBoldFace : ui::kNormalFace));
     context.setFontColor(isCurrent ? palette::kCyan : palette::kText);
     if (index != renaming_)
-      context.drawString(entry.name, ui::CRect(kNameLeft, row.top, kCategoryLeft - 8, row.bottom), ui::kLeftText);
+      context.drawString(entry.name, ui::CRect(kNameLeft, row.top, kCategoryLeft - 8, row.bottom),
+                         ui::kLeftText);
     context.setFont(makeFont(11, ui::kNormalFace));
     context.setFontColor(palette::kTextDim);
-    context.drawString(entry.category, ui::CRect(kCategoryLeft, row.top, kAuthorLeft - 8, row.bottom), ui::kLeftText);
-    context.drawString(entry.author, ui::CRect(kAuthorLeft, row.top, kTagsLeft - 8, row.bottom), ui::kLeftText);
+    context.drawString(entry.category, ui::CRect(kCategoryLeft, row.top, kAuthorLeft - 8, row.bottom),
+                       ui::kLeftText);
+    context.drawString(entry.author, ui::CRect(kAuthorLeft, row.top, kTagsLeft - 8, row.bottom),
+                       ui::kLeftText);
     context.drawString(joinTags(entry.tags), ui::CRect(kTagsLeft, row.top, kRowsRight - 4, row.bottom),
                        ui::kLeftText);
   }
@@ -541,8 +555,9 @@ void PresetBrowser::draw(ui::CDrawContext& context) {
     const ui::CCoord thumbTop = kRowsTop + track * scrollTop_ / size;
     const ui::CCoord thumbHeight = std::max<ui::CCoord>(16, track * rows / size);
     auto thumb = context.createGraphicsPath();
-    thumb->addRoundRect(ui::CRect(kScrollLeft, thumbTop, kScrollRight, std::min(thumbTop + thumbHeight, trackRect.bottom)),
-                        4);
+    thumb->addRoundRect(
+        ui::CRect(kScrollLeft, thumbTop, kScrollRight, std::min(thumbTop + thumbHeight, trackRect.bottom)),
+        4);
     context.setFillColor(palette::kCyan.withAlpha(150));
     context.drawGraphicsPath(thumb, ui::CDrawContext::kPathFilled);
   }
@@ -553,10 +568,12 @@ void PresetBrowser::draw(ui::CDrawContext& context) {
   context.drawLine(ui::CPoint(panel_.left + 12, detailTop), ui::CPoint(panel_.right - 12, detailTop));
   context.setFont(makeFont(11, ui::kNormalFace));
   context.setFontColor(message_.empty() ? palette::kText : palette::kCyan);
-  context.drawString(detailText(), ui::CRect(kStarLeft, detailTop, kScrollRight, panel_.bottom), ui::kLeftText);
+  context.drawString(detailText(), ui::CRect(kStarLeft, detailTop, kScrollRight, panel_.bottom),
+                     ui::kLeftText);
 
   if (menuFor_ >= 0) {
-    const ui::CRect menu(menuAt_.x, menuAt_.y, menuAt_.x + kMenuWidth, menuAt_.y + 8 + kMenuItems * kMenuRowHeight);
+    const ui::CRect menu(menuAt_.x, menuAt_.y, menuAt_.x + kMenuWidth,
+                         menuAt_.y + 8 + kMenuItems * kMenuRowHeight);
     auto menuPath = context.createGraphicsPath();
     menuPath->addRoundRect(menu, 5);
     context.setFillColor(kFieldFill);

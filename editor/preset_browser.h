@@ -119,10 +119,10 @@ class PresetBrowser : public ui::CViewContainer {
   int32_t highlight_ = -1;
   int32_t hovered_ = -1;
   int32_t scrollTop_ = 0;
-  int32_t menuFor_ = -1;     // entry index the context menu is open for
-  ui::CPoint menuAt_;        // its top-left corner
-  int32_t renaming_ = -1;    // entry index being renamed
-  std::string message_;      // shown in the detail line until the pointer moves on
+  int32_t menuFor_ = -1;   // entry index the context menu is open for
+  ui::CPoint menuAt_;      // its top-left corner
+  int32_t renaming_ = -1;  // entry index being renamed
+  std::string message_;    // shown in the detail line until the pointer moves on
 };
 
 }  // namespace Tindral

@@ -42,7 +42,8 @@ std::vector<std::string> splitTags(std::string_view text) {
   while (true) {
     const size_t comma = text.find(',');
     std::string tag = cleanDetailText(text.substr(0, comma));
-    if (!tag.empty() && std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(std::move(tag));
+    if (!tag.empty() && std::find(tags.begin(), tags.end(), tag) == tags.end())
+      tags.push_back(std::move(tag));
     if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);
   }

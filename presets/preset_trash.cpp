@@ -80,12 +80,13 @@ TrashResult moveToTrash(const fs::path& file) {
   // The trash is the user's alone.
   if (!trashExisted) ::chmod(trash.c_str(), 0700);
 
-  const std::string info = "[Trash Info]\nPath=" + trashInfoPath(absolute.string()) +
-                           "\nDeletionDate=" + deletionDate() + "\n";
+  const std::string info =
+      "[Trash Info]\nPath=" + trashInfoPath(absolute.string()) + "\nDeletionDate=" + deletionDate() + "\n";
   const std::string stem = absolute.stem().string();
   const std::string extension = absolute.extension().string();
   for (int n = 1; n <= kMaxNameTries; ++n) {
-    const std::string name = n == 1 ? absolute.filename().string() : stem + "." + std::to_string(n) + extension;
+    const std::string name =
+        n == 1 ? absolute.filename().string() : stem + "." + std::to_string(n) + extension;
     const fs::path infoFile = trash / "info" / (name + ".trashinfo");
     const fs::path trashed = trash / "files" / name;
     if (fs::exists(fs::symlink_status(trashed, error))) continue;

@@ -36,7 +36,8 @@ std::vector<std::string> settingsLines() {
 
 std::string savedAuthor() {
   for (const std::string& line : settingsLines())
-    if (line.compare(0, kAuthorKey.size(), kAuthorKey) == 0) return cleanDetailText(line.substr(kAuthorKey.size()));
+    if (line.compare(0, kAuthorKey.size(), kAuthorKey) == 0)
+      return cleanDetailText(line.substr(kAuthorKey.size()));
   return {};
 }
 

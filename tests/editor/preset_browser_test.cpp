@@ -57,8 +57,12 @@ TEST_F(PresetBrowserTest, SearchFindsNamesTagsAndAuthorsIgnoringCaseAndEscapeCle
     std::vector<std::string> names;
   };
   const Case cases[] = {
-      {"quartz", {"Quartz Keys"}},   {"CHIME", {"Quartz Keys"}}, {"zoË ÅNG", {"Quartz Keys"}},
-      {"kim dark", {"Night Drive"}}, {"kim chime", {}},          {"my presets", {"Night Drive", "Quartz Keys"}},
+      {"quartz", {"Quartz Keys"}},
+      {"CHIME", {"Quartz Keys"}},
+      {"zoË ÅNG", {"Quartz Keys"}},
+      {"kim dark", {"Night Drive"}},
+      {"kim chime", {}},
+      {"my presets", {"Night Drive", "Quartz Keys"}},
   };
   for (const Case& c : cases) {
     browser().setQuery("");
@@ -206,7 +210,8 @@ TEST_F(PresetBrowserTest, DetailLineDescribesTheEntryUnderThePointer) {
   openBrowser();
   browser().setFilter(filterNamed("My presets"));
   window_->mouseMove(browser().rowRect(0).getCenter());
-  EXPECT_EQ(browser().detailText(), "Told  \xC2\xB7  My presets  \xC2\xB7  by Ann  \xC2\xB7  soft  \xC2\xB7  for the bridge");
+  EXPECT_EQ(browser().detailText(),
+            "Told  \xC2\xB7  My presets  \xC2\xB7  by Ann  \xC2\xB7  soft  \xC2\xB7  for the bridge");
 }
 
 }  // namespace
