@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "model/factory_presets.h"
@@ -29,11 +30,15 @@ class ThousandPresets {
     root_ = pattern;
     ::setenv("HOME", root_.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    PresetList list;
-    std::string message;
+    // Written as a save writes them, without the save's own rescan after each file.
+    const fs::path folder = root_ / "Documents" / kPresetsFolderName;
+    fs::create_directories(folder);
     const NormalizedValues values = defaultNormalizedValues();
-    for (int i = 0; i < 1000; ++i)
-      list.save("Bench " + std::to_string(1000 + i), values, message, {"Someone", "a comment", {"pad", "bench"}});
+    for (int i = 0; i < 1000; ++i) {
+      const std::string name = "Bench " + std::to_string(1000 + i);
+      std::ofstream(folder / (name + kPresetExtension), std::ios::binary)
+          << withPresetDetails(writePresetText(name, values), {"Someone", "a comment", {"pad", "bench"}});
+    }
   }
   ~ThousandPresets() {
     std::error_code ignored;
