@@ -111,6 +111,7 @@ void ZelEditor::buildUi() {
   // The standalone program's play panel fills the bottom 124 pixels.
   if (isStandalone()) playPanel_.build(*this, *frame);
 
+  presetBar_.buildSaveDetails(*frame);
   auto* popup = new PopupList(ui::CRect(0, 0, kWidth, height));
   add(popup);
   presetBar_.setPopupList(popup);

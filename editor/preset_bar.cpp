@@ -99,7 +99,11 @@ void PresetBar::build(ui::CViewContainer& frame, ui::IControlListener* listener)
   status_->setHoriAlign(ui::kCenterText);
   status_->setMouseEnabled(false);
   frame.addView(status_);
+  saveMode_ = false;
+  pendingReplace_.clear();
+}
 
+void PresetBar::buildSaveDetails(ui::CViewContainer& frame) {
   details_ = new ui::CViewContainer(kDetailsRect);
   details_->setBackgroundColor(kDetailsBack);
   details_->addView(makeCaption(ui::CRect(4, 6, 64, 26), "AUTHOR"));
@@ -110,8 +114,6 @@ void PresetBar::build(ui::CViewContainer& frame, ui::IControlListener* listener)
   details_->addView(tagsEntry_);
   details_->setVisible(false);
   frame.addView(details_);
-  saveMode_ = false;
-  pendingReplace_.clear();
 }
 
 ui::CView* PresetBar::getDetailsPanel() const {
@@ -200,6 +202,7 @@ void PresetBar::focusNextEntry() {
   ui::CFrame* frame = nameEntry_->getFrame();
   if (!frame) return;
   ui::CView* focus = frame->getFocusView();
+  if (!details_) return;
   ui::CTextEdit* next = focus == nameEntry_ ? authorEntry_ : focus == authorEntry_ ? tagsEntry_ : nameEntry_;
   frame->setFocusView(next);
 }
@@ -214,6 +217,7 @@ const PresetEntry* PresetBar::loadedUserPreset() const {
 
 void PresetBar::presetsChanged() {
   if (nameButton_) nameButton_->invalid();
+  if (browser_) browser_->presetsChanged();
 }
 
 void PresetBar::selectPreset(int32_t index) {
@@ -253,9 +257,11 @@ void PresetBar::enterSaveMode() {
                                 : nullptr;
   std::string author = savedAuthor();
   if (author.empty() && from && from->isUser()) author = from->author;
-  authorEntry_->setText(author);
-  tagsEntry_->setText(from ? joinTags(from->tags) : std::string());
-  details_->setVisible(true);
+  if (details_) {
+    authorEntry_->setText(author);
+    tagsEntry_->setText(from ? joinTags(from->tags) : std::string());
+    details_->setVisible(true);
+  }
   pendingReplace_.clear();
   nameButton_->setVisible(false);
   save_->setTitle("OK");
@@ -274,7 +280,7 @@ void PresetBar::leaveSaveMode() {
   saveMode_ = false;
   pendingReplace_.clear();
   if (ui::CFrame* frame = nameEntry_->getFrame()) frame->setFocusView(nullptr);
-  details_->setVisible(false);
+  if (details_) details_->setVisible(false);
   nameEntry_->setVisible(false);
   nameButton_->setVisible(true);
   save_->setTitle("SAVE");
@@ -307,8 +313,10 @@ void PresetBar::confirmSave() {
   pendingReplace_.clear();
 
   PresetDetails details;
-  details.author = cleanDetailText(authorEntry_->getText());
-  details.tags = splitTags(tagsEntry_->getText());
+  if (details_) {
+    details.author = cleanDetailText(authorEntry_->getText());
+    details.tags = splitTags(tagsEntry_->getText());
+  }
   if (ownName) details.comment = loaded->comment;  // saving the loaded preset keeps its comment
   std::string message;
   const bool ok = host_.savePreset(typed, details, message);

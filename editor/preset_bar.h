@@ -34,6 +34,9 @@ class PresetBar {
 
   // Adds the bar's views to the frame (frame coordinates), reporting to listener.
   void build(ui::CViewContainer& frame, ui::IControlListener* listener);
+  // The author and tags entries that drop below the bar in save mode: added after the
+  // pages, so they lie above them.
+  void buildSaveDetails(ui::CViewContainer& frame);
   // The frame-wide list the choice buttons open (added after the bar, above everything).
   void setPopupList(PopupList* popup) { popup_ = popup; }
   // The frame-wide browser the preset name opens (above everything).

@@ -156,6 +156,12 @@ void PresetBrowser::open() {
   repaint();
 }
 
+void PresetBrowser::presetsChanged() {
+  if (!isOpen()) return;
+  search_index_.setEntries(host_.presetEntries());
+  refilter(true);
+}
+
 void PresetBrowser::close() {
   if (!isVisible()) return;
   menuFor_ = -1;
@@ -514,6 +520,7 @@ void PresetBrowser::draw(ui::CDrawContext& context) {
   const int32_t last = std::min(static_cast<int32_t>(shown_.size()), scrollTop_ + visibleRows());
   for (int32_t position = scrollTop_; position < last; ++position) {
     const int32_t index = shown_[static_cast<size_t>(position)];
+    if (static_cast<size_t>(index) >= entries.size()) continue;
     const PresetEntry& entry = entries[static_cast<size_t>(index)];
     const ui::CRect row = rowRect(position);
     const bool lit = position == highlight_ || position == hovered_;

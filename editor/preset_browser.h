@@ -42,6 +42,8 @@ class PresetBrowser : public ui::CViewContainer {
   // Hides the browser and gives the keyboard back.
   void close();
   bool isOpen() const { return isShown(); }
+  // The host's list changed (another view saved, a rescan): the rows follow it.
+  void presetsChanged();
 
   // The keys the browser uses while open (from the editor's keyboard hook, before the
   // search field): Escape, Up, Down, Page Up, Page Down, Return and Enter. Sets consumed
@@ -89,7 +91,7 @@ class PresetBrowser : public ui::CViewContainer {
  private:
   class Canvas;
   friend class Canvas;
-  enum MenuItem : int32_t { kMenuRename = 0, kMenuDelete = 1, kMenuItems = 2 };
+  static constexpr int32_t kMenuRename = 0, kMenuDelete = 1, kMenuItems = 2;  // the context menu
 
   void refilter(bool keepHighlight);
   void highlight(int32_t position);

@@ -13,8 +13,8 @@ struct ParamUnit {
 };
 
 inline constexpr ParamUnit kParamUnits[] = {
-    {1, "OSC A"},  {2, "OSC B"}, {3, "SUB / NOISE / FM"}, {4, "FILTER"},  {5, "AMP ENV"}, {6, "MOD ENV"},
-    {7, "LFO"},    {8, "HEAT"},  {9, "CHORUS"},           {10, "DELAY"},  {11, "REVERB"}, {12, "GLOBAL"},
+    {1, "OSC A"}, {2, "OSC B"}, {3, "SUB / NOISE / FM"}, {4, "FILTER"}, {5, "AMP ENV"}, {6, "MOD ENV"},
+    {7, "LFO"},   {8, "HEAT"},  {9, "CHORUS"},           {10, "DELAY"}, {11, "REVERB"}, {12, "GLOBAL"},
 };
 
 // The unit parameter id belongs to (0 <= id < kParamCount).

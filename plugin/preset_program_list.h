@@ -27,7 +27,8 @@ class PresetProgramList : public Steinberg::Vst::ProgramList {
   Steinberg::Vst::ParamValue normalizedOf(int32_t program) const;
 
   // The names come from the files: a host cannot rename them here.
-  Steinberg::tresult setProgramName(Steinberg::int32 programIndex, const Steinberg::Vst::String128 name) override;
+  Steinberg::tresult setProgramName(Steinberg::int32 programIndex,
+                                    const Steinberg::Vst::String128 name) override;
   // A list parameter whose texts are the program names.
   Steinberg::Vst::Parameter* getParameter() override;
 

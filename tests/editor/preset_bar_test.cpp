@@ -154,6 +154,8 @@ TEST_F(PresetBarTest, SaveOffersTheLastAuthorAndTheTagsAndWritesThem) {
   EXPECT_TRUE(key(ui::VirtualKey::Tab));
   window_->keyDown(0, ui::VirtualKey::End);
   window_->typeText(", sub");
+  window_->renderAll();
+  EXPECT_TRUE(window_->writePng(picturePath("save_details.png")));
   EXPECT_TRUE(key(ui::VirtualKey::Return));
   ASSERT_TRUE(normalState());
   EXPECT_FALSE(bar().getDetailsPanel()->isVisible());

@@ -120,15 +120,20 @@ TEST_F(ProgramList, EveryParameterSitsInANamedSectionUnit) {
     EXPECT_EQ(unit.programListId, kNoProgramListId);
     names.push_back(narrow(unit.name));
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"OSC A", "OSC B", "SUB / NOISE / FM", "FILTER", "AMP ENV", "MOD ENV",
-                                             "LFO", "HEAT", "CHORUS", "DELAY", "REVERB", "GLOBAL"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"OSC A", "OSC B", "SUB / NOISE / FM", "FILTER", "AMP ENV", "MOD ENV",
+                                      "LFO", "HEAT", "CHORUS", "DELAY", "REVERB", "GLOBAL"}));
   struct Case {
     int32_t id;
     const char* unit;
   };
-  const Case cases[] = {{ParamId::OscAStereo, "OSC A"}, {ParamId::Fm, "SUB / NOISE / FM"},
-                        {ParamId::NoiseLevel, "SUB / NOISE / FM"}, {ParamId::FilterKeyTrack, "FILTER"},
-                        {ParamId::HeatMix, "HEAT"}, {ParamId::DelayMix, "DELAY"}, {ParamId::Volume, "GLOBAL"},
+  const Case cases[] = {{ParamId::OscAStereo, "OSC A"},
+                        {ParamId::Fm, "SUB / NOISE / FM"},
+                        {ParamId::NoiseLevel, "SUB / NOISE / FM"},
+                        {ParamId::FilterKeyTrack, "FILTER"},
+                        {ParamId::HeatMix, "HEAT"},
+                        {ParamId::DelayMix, "DELAY"},
+                        {ParamId::Volume, "GLOBAL"},
                         {ParamId::Glide, "GLOBAL"}};
   for (const Case& c : cases) {
     ParameterInfo info{};
