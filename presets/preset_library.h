@@ -19,9 +19,10 @@ struct PresetEntry {
   int32_t factoryIndex;  // position in factoryPresets(), or -1 for a user file
   // What the preset says about itself (presets/preset_details.h); a factory preset has
   // kFactoryAuthor and its category as its one tag.
-  std::string author;
-  std::string comment;
-  std::vector<std::string> tags;
+  // (Given defaults, so the four-field form of an entry still reads as before.)
+  std::string author = {};
+  std::string comment = {};
+  std::vector<std::string> tags = {};
 
   bool isUser() const { return factoryIndex < 0; }
 };

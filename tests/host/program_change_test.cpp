@@ -90,8 +90,11 @@ TEST_F(ProgramChange, SettingTheProgramParameterLoadsThatPresetIntoTheSound) {
   ASSERT_EQ(controller->setParamNormalized(program.id, value), kResultOk);
   const NormalizedValues expected = factoryPresetValues(factoryPresets()[3]);
   const std::array<double, 69> values = instance_->controllerValues();
-  for (const ParamSpec& spec : kParamSpecs)
-    if (!spec.performance) EXPECT_DOUBLE_EQ(values[spec.id], expected[spec.id]) << spec.name;
+  for (const ParamSpec& spec : kParamSpecs) {
+    if (!spec.performance) {
+      EXPECT_DOUBLE_EQ(values[spec.id], expected[spec.id]) << spec.name;
+    }
+  }
   ASSERT_FALSE(handler->performed.empty());
 
   // The edits and the program change itself reach the processor in one block: it takes the
