@@ -47,11 +47,9 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
     auto* programs = new PresetProgramList();
     programs_ = programs;
     addProgramList(programs);  // the controller takes the reference
-    presets_.rescan();
-    programs->setEntries(presets_.entries());
     parameters.addParameter(programs->getParameter());
   }
-  rescanPresets();
+  rescanPresets();  // fills the program list too
   return kResultOk;
 }
 
