@@ -138,7 +138,7 @@ bool PresetBrowser::isFavourite(int32_t index) const {
 void PresetBrowser::open() {
   host_.rescanPresets();
   favourites_.reload();
-  search_index_.setEntries(host_.presetEntries());
+  searchIndex_.setEntries(host_.presetEntries());
   query_.clear();
   search_->setText("");
   menuFor_ = -1;
@@ -158,7 +158,7 @@ void PresetBrowser::open() {
 
 void PresetBrowser::presetsChanged() {
   if (!isOpen()) return;
-  search_index_.setEntries(host_.presetEntries());
+  searchIndex_.setEntries(host_.presetEntries());
   refilter(true);
 }
 
@@ -192,7 +192,7 @@ void PresetBrowser::refilter(bool keepHighlight) {
   const int32_t highlighted = highlight_ >= 0 && static_cast<size_t>(highlight_) < shown_.size()
                                   ? shown_[static_cast<size_t>(highlight_)]
                                   : -1;
-  shown_ = search_index_.find(host_.presetEntries(), query_, filters_[filter_],
+  shown_ = searchIndex_.find(host_.presetEntries(), query_, filters_[filter_],
                               [this](const PresetEntry& e) { return favourites_.contains(e); });
   hovered_ = -1;
   if (keepHighlight) {
@@ -412,7 +412,7 @@ void PresetBrowser::finishRename(bool confirm) {
   if (ui::CFrame* frame = getFrame()) frame->setFocusView(search_);
   std::string message;
   if (confirm && host_.renamePreset(index, typed, message)) {
-    search_index_.setEntries(host_.presetEntries());
+    searchIndex_.setEntries(host_.presetEntries());
     favourites_.reload();
     refilter(false);
     const int32_t renamed = host_.presetEntries().empty() ? -1 : [&] {
@@ -431,7 +431,7 @@ void PresetBrowser::finishRename(bool confirm) {
 void PresetBrowser::deleteEntry(int32_t index) {
   std::string message;
   host_.deletePreset(index, message);
-  search_index_.setEntries(host_.presetEntries());
+  searchIndex_.setEntries(host_.presetEntries());
   favourites_.reload();
   refilter(true);
   showMessage(message);

@@ -109,7 +109,7 @@ class PresetBrowser : public ui::CViewContainer {
   EditorHost& host_;
   PickHandler pick_;
   Favourites favourites_;
-  PresetSearch search_index_;
+  PresetSearch searchIndex_;
   std::vector<PresetFilter> filters_;
   Canvas* canvas_ = nullptr;
   SearchField* search_ = nullptr;
