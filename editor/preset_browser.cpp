@@ -193,7 +193,7 @@ void PresetBrowser::refilter(bool keepHighlight) {
                                   ? shown_[static_cast<size_t>(highlight_)]
                                   : -1;
   shown_ = searchIndex_.find(host_.presetEntries(), query_, filters_[filter_],
-                              [this](const PresetEntry& e) { return favourites_.contains(e); });
+                             [this](const PresetEntry& e) { return favourites_.contains(e); });
   hovered_ = -1;
   if (keepHighlight) {
     const auto at = std::find(shown_.begin(), shown_.end(), highlighted);
