@@ -7,6 +7,7 @@
 
 #include "app/app_event.h"
 #include "app/event_queue.h"
+#include "app/program_change.h"
 #include "app/recorder.h"
 #include "app/save_recording.h"
 #include "app/take_writer.h"
@@ -108,6 +109,11 @@ class App : public StandaloneHooks,
   // MidiReceiver: one channel message from any device (the MIDI thread; its events go to
   // the MIDI queue).
   void midiMessage(uint32_t word) override;
+  // A program change (any channel) selects the preset of that number in the list's order:
+  // the MIDI thread leaves the number for the window thread, whose loop watches
+  // programChangeFd() and calls applyProgramChange() to load it through the controller.
+  int programChangeFd() const { return programChange_.fd(); }
+  void applyProgramChange();
 
   // --- The sound (app_render.cpp). Window thread: the output renders through the App
   // from startAudio until stopAudio returns (false: it could not start at all).
@@ -236,6 +242,7 @@ class App : public StandaloneHooks,
   std::string message_;
   std::string midiText_;
   std::vector<std::unique_ptr<platform::MidiInputPort>> midiInputs_;
+  ProgramChangeSignal programChange_;
 };
 
 }  // namespace Tindral

@@ -3,6 +3,7 @@
 #include "app/app.h"
 
 #include "app/status_text.h"
+#include "plugin/controller.h"
 
 #include <algorithm>
 
@@ -67,9 +68,18 @@ void App::midiMessage(uint32_t word) {
       changeParameter(kSource, ParamId::PitchBend, std::clamp(v, -1.0, 1.0));
       break;
     }
+    case 0xC0:
+      programChange_.post(d1);
+      break;
     default:
-      break;  // aftertouch, program change, system messages
+      break;  // aftertouch, system messages
   }
+}
+
+void App::applyProgramChange() {
+  const int32_t program = programChange_.take();
+  // A number past the end of the list loads nothing.
+  if (program >= 0 && controller) controller->loadPreset(program);
 }
 
 }  // namespace Tindral

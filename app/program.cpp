@@ -95,6 +95,8 @@ void runUntilClosed(Session& session, ui::PollRunLoop& loop, const ProgramOption
       if (instance.takeRaiseRequests()) window.raise();
     });
   if (signals.fd() >= 0) loop.watchFd(signals.fd(), [&] { loop.quit(); });
+  if (session.app.programChangeFd() >= 0)
+    loop.watchFd(session.app.programChangeFd(), [&] { session.app.applyProgramChange(); });
   ui::RunLoop::Handle paintCheck = 0;
   if (options.onFirstPaint || options.quitAfterFirstPaint) {
     paintCheck = loop.startTimer(kPaintCheckMs, [&] {

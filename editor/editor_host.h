@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "presets/preset_details.h"
 #include "presets/preset_library.h"
 
 namespace Tindral {
@@ -54,8 +55,17 @@ class EditorHost {
   // Applies entry index's sound as edits and selects it; an index outside the list does
   // nothing.
   virtual void loadPreset(int32_t index) = 0;
-  // Saves the current sound under the typed name; message is what the user is told.
-  virtual bool savePreset(std::string_view typedName, std::string& message) = 0;
+  // Saves the current sound under the typed name with the preset's details, replacing a
+  // user preset of that name (the editor asks the user before); message is what the user
+  // is told.
+  virtual bool savePreset(std::string_view typedName, const PresetDetails& details, std::string& message) = 0;
+  bool savePreset(std::string_view typedName, std::string& message) {
+    return savePreset(typedName, {}, message);
+  }
+  // Renames user entry index (a taken name is refused) or moves its file to the desktop's
+  // trash; the selection follows the entries. message is what the user is told.
+  virtual bool renamePreset(int32_t index, std::string_view typedName, std::string& message) = 0;
+  virtual bool deletePreset(int32_t index, std::string& message) = 0;
 
   // Undo and redo of the editor's own steps: each gesture (begin to end), preset load,
   // paste and A/B switch is one step. Undoing or redoing sends the step's values to the

@@ -8,6 +8,7 @@
 #include "editor/controls/tab_button.h"
 #include "editor/editor_content.h"
 #include "editor/logo.h"
+#include "editor/preset_browser.h"
 #include "editor/small_button.h"
 #include "editor/zoom_setting.h"
 #include "model/param_groups.h"
@@ -113,9 +114,14 @@ void EditorContent::buildUi() {
   // The standalone program's play panel fills the bottom 124 pixels.
   if (isStandalone()) playPanel_.build(*this, *frame_);
 
+  presetBar_.buildSaveDetails(*frame_);
   auto* popup = new PopupList(ui::CRect(0, 0, kWidth, height));
   add(popup);
   presetBar_.setPopupList(popup);
+  auto* browser = new PresetBrowser(ui::CRect(0, 0, kWidth, height), host_,
+                                    [this](int32_t index) { presetBar_.selectPreset(index); });
+  add(browser);
+  presetBar_.setBrowser(browser);
 
   selectTab(0);
   for (auto& [id, control] : controls_) {

@@ -1,7 +1,6 @@
-// The preset bar: stepping, the grouped list, save mode with its name entry, the status line.
+// The preset bar: stepping, opening the browser, save mode with its entries and the
+// replace question, the status line.
 #include "editor/preset_bar.h"
-
-#include <cmath>
 
 #include "editor/control_tags.h"
 #include "editor/controls/menu_button.h"
@@ -11,10 +10,13 @@
 #include "editor/palette.h"
 #include "editor/text_case.h"
 #include "platform/folders.h"
+#include "presets/preset_details.h"
 #include "presets/preset_library.h"
+#include "presets/saved_author.h"
 #include "ui/frame.h"
 #include "ui/text_edit.h"
 #include "ui/text_label.h"
+#include "ui/view_container.h"
 
 namespace Tindral {
 
@@ -26,8 +28,36 @@ constexpr ui::CRect kNextRect{828, 13, 852, 39};
 constexpr ui::CRect kSaveRect{858, 13, 918, 39};
 constexpr ui::CRect kStatusRect{552, 40, 934, 53};
 constexpr ui::CColor kEntryBack{10, 34, 40, 255};
-constexpr ui::CCoord kListColumnWidth = 132;
 constexpr const char* kSaveHint = "Type a name, then OK (or Enter).  X = cancel";
+// The author and tags entries drop below the bar while a name is typed.
+constexpr ui::CRect kDetailsRect{552, 54, 934, 112};
+constexpr ui::CColor kDetailsBack{8, 20, 26, 245};
+
+ui::CTextEdit* makeEntry(const ui::CRect& rect) {
+  auto* entry = new ui::CTextEdit(rect, nullptr, -1);
+  entry->setFont(makeFont(12, ui::kNormalFace));
+  entry->setFontColor(palette::kText);
+  entry->setBackColor(kEntryBack);
+  entry->setFrameColor(palette::kCyan.withAlpha(160));
+  entry->setStyle(ui::CTextLabel::kRoundRectStyle);
+  entry->setRoundRectRadius(3);
+  entry->setHoriAlign(ui::kLeftText);
+  entry->setTextInset(ui::CPoint(6, 0));
+  return entry;
+}
+
+ui::CTextLabel* makeCaption(const ui::CRect& rect, const char* text) {
+  auto* label = new ui::CTextLabel(rect);
+  label->setFont(makeFont(10, ui::kBoldFace));
+  label->setFontColor(palette::kTextDim);
+  label->setBackColor(ui::kTransparentCColor);
+  label->setFrameColor(ui::kTransparentCColor);
+  label->setStyle(ui::CTextLabel::kNoFrame);
+  label->setHoriAlign(ui::kRightText);
+  label->setMouseEnabled(false);
+  label->setText(text);
+  return label;
+}
 
 }  // namespace
 
@@ -39,7 +69,7 @@ void PresetBar::build(ui::CViewContainer& frame, ui::IControlListener* listener)
 
   nameButton_ = new MenuButton(kNameRect, listener, kPresetNameTag);
   nameButton_->setTextSource([this] { return host_.currentPresetName(); });
-  nameButton_->setClickHandler([this](MenuButton* button) { openPresetList(button->getFrameRect()); });
+  nameButton_->setClickHandler([this](MenuButton*) { openPresetList(); });
   frame.addView(nameButton_);
 
   nameEntry_ = new ui::CTextEdit(kNameRect, listener, kPresetEntryTag);
@@ -70,6 +100,24 @@ void PresetBar::build(ui::CViewContainer& frame, ui::IControlListener* listener)
   status_->setMouseEnabled(false);
   frame.addView(status_);
   saveMode_ = false;
+  pendingReplace_.clear();
+}
+
+void PresetBar::buildSaveDetails(ui::CViewContainer& frame) {
+  details_ = new ui::CViewContainer(kDetailsRect);
+  details_->setBackgroundColor(kDetailsBack);
+  details_->addView(makeCaption(ui::CRect(4, 6, 64, 26), "AUTHOR"));
+  authorEntry_ = makeEntry(ui::CRect(72, 6, 376, 26));
+  details_->addView(authorEntry_);
+  details_->addView(makeCaption(ui::CRect(4, 32, 64, 52), "TAGS"));
+  tagsEntry_ = makeEntry(ui::CRect(72, 32, 376, 52));
+  details_->addView(tagsEntry_);
+  details_->setVisible(false);
+  frame.addView(details_);
+}
+
+ui::CView* PresetBar::getDetailsPanel() const {
+  return details_;
 }
 
 void PresetBar::clear() {
@@ -78,7 +126,11 @@ void PresetBar::clear() {
   nameEntry_ = nullptr;
   status_ = nullptr;
   popup_ = nullptr;
+  browser_ = nullptr;
+  details_ = nullptr;
+  authorEntry_ = tagsEntry_ = nullptr;
   saveMode_ = false;
+  pendingReplace_.clear();
 }
 
 void PresetBar::valueChanged(ui::CControl* control) {
@@ -112,10 +164,21 @@ void PresetBar::valueChanged(ui::CControl* control) {
 }
 
 void PresetBar::onKeyboardEvent(ui::KeyboardEvent& event) {
-  if (event.type != ui::KeyboardEvent::Type::KeyDown || !save_) return;
+  if (!save_) return;
+  if (browser_ && browser_->isOpen()) {
+    browser_->onKey(event);
+    return;
+  }
+  if (event.type != ui::KeyboardEvent::Type::KeyDown) return;
   if (event.virt == ui::VirtualKey::Escape) {
     if (popup_ && popup_->isShown()) {
       popup_->close();
+      event.consumed = true;
+    } else if (saveMode_ && !pendingReplace_.empty()) {
+      // Back to naming: the old preset stays as it is.
+      pendingReplace_.clear();
+      setStatus(kSaveHint);
+      if (ui::CFrame* frame = nameEntry_->getFrame()) frame->setFocusView(nameEntry_);
       event.consumed = true;
     } else if (saveMode_) {
       leaveSaveMode();
@@ -127,11 +190,34 @@ void PresetBar::onKeyboardEvent(ui::KeyboardEvent& event) {
     save_->setValue(1);
     save_->valueChanged();  // through the editor's dispatch, as a click on OK
     event.consumed = true;
+    return;
   }
+  if (event.virt == ui::VirtualKey::Tab && saveMode_) {
+    focusNextEntry();
+    event.consumed = true;
+  }
+}
+
+void PresetBar::focusNextEntry() {
+  ui::CFrame* frame = nameEntry_->getFrame();
+  if (!frame) return;
+  ui::CView* focus = frame->getFocusView();
+  if (!details_) return;
+  ui::CTextEdit* next = focus == nameEntry_ ? authorEntry_ : focus == authorEntry_ ? tagsEntry_ : nameEntry_;
+  frame->setFocusView(next);
+}
+
+const PresetEntry* PresetBar::loadedUserPreset() const {
+  const std::vector<PresetEntry>& entries = host_.presetEntries();
+  const int32_t current = host_.currentPreset();
+  if (current < 0 || static_cast<size_t>(current) >= entries.size()) return nullptr;
+  const PresetEntry& entry = entries[static_cast<size_t>(current)];
+  return entry.isUser() && entry.name == host_.currentPresetName() ? &entry : nullptr;
 }
 
 void PresetBar::presetsChanged() {
   if (nameButton_) nameButton_->invalid();
+  if (browser_) browser_->presetsChanged();
 }
 
 void PresetBar::selectPreset(int32_t index) {
@@ -148,56 +234,13 @@ void PresetBar::step(int32_t direction) {
   selectPreset(c < 0 ? 0 : (n + c % n + direction) % n);
 }
 
-std::vector<PopupItem> PresetBar::presetItems(const EditorHost& host) {
-  // Categories recur in the factory order (Lead, Pad ... then Lead, Pad again); one column
-  // per category, in the order of first appearance, keeps the list inside the window.
-  const std::vector<PresetEntry>& presets = host.presetEntries();
-  const int32_t current = host.currentPreset();
-  std::vector<std::string> categories;
-  for (const PresetEntry& entry : presets) {
-    bool known = false;
-    for (const std::string& c : categories) known = known || c == entry.category;
-    if (!known) categories.push_back(entry.category);
-  }
-  std::vector<PopupItem> items;
-  items.reserve(presets.size() + categories.size());
-  for (const std::string& category : categories) {
-    items.push_back({upperCase(category), -1, true, false, {}});
-    for (size_t i = 0; i < presets.size(); ++i) {
-      if (presets[i].category != category) continue;
-      const auto index = static_cast<int32_t>(i);
-      items.push_back({presets[i].name, index, false, index == current, {}});
-    }
-  }
-  return items;
-}
-
-ui::CCoord PresetBar::listColumnWidth(const std::vector<PopupItem>& items) {
-  // Columns as the list lays them out: one per header, and another after every full one.
-  int32_t columns = 1, row = 0;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if ((items[i].header && i > 0) || row >= PopupList::kMaxRows) {
-      ++columns;
-      row = 0;
-    }
-    ++row;
-  }
-  // Many user presets make more columns than the window holds at full width; narrower
-  // columns keep every entry on screen and reachable.
-  const ui::CCoord room = EditorContent::kWidth - 2 * PopupList::kMargin - 2 * PopupList::kPadding;
-  if (columns * kListColumnWidth <= room) return kListColumnWidth;
-  return std::floor(room / columns);
-}
-
-void PresetBar::openPresetList(const ui::CRect& anchor) {
+void PresetBar::openPresetList() {
   if (saveMode_) leaveSaveMode();
-  host_.rescanPresets();
-  if (!popup_) return;
-  std::vector<PopupItem> items = presetItems(host_);
-  popup_->showPopup(ui::CRect(10, anchor.top, EditorContent::kWidth - 10, anchor.bottom), items,
-                    listColumnWidth(items), [this](int32_t index) {
-                      if (index >= 0) selectPreset(index);
-                    });
+  if (popup_ && popup_->isShown()) popup_->close();
+  if (browser_)
+    browser_->open();
+  else
+    host_.rescanPresets();
 }
 
 void PresetBar::enterSaveMode() {
@@ -206,6 +249,20 @@ void PresetBar::enterSaveMode() {
   const std::string& current = host_.currentPresetName();
   nameEntry_->setText(current == "Init" ? "My sound" : current);
   nameEntry_->setVisible(true);
+  // The author from the last save, and the tags of the sound this one started from.
+  const std::vector<PresetEntry>& entries = host_.presetEntries();
+  const int32_t index = host_.currentPreset();
+  const PresetEntry* from = index >= 0 && static_cast<size_t>(index) < entries.size()
+                                ? &entries[static_cast<size_t>(index)]
+                                : nullptr;
+  std::string author = savedAuthor();
+  if (author.empty() && from && from->isUser()) author = from->author;
+  if (details_) {
+    authorEntry_->setText(author);
+    tagsEntry_->setText(from ? joinTags(from->tags) : std::string());
+    details_->setVisible(true);
+  }
+  pendingReplace_.clear();
   nameButton_->setVisible(false);
   save_->setTitle("OK");
   save_->invalid();
@@ -221,6 +278,9 @@ void PresetBar::enterSaveMode() {
 void PresetBar::leaveSaveMode() {
   if (!save_) return;
   saveMode_ = false;
+  pendingReplace_.clear();
+  if (ui::CFrame* frame = nameEntry_->getFrame()) frame->setFocusView(nullptr);
+  if (details_) details_->setVisible(false);
   nameEntry_->setVisible(false);
   nameButton_->setVisible(true);
   save_->setTitle("SAVE");
@@ -234,8 +294,33 @@ void PresetBar::leaveSaveMode() {
 
 void PresetBar::confirmSave() {
   if (!save_) return;
+  const std::string typed = nameEntry_->getText();
+  const std::string name = presetNameFromTyped(typed);
+  // The folder may have changed since the list was read: look at it as it is now.
+  host_.rescanPresets();
+  const PresetEntry* loaded = loadedUserPreset();
+  const bool ownName = loaded && loaded->name == name;
+  bool taken = false;
+  for (const PresetEntry& entry : host_.presetEntries())
+    taken = taken || (entry.isUser() && entry.name == name);
+  if (!name.empty() && taken && !ownName && pendingReplace_ != name) {
+    pendingReplace_ = name;
+    setStatus("Replace '" + name + "'? Return = replace, Escape = back");
+    if (ui::CFrame* frame = nameEntry_->getFrame()) frame->setFocusView(nameEntry_);
+    invalidFrame();
+    return;
+  }
+  pendingReplace_.clear();
+
+  PresetDetails details;
+  if (details_) {
+    details.author = cleanDetailText(authorEntry_->getText());
+    details.tags = splitTags(tagsEntry_->getText());
+  }
+  if (ownName) details.comment = loaded->comment;  // saving the loaded preset keeps its comment
   std::string message;
-  const bool ok = host_.savePreset(nameEntry_->getText(), message);
+  const bool ok = host_.savePreset(typed, details, message);
+  if (ok) rememberAuthor(details.author);
   const std::string text = ok ? message + "  (" + folderForDisplay() + ")" : message;
   setStatus(text);
   if (ok) {

@@ -10,8 +10,11 @@
 #include "model/preset_format.h"
 #include "plugin/compare_state.h"
 #include "plugin/component_state.h"
+#include "plugin/param_units.h"
+#include "plugin/preset_program_list.h"
 #include "plugin/zel_parameter.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "presets/sound_text.h"
 
 namespace Tindral {
@@ -31,13 +34,25 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
   if (result != kResultOk) return result;
   // Registered once: a second initialize without a host context must not add 69 more.
   if (parameters.getParameterCount() == 0) {
+    // The root unit holds the preset program list; the sections are its children.
+    addUnit(new Vst::Unit(STR16("Root"), Vst::kRootUnitId, Vst::kNoParentUnitId, kPresetProgramListId));
+    for (const ParamUnit& unit : kParamUnits) {
+      Vst::String128 name{};
+      for (size_t i = 0; unit.name[i] != 0 && i < 127; ++i) name[i] = static_cast<Vst::TChar>(unit.name[i]);
+      addUnit(new Vst::Unit(name, unit.id, Vst::kRootUnitId));
+    }
     for (const ParamSpec& spec : kParamSpecs) {
       auto* parameter = new ZelParameter(spec);
+      parameter->getInfo().unitId = unitOfParam(spec.id);
       parameter->setNormalized(parameter->getInfo().defaultNormalizedValue);
       parameters.addParameter(parameter);  // the container takes the reference
     }
+    auto* programs = new PresetProgramList();
+    programs_ = programs;
+    addProgramList(programs);  // the controller takes the reference
+    parameters.addParameter(programs->getParameter());
   }
-  rescanPresets();
+  rescanPresets();  // fills the program list too
   return kResultOk;
 }
 
@@ -82,6 +97,7 @@ tresult PLUGIN_API Controller::setState(IBStream* state) {
 }
 
 tresult PLUGIN_API Controller::setParamNormalized(ParamID tag, Vst::ParamValue value) {
+  if (tag == kProgramParamId) return selectProgram(value);
   const tresult result = EditControllerEx1::setParamNormalized(tag, value);
   if (result == kResultOk) {
     // By index: a listener may not add or remove listeners while it is told.
@@ -183,7 +199,36 @@ void Controller::removeListener(Listener* listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
+tresult Controller::selectProgram(Vst::ParamValue value) {
+  const tresult result = EditControllerEx1::setParamNormalized(kProgramParamId, value);
+  if (result != kResultOk || !programs_ || followingPresets_) return result;
+  // A program change (from the host's program menu or a MIDI program change) loads the
+  // entry of that number; the same program again changes nothing, so a host that sends
+  // the value back with a restored project does not undo the restored sound.
+  const int32_t program = programs_->programOf(value);
+  if (program != presets_.currentIndex()) loadPreset(program);
+  return result;
+}
+
+void Controller::syncPrograms() {
+  if (!programs_) return;
+  const int32 countBefore = programs_->getCount();
+  followingPresets_ = true;
+  if (programs_->setEntries(presets_.entries())) {
+    if (componentHandler) {
+      if (FUnknownPtr<Vst::IUnitHandler> units(componentHandler); units)
+        units->notifyProgramListChange(kPresetProgramListId, -1);
+      if (programs_->getCount() != countBefore) componentHandler->restartComponent(Vst::kParamTitlesChanged);
+    }
+  }
+  // The program parameter shows the selected entry (left as it is with none selected).
+  if (presets_.currentIndex() >= 0)
+    EditControllerEx1::setParamNormalized(kProgramParamId, programs_->normalizedOf(presets_.currentIndex()));
+  followingPresets_ = false;
+}
+
 void Controller::notifyPresetsChanged() {
+  syncPrograms();
   for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->presetsChanged();
 }
 
@@ -283,14 +328,26 @@ void Controller::notifyHistoryChanged() {
   for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->historyChanged();
 }
 
-bool Controller::savePreset(std::string_view typedName, std::string& message) {
+bool Controller::savePreset(std::string_view typedName, const PresetDetails& details, std::string& message) {
   NormalizedValues values{};
   for (const ParamSpec& spec : kParamSpecs) {
     values[static_cast<size_t>(spec.id)] = getParamNormalized(static_cast<ParamID>(spec.id));
   }
-  const bool saved = presets_.save(typedName, values, message);
+  const bool saved = presets_.save(typedName, values, message, details);
   if (saved) notifyPresetsChanged();
   return saved;
+}
+
+bool Controller::renamePreset(int32_t index, std::string_view typedName, std::string& message) {
+  const bool renamed = presets_.rename(index, typedName, message);
+  if (renamed) notifyPresetsChanged();
+  return renamed;
+}
+
+bool Controller::deletePreset(int32_t index, std::string& message) {
+  const bool deleted = presets_.remove(index, message);
+  if (deleted) notifyPresetsChanged();
+  return deleted;
 }
 
 }  // namespace Tindral

@@ -22,6 +22,8 @@
 
 namespace Tindral {
 
+class PresetProgramList;
+
 class Controller : public Steinberg::Vst::EditControllerEx1,
                    public Steinberg::Vst::IMidiMapping,
                    public EditorHost {
@@ -81,7 +83,6 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   void loadPreset(int32_t index) override;
   // Saves the current sound as a user file under the cleaned-up typed name, rebuilds the
   // list and selects the saved entry. The message tells the user what happened.
-  bool savePreset(std::string_view typedName, std::string& message) override;
   // Undo and redo send the step's values as complete edits (begin, perform, end).
   bool canUndo() const override { return history_.canUndo(); }
   bool canRedo() const override { return history_.canRedo(); }
@@ -92,11 +93,16 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   void copyAToB() override;
   std::string soundText() const override;
   bool loadSoundText(std::string_view text) override;
+  using EditorHost::savePreset;
+  bool savePreset(std::string_view typedName, const PresetDetails& details, std::string& message) override;
+  bool renamePreset(int32_t index, std::string_view typedName, std::string& message) override;
+  bool deletePreset(int32_t index, std::string& message) override;
   void addListener(Listener* listener) override;
   void removeListener(Listener* listener) override;
 
   // The preset list itself, for the standalone program's app sound file and the tests.
-  // Changing it directly tells no listener: call notifyPresetsChanged() afterwards.
+  // Changing it directly tells no listener and leaves the host's program list as it was:
+  // call notifyPresetsChanged() afterwards.
   PresetList& presets() { return presets_; }
   const PresetList& presets() const { return presets_; }
   void notifyPresetsChanged();
@@ -116,12 +122,18 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   // Sends each change's before (or after) value as a complete edit, recording nothing.
   void applyStep(const EditHistory::Step& step, bool backwards);
   void notifyHistoryChanged();
+  // The program parameter's new value loads the preset of that number.
+  Steinberg::tresult selectProgram(Steinberg::Vst::ParamValue value);
+  // Brings the host's program list and program parameter in line with the preset list.
+  void syncPrograms();
 
   ViewCreator viewCreator_;
   PresetList presets_;
   std::vector<Listener*> listeners_;
   EditHistory history_;
   CompareSlots slots_;
+  PresetProgramList* programs_ = nullptr;  // owned by the base's program lists
+  bool followingPresets_ = false;          // the program parameter follows, loads nothing
 };
 
 }  // namespace Tindral

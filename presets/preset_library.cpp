@@ -8,6 +8,7 @@
 #include "model/preset_format.h"
 #include "platform/folders.h"
 #include "platform/small_file.h"
+#include "presets/preset_details.h"
 
 namespace Tindral {
 
@@ -41,7 +42,13 @@ std::vector<PresetEntry> factoryPresetEntries() {
   const std::vector<FactoryPreset>& factory = factoryPresets();
   entries.reserve(factory.size());
   for (size_t i = 0; i < factory.size(); ++i) {
-    entries.push_back({factory[i].category, factory[i].name, std::string(), static_cast<int32_t>(i)});
+    entries.push_back({factory[i].category,
+                       factory[i].name,
+                       std::string(),
+                       static_cast<int32_t>(i),
+                       kFactoryAuthor,
+                       std::string(),
+                       {factory[i].category}});
   }
   return entries;
 }
@@ -58,7 +65,16 @@ std::vector<PresetEntry> userPresetEntries(const fs::path& folder) {
     if (!it->is_regular_file(typeError)) continue;
     const std::uintmax_t size = it->file_size(typeError);
     if (typeError || size > platform::kSmallFileLimit) continue;
-    entries.push_back({kUserPresetCategory, path.stem().string(), path.string(), -1});
+    PresetEntry entry{kUserPresetCategory, path.stem().string(), path.string(), -1, {}, {}, {}};
+    // The details are read with the listing so the browser can search them; a file that
+    // cannot be read now still lists (its sound then loads as the defaults).
+    if (const platform::SmallFileResult read = platform::readSmallFile(path)) {
+      PresetDetails details = readPresetDetails(read.bytes);
+      entry.author = std::move(details.author);
+      entry.comment = std::move(details.comment);
+      entry.tags = std::move(details.tags);
+    }
+    entries.push_back(std::move(entry));
   }
   std::sort(entries.begin(), entries.end(), lessByUnsignedBytes);
   return entries;

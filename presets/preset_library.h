@@ -17,10 +17,19 @@ struct PresetEntry {
   std::string name;      // UTF-8; for a user file its name without the extension
   std::string path;      // UTF-8 full path of a user file; empty for factory presets
   int32_t factoryIndex;  // position in factoryPresets(), or -1 for a user file
+  // What the preset says about itself (presets/preset_details.h); a factory preset has
+  // kFactoryAuthor and its category as its one tag.
+  // (Given defaults, so the four-field form of an entry still reads as before.)
+  std::string author = {};
+  std::string comment = {};
+  std::vector<std::string> tags = {};
+
+  bool isUser() const { return factoryIndex < 0; }
 };
 
 inline constexpr const char* kUserPresetCategory = "My presets";
 inline constexpr const char* kPresetsFolderName = "Tindral Presets";
+inline constexpr const char* kFactoryAuthor = "Brellic";
 
 // "Tindral Presets" in the documents folder (platform/folders.h); without one, in $HOME, or "." when HOME is
 // not set. The folder need not exist.
@@ -31,8 +40,8 @@ std::vector<PresetEntry> factoryPresetEntries();
 
 // The ".tdp" files directly in the folder (subfolders are not searched) that are regular
 // files (or links to one) of at most the small-file limit, sorted by name
-// comparing bytes as unsigned values. A missing or unreadable folder gives none; an error
-// part way through the listing keeps what was found before it.
+// comparing bytes as unsigned values, each with the details its file gives. A missing or unreadable folder
+// gives none; an error part way through the listing keeps what was found before it.
 std::vector<PresetEntry> userPresetEntries(const std::filesystem::path& folder);
 
 // The name a typed text is saved under: only ASCII letters, digits, blank, '-' and '_'

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/params.h"
+#include "presets/preset_details.h"
 #include "presets/preset_library.h"
 
 namespace Tindral {
@@ -45,9 +46,28 @@ class PresetList {
   // Writes values as a user file under the cleaned-up typed name, rebuilds the list and
   // selects the saved entry. The message tells the user what happened; on failure the
   // list and the selection stay.
-  bool save(std::string_view typedName, const NormalizedValues& values, std::string& message);
+  // A user file of that name is replaced without asking: asking first is the caller's
+  // (the editor asks before it calls). The details are written after the name line.
+  bool save(std::string_view typedName, const NormalizedValues& values, std::string& message,
+            const PresetDetails& details = {});
+
+  // Gives user entry index the cleaned-up typed name (its file is renamed; a taken name is
+  // refused, never replaced) and keeps its favourite star. The selection follows the
+  // entries it named. The message tells the user what happened.
+  bool rename(int32_t index, std::string_view typedName, std::string& message);
+  // Moves user entry index's file to the desktop's trash (presets/preset_trash.h) and drops
+  // its star. When it was selected, no entry is selected afterwards (the sound and its
+  // name stay); another selection follows its entry.
+  bool remove(int32_t index, std::string& message);
+
+  // The index of the user entry named name (cleaned-up), or -1.
+  int32_t findUser(std::string_view name) const;
 
  private:
+  // Rescans, then selects the entry that was selected before (found again by its kind and
+  // name), or none when it went.
+  void rescanKeepingSelection();
+
   std::vector<PresetEntry> entries_;
   int32_t currentIndex_ = 0;
   std::string currentName_ = "Init";

@@ -153,10 +153,23 @@ bool Lv2EditorHost::loadSoundText(std::string_view text) {
   return true;
 }
 
-bool Lv2EditorHost::savePreset(std::string_view typedName, std::string& message) {
-  const bool saved = presets_.save(typedName, values_, message);
+bool Lv2EditorHost::savePreset(std::string_view typedName, const PresetDetails& details,
+                               std::string& message) {
+  const bool saved = presets_.save(typedName, values_, message, details);
   if (saved) notifyPresets();
   return saved;
+}
+
+bool Lv2EditorHost::renamePreset(int32_t index, std::string_view typedName, std::string& message) {
+  const bool renamed = presets_.rename(index, typedName, message);
+  if (renamed) notifyPresets();
+  return renamed;
+}
+
+bool Lv2EditorHost::deletePreset(int32_t index, std::string& message) {
+  const bool deleted = presets_.remove(index, message);
+  if (deleted) notifyPresets();
+  return deleted;
 }
 
 void Lv2EditorHost::addListener(Listener* listener) {

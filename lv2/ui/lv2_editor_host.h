@@ -46,7 +46,10 @@ class Lv2EditorHost : public EditorHost {
   const std::string& currentPresetName() const override { return presets_.currentName(); }
   void rescanPresets() override;
   void loadPreset(int32_t index) override;
-  bool savePreset(std::string_view typedName, std::string& message) override;
+  using EditorHost::savePreset;
+  bool savePreset(std::string_view typedName, const PresetDetails& details, std::string& message) override;
+  bool renamePreset(int32_t index, std::string_view typedName, std::string& message) override;
+  bool deletePreset(int32_t index, std::string& message) override;
   // Undo, redo and A/B as the VST 3 controller does them, each value a touch gesture. The
   // history and the slots live as long as the UI: the LV2 plug-in's state keeps neither.
   bool canUndo() const override { return history_.canUndo(); }

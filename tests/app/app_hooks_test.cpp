@@ -2,9 +2,16 @@
 // note flags, the mirror and the status texts.
 #include "app/app.h"
 #include "app/status_text.h"
+#include "model/factory_presets.h"
+#include "plugin/controller.h"
+#include "tests/plugin/controller_test_support.h"
 #include "tests/support/scripted_audio_output.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+
+#include <filesystem>
+#include <thread>
 
 namespace Tindral {
 namespace {
@@ -214,6 +221,46 @@ TEST(StatusText, SoundRatesAreTruncatedToOneDecimal) {
   EXPECT_EQ(noDeviceStatusText("MIDI: K"), "MIDI: K  \xC2\xB7  no sound device found (retrying)");
   EXPECT_EQ(failingDeviceStatusText("MIDI: K"),
             "MIDI: K  \xC2\xB7  sound device fails, no sound plays (retrying)");
+}
+
+// A program change from a MIDI device wakes the window thread's loop, which loads the
+// preset of that number (factory presets first) through the controller; the sound follows
+// through the App's own edits. Only the newest waiting number is loaded.
+TEST_F(AppHooks, ProgramChangeWakesTheWindowThreadAndLoadsThatPreset) {
+  char pattern[] = "/tmp/tindral-program-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  test::SavedEnv home{"HOME"}, config{"XDG_CONFIG_HOME"};
+  ::setenv("HOME", pattern, 1);
+  ::setenv("XDG_CONFIG_HOME", (std::string(pattern) + "/config").c_str(), 1);
+  auto* controller = new Controller;
+  ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+  controller->setComponentHandler(&app);
+  app.controller = controller;
+
+  ASSERT_GE(app.programChangeFd(), 0);
+  std::thread midiThread([&] {
+    app.midiMessage(midiWord(0xC3, 2, 0));
+    app.midiMessage(midiWord(0xC3, 6, 0));
+  });
+  midiThread.join();
+  pollfd readable{app.programChangeFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&readable, 1, 1000), 1);
+  app.applyProgramChange();
+  EXPECT_EQ(controller->currentPreset(), 6);
+  EXPECT_EQ(::poll(&readable, 1, 0), 0);  // nothing more waits
+  const NormalizedValues expected = factoryPresetValues(factoryPresets()[6]);
+  EXPECT_DOUBLE_EQ(app.parameterValue(ParamId::FilterCutoff),
+                   toPlain(paramSpec(ParamId::FilterCutoff), expected[ParamId::FilterCutoff]));
+  // A number past the list's end loads nothing.
+  app.midiMessage(midiWord(0xC0, 127, 0));
+  app.applyProgramChange();
+  EXPECT_EQ(controller->currentPreset(), 6);
+
+  app.controller = nullptr;
+  controller->setComponentHandler(nullptr);
+  controller->terminate();
+  controller->release();
+  std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

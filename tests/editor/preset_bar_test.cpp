@@ -1,5 +1,5 @@
-// The preset bar in the open editor: stepping with wrap, the grouped list, save mode with
-// its entry and keys, the status line and the folder as the user knows it.
+// The preset bar in the open editor: stepping with wrap, save mode with its entries, keys
+// and the replace question, the status line and the folder as the user knows it.
 #include <gtest/gtest.h>
 
 #include "editor/controls/menu_button.h"
@@ -112,76 +112,59 @@ TEST_F(PresetBarTest, EscapeClosesTheListFirstThenLeavesSaveMode) {
   EXPECT_FALSE(key(ui::VirtualKey::Return));
 }
 
-TEST_F(PresetBarTest, ListIsGroupedByCategoryRescannedAndLeavesSaveMode) {
-  writeFile(presetDir() / "Zed.tdp", "name=Zed\n");
-  bar().selectPreset(4);
+TEST_F(PresetBarTest, ATakenNameIsReplacedOnlyOnASecondReturnAndEscapeKeepsTheOldFile) {
+  writeFile(presetDir() / "Old.tdp", "Tindral preset 2\nname=Old\n24=0.5\n");
+  const std::string before = readFile(presetDir() / "Old.tdp");
+  set(FilterCutoff, 0.125);
   click(*bar().getSaveButton());
-  bar().openPresetList(bar().getNameButton()->getFrameRect());
+  bar().getNameEntry()->setText("Old");
+  EXPECT_TRUE(key(ui::VirtualKey::Return));
+  EXPECT_EQ(bar().getStatus()->getText(), "Replace 'Old'? Return = replace, Escape = back");
+  EXPECT_TRUE(bar().inSaveMode());
+  EXPECT_TRUE(key(ui::VirtualKey::Escape));  // back to naming, nothing written
+  EXPECT_TRUE(bar().inSaveMode());
+  EXPECT_EQ(bar().getStatus()->getText(), "Type a name, then OK (or Enter).  X = cancel");
+  EXPECT_EQ(readFile(presetDir() / "Old.tdp"), before);
+
+  EXPECT_TRUE(key(ui::VirtualKey::Return));
+  EXPECT_EQ(readFile(presetDir() / "Old.tdp"), before);  // asked again
+  EXPECT_TRUE(key(ui::VirtualKey::Return));
   EXPECT_TRUE(normalState());
+  EXPECT_NE(readFile(presetDir() / "Old.tdp"), before);
+  EXPECT_EQ(controller_->currentPresetName(), "Old");
 
-  PopupList* popup = bar().getPopupList();
-  ASSERT_TRUE(popup->isShown());
-  std::vector<std::string> headers;
-  int32_t currents = 0;
-  bool userListed = false;
-  for (const PopupItem& item : popup->getItems()) {
-    if (item.header) {
-      headers.push_back(item.text);
-      EXPECT_EQ(item.value, -1);
-      continue;
-    }
-    currents += item.current;
-    if (item.current) {
-      EXPECT_EQ(item.value, 4);
-    }
-    userListed = userListed || item.text == "Zed";
-  }
-  EXPECT_EQ(headers, (std::vector<std::string>{"INIT", "BASS", "LEAD", "PAD", "PLUCK", "FX", "MY PRESETS"}));
-  EXPECT_EQ(currents, 1);
-  EXPECT_TRUE(userListed);
-  // The panel fits the window.
-  EXPECT_GE(popup->getPanelRect().left, 0);
-  EXPECT_LE(popup->getPanelRect().right, 1000);
+  // Saving the loaded preset under its own name is the ordinary save: no question.
+  set(FilterCutoff, 0.75);
+  click(*bar().getSaveButton());
+  EXPECT_TRUE(key(ui::VirtualKey::Return));
+  EXPECT_TRUE(normalState());
+  EXPECT_NE(readFile(presetDir() / "Old.tdp").find("\n24=0.75\n"), std::string::npos);
 }
 
-TEST_F(PresetBarTest, ManyUserPresetsNarrowTheColumnsSoEveryEntryStaysReachable) {
-  // 50 user presets: "My presets" takes three columns, nine in all, wider than the window at
-  // full width.
-  for (int i = 0; i < 50; ++i) writeFile(presetDir() / ("User " + std::to_string(100 + i) + ".tdp"), "");
-  click(*bar().getNameButton());
-  PopupList* popup = bar().getPopupList();
-  ASSERT_TRUE(popup->isShown());
-  EXPECT_GE(popup->getPanelRect().left, 0);
-  EXPECT_LE(popup->getPanelRect().right, 1000);
-  const PopupItem& last = popup->getItems().back();
-  EXPECT_EQ(last.text, "User 149");
-  window_->mouseDown(last.rect.getCenter());
-  window_->mouseUp(last.rect.getCenter());
-  EXPECT_EQ(controller_->currentPresetName(), "User 149");
-}
-
-TEST_F(PresetBarTest, AHeaderCannotBePickedAndAnEntryLoads) {
-  click(*bar().getNameButton());
-  PopupList* popup = bar().getPopupList();
-  const PopupItem& header = popup->getItems()[0];
-  ASSERT_TRUE(header.header);
-  handler_->edits.clear();
-  window_->mouseDown(header.rect.getCenter());
-  window_->mouseUp(header.rect.getCenter());
-  EXPECT_FALSE(popup->isShown());
-  EXPECT_EQ(controller_->currentPreset(), 0);
-  EXPECT_TRUE(handler_->edits.empty());
-
-  click(*bar().getNameButton());
-  const PopupItem* pick = nullptr;
-  for (const PopupItem& item : popup->getItems())
-    if (!item.header && item.value == 5) pick = &item;
-  ASSERT_NE(pick, nullptr);
-  const ui::CPoint where = pick->rect.getCenter();
-  window_->mouseDown(where);
-  window_->mouseUp(where);
-  EXPECT_EQ(controller_->currentPreset(), 5);
-  EXPECT_FALSE(handler_->edits.empty());
+TEST_F(PresetBarTest, SaveOffersTheLastAuthorAndTheTagsAndWritesThem) {
+  bar().selectPreset(1);  // a factory bass: its category is proposed as a tag
+  click(*bar().getSaveButton());
+  ASSERT_TRUE(bar().getDetailsPanel()->isVisible());
+  EXPECT_EQ(bar().getAuthorEntry()->getText(), "");
+  EXPECT_EQ(bar().getTagsEntry()->getText(), controller_->presetEntries()[1].category);
+  bar().getNameEntry()->setText("Mine");
+  EXPECT_TRUE(key(ui::VirtualKey::Tab));
+  EXPECT_TRUE(bar().getAuthorEntry()->isTextEditing());
+  window_->typeText("Zoë");
+  EXPECT_TRUE(key(ui::VirtualKey::Tab));
+  window_->keyDown(0, ui::VirtualKey::End);
+  window_->typeText(", sub");
+  window_->renderAll();
+  EXPECT_TRUE(window_->writePng(picturePath("save_details.png")));
+  EXPECT_TRUE(key(ui::VirtualKey::Return));
+  ASSERT_TRUE(normalState());
+  EXPECT_FALSE(bar().getDetailsPanel()->isVisible());
+  const std::string text = readFile(presetDir() / "Mine.tdp");
+  EXPECT_NE(text.find("\nauthor=Zoë\ntags=" + controller_->presetEntries()[1].category + ", sub\n"),
+            std::string::npos)
+      << text;
+  click(*bar().getSaveButton());
+  EXPECT_EQ(bar().getAuthorEntry()->getText(), "Zoë");  // remembered from the last save
 }
 
 TEST(PresetFolderText, TheHomeFolderIsWrittenAsATilde) {

@@ -3,7 +3,8 @@
 // the file, written to a private temporary folder and read back through the reader,
 // sometimes through a link. A file within the limit must come back byte for byte; one
 // beyond it must be refused as too large, with nothing read. What was read is then parsed
-// as preset text, whose values must all stay finite normalized values.
+// as preset text, whose values must all stay finite normalized values, and for the
+// browser's author, comment and tags, which must stay valid one-line fields.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,9 +17,12 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/preset_format.h"
+#include "model/utf8.h"
 #include "platform/small_file.h"
+#include "presets/preset_details.h"
 
 namespace {
 
@@ -72,5 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   readPresetText(std::string_view(read.bytes), values);
   for (const double v : values)
     if (!(std::isfinite(v) && v >= 0.0 && v <= 1.0)) std::abort();
+
+  // The browser's details of the same text: each a valid one-line field within its limit.
+  const PresetDetails details = readPresetDetails(read.bytes);
+  std::vector<std::string_view> fields{details.author, details.comment};
+  for (const std::string& tag : details.tags) fields.push_back(tag);
+  for (const std::string_view field : fields) {
+    if (field.size() > kMaxDetailBytes || !utf8::isValid(field)) std::abort();
+    for (const char c : field)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
+  }
   return 0;
 }

@@ -21,7 +21,7 @@ using Parameters = PluginTest;
 
 TEST_F(Parameters, PublishesTheSixtyNineRowsOfTheTable) {
   IEditController* controller = instance_->controller();
-  ASSERT_EQ(controller->getParameterCount(), kParamCount);
+  ASSERT_EQ(controller->getParameterCount(), kParamCount + 1);  // the rows, then the program
   for (int32_t index = 0; index < kParamCount; ++index) {
     SCOPED_TRACE(index);
     const ParamSpec& spec = kParamSpecs[index];
@@ -34,7 +34,7 @@ TEST_F(Parameters, PublishesTheSixtyNineRowsOfTheTable) {
     const bool stepped = spec.kind == ParamKind::Integer || spec.kind == ParamKind::Choice;
     EXPECT_EQ(info.stepCount, stepped ? static_cast<int32>(spec.maxValue - spec.minValue) : 0);
     EXPECT_EQ(info.defaultNormalizedValue, toNormalized(spec, spec.defaultValue));
-    EXPECT_EQ(info.unitId, kRootUnitId);
+    EXPECT_GT(info.unitId, kRootUnitId);  // in a section's unit
     int32 flags = ParameterInfo::kCanAutomate;
     if (spec.kind == ParamKind::Choice) flags |= ParameterInfo::kIsList;
     if (index >= 53 && index <= 55) flags |= ParameterInfo::kIsHidden;
@@ -43,7 +43,7 @@ TEST_F(Parameters, PublishesTheSixtyNineRowsOfTheTable) {
   }
   // Indexes out of range are refused (not thrown across the host boundary).
   ParameterInfo none{};
-  EXPECT_NE(controller->getParameterInfo(kParamCount, none), kResultOk);
+  EXPECT_NE(controller->getParameterInfo(kParamCount + 1, none), kResultOk);
   EXPECT_NE(controller->getParameterInfo(-1, none), kResultOk);
   FUnknownPtr<IUnitInfo> units(controller);
   ASSERT_TRUE(units);

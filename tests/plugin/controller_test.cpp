@@ -5,6 +5,7 @@
 
 #include "controller_test_support.h"
 #include "model/params.h"
+#include "plugin/param_units.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "tests/support/host_strings.h"
@@ -27,7 +28,7 @@ std::string processorStream(const std::array<double, kParamCount>& values, int32
 using ControllerParams = ControllerTest;
 
 TEST_F(ControllerParams, RegistersEveryRowWithItsHostInformation) {
-  ASSERT_EQ(controller_->getParameterCount(), kParamCount);
+  ASSERT_EQ(controller_->getParameterCount(), kParamCount + 1);  // the rows, then the program
   for (int32_t index = 0; index < kParamCount; ++index) {
     const ParamSpec& spec = kParamSpecs[index];
     ParameterInfo info{};
@@ -39,7 +40,7 @@ TEST_F(ControllerParams, RegistersEveryRowWithItsHostInformation) {
     EXPECT_EQ(narrow(info.units), spec.unit);
     EXPECT_EQ(info.stepCount, paramStepCount(spec));
     EXPECT_EQ(info.defaultNormalizedValue, toNormalized(spec, spec.defaultValue));
-    EXPECT_EQ(info.unitId, Vst::kRootUnitId);
+    EXPECT_EQ(info.unitId, unitOfParam(spec.id));
     const int32 flags = ParameterInfo::kCanAutomate |
                         (spec.kind == ParamKind::Choice ? ParameterInfo::kIsList : 0) |
                         (spec.performance ? ParameterInfo::kIsHidden : 0);
@@ -129,7 +130,7 @@ TEST_F(ControllerParams, TypedTextIsReadFromItsFirst63Characters) {
 TEST_F(ControllerParams, SecondInitializeWithoutContextAddsNoParameters) {
   // The base refuses a second initialize only when a host context was given.
   EXPECT_EQ(controller_->initialize(nullptr), kResultOk);
-  EXPECT_EQ(controller_->getParameterCount(), kParamCount);
+  EXPECT_EQ(controller_->getParameterCount(), kParamCount + 1);
 }
 
 TEST(ControllerMidi, PerformanceControllersMapOnBusZeroOnly) {
