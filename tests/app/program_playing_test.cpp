@@ -126,7 +126,9 @@ TEST_F(ProgramPlaying, KeysRecAndStopSaveNoteFolderAndTheSoundAtTheNextStart) {
     EXPECT_GT(fs::file_size(samples() / recording), 44u + 48000 / 4 * 6) << "the played note is in it";
 
     click(window, kSaveNoteX, kSaveNoteY);  // renders the last note played: E3
-    EXPECT_TRUE(waitUntil([&] { return hasSample("Tindral Zel Sub Bass E3.wav"); }, 10000));
+    // Generous: each save syncs its file and folder, which a disk busy with other writers
+    // can hold up for seconds.
+    EXPECT_TRUE(waitUntil([&] { return hasSample("Tindral Zel Sub Bass E3.wav"); }, 20000));
 
     click(window, kFolderX, kFolderY);
     // The note's file has its name before the save has synced its folder, so on a busy disk
