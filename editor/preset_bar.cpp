@@ -142,10 +142,17 @@ void PresetBar::selectPreset(int32_t index) {
 
 void PresetBar::step(int32_t direction) {
   if (saveMode_) leaveSaveMode();
-  const auto n = static_cast<int32_t>(host_.presetEntries().size());
+  // In the order the list shows the presets (grouped by category), not the files' order.
+  std::vector<int32_t> order;
+  for (const PopupItem& item : presetItems(host_))
+    if (!item.header) order.push_back(item.value);
+  const auto n = static_cast<int32_t>(order.size());
   if (n == 0) return;
   const int32_t c = host_.currentPreset();
-  selectPreset(c < 0 ? 0 : (n + c % n + direction) % n);
+  int32_t at = -1;
+  for (int32_t i = 0; i < n; ++i)
+    if (order[static_cast<size_t>(i)] == c) at = i;
+  selectPreset(at < 0 ? order.front() : order[static_cast<size_t>((n + at + direction % n) % n)]);
 }
 
 std::vector<PopupItem> PresetBar::presetItems(const EditorHost& host) {
