@@ -26,7 +26,8 @@ std::vector<PopupItem> contextMenuItems(const std::string& valueText, const std:
 }
 
 void openContextMenu(PopupList& popup, const ui::CRect& anchor, const std::string& valueText,
-                     const std::vector<std::string>& choices, int32_t currentChoice, ContextMenuActions actions) {
+                     const std::vector<std::string>& choices, int32_t currentChoice,
+                     ContextMenuActions actions) {
   popup.showPopup(anchor, contextMenuItems(valueText, choices, currentChoice), kColumnWidth,
                   [actions = std::move(actions)](int32_t value) {
                     if (value == kMenuDefault && actions.reset)

@@ -13,9 +13,9 @@
 namespace Tindral {
 
 struct ContextMenuActions {
-  std::function<void()> reset;              // "Default"
-  std::function<void()> type;               // "Type a value…"
-  std::function<void(int32_t)> choose;      // choice i (only with choices)
+  std::function<void()> reset;          // "Default"
+  std::function<void()> type;           // "Type a value…"
+  std::function<void(int32_t)> choose;  // choice i (only with choices)
 };
 
 // The item values the menu's entries carry: a choice i carries kFirstChoice + i.
@@ -28,6 +28,7 @@ std::vector<PopupItem> contextMenuItems(const std::string& valueText, const std:
 
 // Shows the menu beside anchor (frame coordinates); a pick runs the matching action.
 void openContextMenu(PopupList& popup, const ui::CRect& anchor, const std::string& valueText,
-                     const std::vector<std::string>& choices, int32_t currentChoice, ContextMenuActions actions);
+                     const std::vector<std::string>& choices, int32_t currentChoice,
+                     ContextMenuActions actions);
 
 }  // namespace Tindral

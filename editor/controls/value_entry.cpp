@@ -78,7 +78,8 @@ void ValueEntry::open(const ui::CRect& rect, const std::string& text, Apply appl
   const ui::CCoord width = std::max(rect.getWidth(), kMinWidth);
   ui::CCoord left = rect.getCenter().x - width / 2;
   left = std::clamp(left, bounds.left + 2, bounds.right - width - 2);
-  const ui::CCoord top = std::clamp(rect.getCenter().y - kHeight / 2, bounds.top + 2, bounds.bottom - kHeight - 2);
+  const ui::CCoord top =
+      std::clamp(rect.getCenter().y - kHeight / 2, bounds.top + 2, bounds.bottom - kHeight - 2);
   field_->setViewSize(ui::CRect(left, top, left + width, top + kHeight));
   hint_->setVisible(false);
   field_->setText(text);

@@ -15,9 +15,9 @@ namespace Tindral {
 
 namespace ui {
 class CFrame;
+class CTextEdit;
 class CTextLabel;
 }  // namespace ui
-class ValueEntryField;
 
 class ValueEntry : private ui::IControlListener {
  public:
@@ -43,7 +43,7 @@ class ValueEntry : private ui::IControlListener {
   // Escape cancels, Return or Enter applies; sets consumed when it used the key.
   void onKeyboardEvent(ui::KeyboardEvent& event);
 
-  ValueEntryField* getField() const { return field_; }
+  ui::CTextEdit* getField() const { return field_; }
   ui::CTextLabel* getHint() const { return hint_; }
 
  private:
@@ -52,7 +52,7 @@ class ValueEntry : private ui::IControlListener {
   void confirm();
   void focusLost();
 
-  ValueEntryField* field_ = nullptr;
+  ui::CTextEdit* field_ = nullptr;
   ui::CTextLabel* hint_ = nullptr;
   Apply apply_;
   std::string hintText_;

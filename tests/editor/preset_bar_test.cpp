@@ -41,6 +41,25 @@ TEST_F(PresetBarTest, StepButtonsWrapAndStartAtTheFirstEntryWithoutACurrentPrese
   }
 }
 
+TEST_F(PresetBarTest, StepButtonsGoInTheOrderTheListShows) {
+  std::vector<int32_t> shown;
+  for (const PopupItem& item : PresetBar::presetItems(*controller_))
+    if (!item.header) shown.push_back(item.value);
+  ASSERT_EQ(shown.size(), controller_->presetEntries().size());
+  ASSERT_NE(shown, [&] {
+    std::vector<int32_t> files(shown.size());
+    for (size_t i = 0; i < files.size(); ++i) files[i] = static_cast<int32_t>(i);
+    return files;
+  }());  // the factory order differs, or this shows nothing
+  controller_->presets().setCurrent(shown.front(), controller_->currentPresetName());
+  for (size_t i = 1; i <= shown.size(); ++i) {
+    click(*bar().getNextButton());
+    EXPECT_EQ(controller_->currentPreset(), shown[i % shown.size()]) << i;
+  }
+  click(*bar().getPreviousButton());
+  EXPECT_EQ(controller_->currentPreset(), shown.back());
+}
+
 TEST_F(PresetBarTest, SteppingShowsTheNewSoundInKnobsAtOnce) {
   click(*bar().getNextButton());
   const PresetEntry& entry = controller_->presetEntries()[1];

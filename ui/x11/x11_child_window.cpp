@@ -237,8 +237,8 @@ void X11ChildWindow::setKeyboardFocus(bool take) {
   // Someone else already took it (the user clicked into the host): leave it there. But a
   // focus that fell to nobody (None, or the root after the host hid its window first, as
   // "revert to parent" does with an unviewable parent) is still ours to give back.
-  const bool fellToNobody = current == XCB_WINDOW_NONE || current == XCB_INPUT_FOCUS_POINTER_ROOT ||
-                            current == root_;
+  const bool fellToNobody =
+      current == XCB_WINDOW_NONE || current == XCB_INPUT_FOCUS_POINTER_ROOT || current == root_;
   if (current != window_ && !fellToNobody) {
     xcb_flush(c);
     return;
