@@ -12,8 +12,8 @@
 #include "editor/controls/popup_list.h"
 #include "editor/controls/ring_knob.h"
 #include "editor/controls/tab_button.h"
-#include "editor/controls/zel_button.h"
 #include "editor/controls/value_entry.h"
+#include "editor/controls/zel_button.h"
 #include "editor/section.h"
 #include "tests/editor/test_hooks.h"
 #include "tests/editor/zel_editor_fixture.h"
@@ -66,8 +66,8 @@ TEST_F(ValueEditing, ADoubleClickOpensTheEntryWithTheShownTextAndReturnAppliesIt
     const char* typed;
   };
   // Units as the host reads typed values: milliseconds, kilohertz, percent, plain numbers.
-  const Case cases[] = {{AmpAttack, "250 ms"}, {FilterCutoff, "2.5k"}, {FilterResonance, "45"},
-                        {ModEnvToPosition, "-40"}, {OscAOctave, "2"},     {AmpRelease, "1.5"}};
+  const Case cases[] = {{AmpAttack, "250 ms"},     {FilterCutoff, "2.5k"}, {FilterResonance, "45"},
+                        {ModEnvToPosition, "-40"}, {OscAOctave, "2"},      {AmpRelease, "1.5"}};
   for (const Case& c : cases) {
     handler_->edits.clear();
     doubleClick(control(c.id));
@@ -85,7 +85,8 @@ TEST_F(ValueEditing, ADoubleClickOpensTheEntryWithTheShownTextAndReturnAppliesIt
     EXPECT_FALSE(entry().isOpen()) << c.typed;
     EXPECT_FALSE(window_->hasKeyboardFocus());
     const double expected = expectedFromText(c.id, c.typed);
-    EXPECT_EQ(editLog(), "b" + std::to_string(c.id) + " p" + std::to_string(c.id) + " e" + std::to_string(c.id));
+    EXPECT_EQ(editLog(),
+              "b" + std::to_string(c.id) + " p" + std::to_string(c.id) + " e" + std::to_string(c.id));
     EXPECT_DOUBLE_EQ(value(c.id), expected) << c.typed;
     EXPECT_EQ(valueText(c.id), controllerText(c.id, expected));
   }
@@ -279,7 +280,8 @@ TEST_F(WheelGestures, InTheStandaloneProgramTheArrowKeysStepTheControlUnderThePo
   EXPECT_NEAR(controller_->parameterValue(FilterResonance), 0.161, 1e-6);
   window_->mouseMove(centre(FilterType));
   EXPECT_TRUE(window_->keyDown(0, ui::VirtualKey::Down));
-  EXPECT_EQ(static_cast<MenuButton&>(*content_->getControl(FilterType)).getText(), paramSpec(FilterType).choices[1]);
+  EXPECT_EQ(static_cast<MenuButton&>(*content_->getControl(FilterType)).getText(),
+            paramSpec(FilterType).choices[1]);
   // Return types the value of the knob under the pointer.
   window_->mouseMove(centre(FilterCutoff));
   EXPECT_TRUE(window_->keyDown(0, ui::VirtualKey::Return));
@@ -325,7 +327,8 @@ TEST_F(ValueEditing, TheLfoListSitsBelowItsRuleAndLongHelpStaysInsideItsColumn) 
       const ui::CRect r = label->getFrameRect();
       EXPECT_LE(r.right, EditorContent::kWidth - 14) << label->getText();
       context.setFont(label->getFont());
-      const auto lines = fitTextLines(context, label->getText(), label->getTextRect().getWidth(), label->maxLines());
+      const auto lines =
+          fitTextLines(context, label->getText(), label->getTextRect().getWidth(), label->maxLines());
       std::string joined;
       for (const std::string& line : lines) joined += (joined.empty() ? "" : " ") + line;
       EXPECT_EQ(joined, label->getText());

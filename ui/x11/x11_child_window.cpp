@@ -227,7 +227,10 @@ void X11ChildWindow::setKeyboardFocus(bool take) {
     if (!focusTaken_) focusBefore_ = current != window_ ? current : xcb_window_t{XCB_WINDOW_NONE};
     focusTaken_ = true;
     updateEventMask();
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+    // Should the host hide us while we have it, the focus falls to the pointer's window, not
+    // to a parent that may be hidden next (which would leave it at None); we then hand it
+    // back below.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
     xcb_flush(c);
     return;
   }
