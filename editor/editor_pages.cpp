@@ -210,7 +210,7 @@ void EditorContent::buildHeatPage() {
     addKnob(x + 40, 112, 70, band.drive, "Drive");
     addKnob(x + 45, 226, 60, band.level, "Level");
   }
-  addWrappedLabel(498, 346, 488, 9, kHeatHelp);
+  addWrappedLabel(498, 346, 482, 9, kHeatHelp);
 }
 
 void EditorContent::buildGlobalPage() {
