@@ -153,6 +153,7 @@ void EditorContent::addChoiceButton(ui::CCoord x, ui::CCoord y, ui::CCoord width
 
 void EditorContent::addToggle(ui::CCoord x, ui::CCoord y, int32_t id, const char* title) {
   auto* toggle = new LedToggle(ui::CRect(x, y, x + 52, y + 18), this, id, title);
+  toggle->setMenuHandler([this, id](LedToggle&) { openControlMenu(id); });
   toggle->setValue(static_cast<float>(host_.parameterValue(id)));
   add(toggle);
   controls_[id] = toggle;

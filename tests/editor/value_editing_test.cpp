@@ -172,6 +172,15 @@ TEST_F(ValueEditing, TheRightClickMenuOfAChoiceListsItsChoicesAndTypedChoicesNee
   typeAndReturn(spec.choices[1]);
   EXPECT_FALSE(entry().isOpen());
   EXPECT_EQ(static_cast<MenuButton&>(control(FilterType)).getText(), spec.choices[1]);
+
+  // A switch has the menu too: its state, and its two choices.
+  rightClick(control(OscBOn));
+  ASSERT_TRUE(popup().isShown());
+  EXPECT_EQ(popup().getItems()[0].text, controllerText(OscBOn, value(OscBOn)));
+  handler_->edits.clear();
+  ASSERT_TRUE(pick(paramSpec(OscBOn).choices[1]));
+  EXPECT_EQ(editLog(), "b10 p10 e10");
+  EXPECT_EQ(value(OscBOn), 1.0);
 }
 
 TEST_F(ValueEditing, ClosingOrHidingTheWindowEndsAnOpenEntryWithoutApplyingIt) {
