@@ -38,6 +38,12 @@ std::string typingHint(const ParamSpec& spec) {
   return "Not a value - type a number";
 }
 
+// A wheel or arrow-key gesture still open on control ends before another edit begins.
+void endWheelGesture(ui::CControl* control) {
+  if (auto* knob = dynamic_cast<RingKnob*>(control)) knob->endWheelGesture();
+  if (auto* button = dynamic_cast<MenuButton*>(control)) button->endWheelGesture();
+}
+
 }  // namespace
 
 void EditorContent::bindValueEditing(RingKnob& knob, int32_t id) {
@@ -65,6 +71,7 @@ void EditorContent::bindValueEditing(MenuButton& button, int32_t id) {
 bool EditorContent::applyTypedValue(int32_t id, const std::string& text) {
   double normalized = 0;
   if (id < 0 || id >= kParamCount || !host_.parameterFromText(id, text, normalized)) return false;
+  endWheelGesture(getControl(id));
   host_.beginGesture(id);
   host_.performGesture(id, normalized);
   host_.endGesture(id);
@@ -77,6 +84,7 @@ void EditorContent::resetToDefault(int32_t id) {
   if (id < 0 || id >= kParamCount) return;
   const ParamSpec& spec = paramSpec(id);
   const double normalized = toNormalized(spec, spec.defaultValue);
+  endWheelGesture(getControl(id));
   host_.beginGesture(id);
   host_.performGesture(id, normalized);
   host_.endGesture(id);
@@ -111,6 +119,7 @@ void EditorContent::openControlMenu(int32_t id) {
   actions.choose = [this, id, &spec](int32_t i) {
     if (i < 0 || i >= spec.choiceCount) return;
     const double normalized = toNormalized(spec, spec.minValue + i);
+    endWheelGesture(getControl(id));
     host_.beginGesture(id);
     host_.performGesture(id, normalized);
     host_.endGesture(id);

@@ -29,6 +29,8 @@ class MenuButton : public ui::CControl {
   // Moves by whole choices (positive: further down the list) inside the wheel gesture.
   void stepBy(int32_t choices);
   bool inWheelGesture() const { return wheel_.isOpen(); }
+  // Ends an open wheel gesture now (another edit of the same value begins).
+  void endWheelGesture() { wheel_.finish(); }
   // The text the button shows now: empty without a text source.
   std::string getText() const { return textSource_ ? textSource_() : std::string(); }
   bool isHovered() const { return hovered_; }

@@ -34,6 +34,8 @@ class RingKnob : public ui::CKnob {
   // Turns the knob by notches (positive: up) inside the wheel gesture.
   void stepBy(double notches, bool fine);
   bool inWheelGesture() const { return wheel_.isOpen(); }
+  // Ends an open wheel gesture now (another edit of the same value begins).
+  void endWheelGesture() { wheel_.finish(); }
 
   ui::CView* newCopy() const override { return new RingKnob(*this); }
   void onMouseDownEvent(ui::MouseDownEvent& event) override;

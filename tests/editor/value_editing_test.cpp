@@ -296,6 +296,18 @@ TEST_F(WheelGestures, InTheStandaloneProgramTheArrowKeysStepTheControlUnderThePo
   EXPECT_TRUE(window_->keyDown(0, ui::VirtualKey::Return));
   EXPECT_TRUE(content_->getValueEntry().isOpen());
   EXPECT_TRUE(hooks_.notes.empty());
+  window_->keyDown(0, ui::VirtualKey::Escape);
+
+  // A value typed while the keys' gesture is still open ends that gesture first.
+  loop_->runFor(static_cast<int>(WheelGesture::kEndDelayMs) + 150);
+  handler_->edits.clear();
+  window_->mouseMove(centre(FilterResonance));
+  window_->keyDown(0, ui::VirtualKey::Down);
+  window_->keyDown(0, ui::VirtualKey::Return);
+  window_->typeText("40");
+  window_->keyDown(0, ui::VirtualKey::Return);
+  EXPECT_EQ(log(), "b p e b p e");
+  EXPECT_EQ(content_->getValueLabel(FilterResonance)->getText(), "40%");
 }
 
 TEST_F(ValueEditing, OscillatorTitlesFollowTheirSwitchAndOtherTitlesStayUnlit) {
