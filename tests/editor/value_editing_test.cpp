@@ -328,8 +328,11 @@ TEST_F(ValueEditing, OscillatorTitlesFollowTheirSwitchAndOtherTitlesStayUnlit) {
   EXPECT_TRUE(find("OSC B")->isLit());
   set(OscBOn, 0.0);  // the host's change too
   EXPECT_FALSE(find("OSC B")->isLit());
-  for (Section* s : sections)
-    if (s->getTitle() != "OSC A" && s->getTitle() != "OSC B") EXPECT_FALSE(s->isLit()) << s->getTitle();
+  for (Section* s : sections) {
+    if (s->getTitle() != "OSC A" && s->getTitle() != "OSC B") {
+      EXPECT_FALSE(s->isLit()) << s->getTitle();
+    }
+  }
 }
 
 TEST_F(ValueEditing, TheLfoListSitsBelowItsRuleAndLongHelpStaysInsideItsColumn) {
