@@ -7,6 +7,7 @@
 
 #include "editor/backdrop.h"
 #include "editor/controls/choice_button.h"
+#include "editor/controls/fitted_label.h"
 #include "editor/controls/led_toggle.h"
 #include "editor/controls/menu_button.h"
 #include "editor/controls/popup_list.h"
@@ -82,6 +83,7 @@ bool EditorContent::open(void* parent, ui::PlatformType platformType, const ui::
 
 void EditorContent::close() {
   host_.removeListener(this);
+  endEntries();
   timer_ = nullptr;
   if (frame_) frame_->unregisterKeyboardHook(this);
   if (context_.standalone) context_.standalone->allNotesOff();
@@ -95,6 +97,9 @@ void EditorContent::close() {
   editBar_.clear();
   zoomButtons_.clear();
   playPanel_.clear();
+  valueEntry_.clear();
+  popup_ = nullptr;
+  sectionLights_.clear();
   currentContainer_ = nullptr;
   if (frame_) {
     ui::CFrame* closing = frame_;
@@ -121,6 +126,7 @@ void EditorContent::addKnob(ui::CCoord x, ui::CCoord y, ui::CCoord size, int32_t
       new RingKnob(ui::CRect(x, y, x + size, y + size), this, id, spec.kind == ParamKind::BipolarPercent);
   knob->setDefaultValue(static_cast<float>(toNormalized(spec, spec.defaultValue)));
   knob->setValue(static_cast<float>(host_.parameterValue(id)));
+  bindValueEditing(*knob, id);
   add(knob);
   controls_[id] = knob;
   if (!withLabels) return;
@@ -147,6 +153,7 @@ void EditorContent::addLabel(ui::CCoord x, ui::CCoord y, ui::CCoord width, const
 void EditorContent::addChoiceButton(ui::CCoord x, ui::CCoord y, ui::CCoord width, int32_t id) {
   auto* button = new MenuButton(ui::CRect(x, y, x + width, y + 22), this, id);
   bindChoiceButton(*button, id);
+  bindValueEditing(*button, id);
   button->setValue(static_cast<float>(host_.parameterValue(id)));
   add(button);
   controls_[id] = button;
@@ -154,6 +161,7 @@ void EditorContent::addChoiceButton(ui::CCoord x, ui::CCoord y, ui::CCoord width
 
 void EditorContent::addToggle(ui::CCoord x, ui::CCoord y, int32_t id, const char* title) {
   auto* toggle = new LedToggle(ui::CRect(x, y, x + 52, y + 18), this, id, title);
+  toggle->setMenuHandler([this, id](LedToggle&) { openControlMenu(id); });
   toggle->setValue(static_cast<float>(host_.parameterValue(id)));
   add(toggle);
   controls_[id] = toggle;
@@ -165,10 +173,32 @@ void EditorContent::addDivider(ui::CCoord x, ui::CCoord y, ui::CCoord height) {
   add(divider);
 }
 
-void EditorContent::addSection(const ui::CRect& rect, const char* title) {
-  auto* section = new Section(rect, title, true);
+void EditorContent::addSection(const ui::CRect& rect, const char* title, int32_t lightId) {
+  // An unlit dot for a section without a switch, so it never reads as one.
+  auto* section = new Section(rect, title, false);
   section->setMouseEnabled(false);
   add(section);
+  if (lightId >= 0 && lightId < kParamCount) sectionLights_[lightId] = section;
+}
+
+void EditorContent::addWrappedLabel(ui::CCoord x, ui::CCoord y, ui::CCoord width, int lines,
+                                    const std::string& text) {
+  constexpr ui::CCoord kLineHeight = 14;
+  auto* label = new FittedLabel(ui::CRect(x, y, x + width, y + kLineHeight * lines), kLineHeight);
+  label->setFont(makeFont(10, ui::kNormalFace));
+  label->setFontColor(palette::kTextDim);
+  label->setBackColor(kClear);
+  label->setFrameColor(kClear);
+  label->setStyle(ui::CTextLabel::kNoFrame);
+  label->setHoriAlign(ui::kLeftText);
+  label->setMouseEnabled(false);
+  label->setText(text);
+  add(label);
+}
+
+void EditorContent::lightSections(int32_t id, double value) {
+  auto it = sectionLights_.find(id);
+  if (it != sectionLights_.end()) it->second->setLit(value > 0.5);
 }
 
 void EditorContent::addDisplay(const DisplaySource& source, const ui::CRect& rect) {
@@ -195,6 +225,7 @@ void EditorContent::selectTab(int32_t index) {
     tabs_[i]->invalid();
   }
   currentTab_ = index;
+  host_.setEditorPage(index);  // the next opening shows this page again
   frame_->invalid();
 }
 
@@ -240,6 +271,7 @@ void EditorContent::editParameter(ui::CControl& control, int32_t id) {
   // Shown first, so the host's notice of this very value finds nothing left to repaint.
   valueCache_[static_cast<size_t>(id)] = v;
   updateValueLabel(id, v);
+  lightSections(id, v);
   ParamSet changed;
   changed.set(static_cast<size_t>(id));
   invalidateDisplays(changed);
@@ -283,6 +315,7 @@ void EditorContent::showValue(int32_t id, double value) {
   if (!control->isEditing()) control->setValue(static_cast<float>(value));
   control->invalid();
   updateValueLabel(id, value);
+  lightSections(id, value);
   ParamSet changed;
   changed.set(static_cast<size_t>(id));
   invalidateDisplays(changed);
@@ -312,8 +345,11 @@ void EditorContent::onTimer() {
 }
 
 void EditorContent::onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame* eventFrame) {
+  valueEntry_.onKeyboardEvent(event);
+  if (event.consumed) return;
   presetBar_.onKeyboardEvent(event);
   if (eventFrame) editBar_.onKeyboardEvent(event, *eventFrame);
+  if (isStandalone() && !event.consumed) onControlKey(event);
   // What neither takes goes on to the focus view (the name entry while it is edited).
   if (isStandalone() && eventFrame && !event.consumed) playPanel_.onKeyboardEvent(event, *eventFrame);
 }

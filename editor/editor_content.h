@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "editor/control_tags.h"
+#include "editor/controls/value_entry.h"
 #include "editor/display_slot.h"
 #include "editor/edit_bar.h"
 #include "editor/editor_context.h"
@@ -40,6 +41,10 @@
 namespace Tindral {
 
 class SmallButton;
+class MenuButton;
+class PopupList;
+class RingKnob;
+class Section;
 class TabButton;
 namespace ui {
 class CTextLabel;
@@ -85,6 +90,23 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   // VSTGUIEditorInterface: a control's gesture; those of parameters go to the host.
   void beginEdit(int32_t tag) override;
   void endEdit(int32_t tag) override;
+  // VSTGUIEditorInterface: the host hid the window; open entries end.
+  void frameHidden() override;
+
+  // editor/editor_value_editing.cpp: typing a value, the right-click menu, Default, and
+  // the arrow keys of the standalone program.
+  // Opens the typed value entry over parameter id's value text (a choice: its button).
+  void openValueEntry(int32_t id);
+  // Reads text as the host reads typed values and applies it as one edit; false (nothing
+  // changes) when it does not parse.
+  bool applyTypedValue(int32_t id, const std::string& text);
+  // The right-click menu of parameter id's control.
+  void openControlMenu(int32_t id);
+  // Parameter id back to its default as one edit.
+  void resetToDefault(int32_t id);
+  // Ends the typed value entry, the name entry and the open list, without applying.
+  void endEntries();
+  ValueEntry& getValueEntry() { return valueEntry_; }
 
   // EditorHost::Listener. A changed parameter repaints its control, its value text and
   // the shown displays that read it (a knob being dragged keeps its position, its text
@@ -135,7 +157,10 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   void addChoiceButton(ui::CCoord x, ui::CCoord y, ui::CCoord width, int32_t id);
   void addToggle(ui::CCoord x, ui::CCoord y, int32_t id, const char* title);
   void addDivider(ui::CCoord x, ui::CCoord y, ui::CCoord height);
-  void addSection(const ui::CRect& rect, const char* title);
+  // lightId: the switch whose state the title's dot shows (-1: the dot stays unlit).
+  void addSection(const ui::CRect& rect, const char* title, int32_t lightId = -1);
+  // Text wrapped at spaces onto at most lines lines of the given width (14 pixels apart).
+  void addWrappedLabel(ui::CCoord x, ui::CCoord y, ui::CCoord width, int lines, const std::string& text);
   // A display view of source's kind over rect, reading its parameters through the host;
   // repainted whenever one of them (source.reads) changed.
   void addDisplay(const DisplaySource& source, const ui::CRect& rect);
@@ -153,6 +178,13 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   // Brings the control, text and displays of a parameter in line with the host's value.
   void showValue(int32_t id, double value);
   void add(ui::CView* view);
+  // The wheel steps, double-click and right-click of a knob or choice button of id.
+  void bindValueEditing(RingKnob& knob, int32_t id);
+  void bindValueEditing(MenuButton& button, int32_t id);
+  // Up and Down (Right and Left) step the control under the pointer; Return types its value.
+  void onControlKey(ui::KeyboardEvent& event);
+  // A section whose dot follows a switch: lit while id is on.
+  void lightSections(int32_t id, double value);
   using ParamSet = std::bitset<kParamCount>;
   // Repaints the shown displays whose picture reads a parameter in changed.
   void invalidateDisplays(const ParamSet& changed);
@@ -166,6 +198,9 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   std::vector<SmallButton*> zoomButtons_;
   int32_t zoomPercent_;
   std::function<void(int32_t)> zoomHandler_;
+  ValueEntry valueEntry_;
+  PopupList* popup_ = nullptr;
+  std::map<int32_t, Section*> sectionLights_;  // switch id -> the section it lights
   std::vector<ui::CViewContainer*> pages_;
   std::vector<TabButton*> tabs_;
   ui::CViewContainer* currentContainer_ = nullptr;

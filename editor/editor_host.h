@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/params.h"
 #include "presets/preset_details.h"
 #include "presets/preset_library.h"
 
@@ -45,6 +47,15 @@ class EditorHost {
   virtual double parameterValue(int32_t id) const = 0;
   // The text a normalized value of the parameter is shown as, with its unit.
   virtual std::string parameterText(int32_t id, double normalized) const = 0;
+  // Reads text typed for the parameter as the host reads its own typed values ("250 ms",
+  // "2.5k", "50", a choice's exact label); false when it does not parse, and then
+  // normalized is untouched. By default the parameter's own text rule.
+  virtual bool parameterFromText(int32_t id, std::string_view text, double& normalized) const;
+
+  // The editor's page (0 OSC .. 3 GLOBAL) it was last showing, kept for its next opening;
+  // by default nothing is kept and every opening shows the first page.
+  virtual int32_t editorPage() const { return 0; }
+  virtual void setEditorPage(int32_t page) { (void)page; }
 
   // The presets to choose from, the selected one (-1 for none) and the sound's name.
   virtual const std::vector<PresetEntry>& presetEntries() const = 0;
@@ -91,5 +102,13 @@ class EditorHost {
   virtual void addListener(Listener* listener) = 0;
   virtual void removeListener(Listener* listener) = 0;
 };
+
+inline bool EditorHost::parameterFromText(int32_t id, std::string_view text, double& normalized) const {
+  if (id < 0 || id >= kParamCount) return false;
+  const std::optional<double> value = parseParamText(paramSpec(id), text);
+  if (!value) return false;
+  normalized = *value;
+  return true;
+}
 
 }  // namespace Tindral

@@ -63,13 +63,13 @@ constexpr Knob kHeatPageKnobs[] = {
     {150, 302, 56, HeatSplitMidHigh, "Split 2"},
     {300, 294, 72, HeatMix, "Heat mix"},
 };
-constexpr const char* kHeatHelp[] = {
-    "From VESPRA-9: the sound is split into low, mid and high, each band is driven through its own curve,",
-    "then blended back with the clean sound. Tape = smooth and warm, Tube = rich and a bit lopsided,",
-    "Hard clip = gritty, Wavefold = wild and metallic. Heat mix at 0% = off (old songs sound the same).",
+// One paragraph, wrapped inside the bands' column.
+constexpr const char* kHeatHelp =
+    "From VESPRA-9: the sound is split into low, mid and high, each band is driven through its own curve, "
+    "then blended back with the clean sound. Tape = smooth and warm, Tube = rich and a bit lopsided, "
+    "Hard clip = gritty, Wavefold = wild and metallic. Heat mix at 0% = off (old songs sound the same). "
     "It sits after the filter and before chorus, delay and reverb. Great on Reese, growls and "
-    "drums-in-a-synth.",
-};
+    "drums-in-a-synth.";
 
 constexpr Knob kGlobalPageKnobs[] = {
     {40, 76, 70, Glide, "Glide"},
@@ -115,20 +115,26 @@ void EditorContent::buildUi() {
   if (isStandalone()) playPanel_.build(*this, *frame_);
 
   presetBar_.buildSaveDetails(*frame_);
+  // The typed value entry lies above the pages, the lists above everything.
+  valueEntry_.build(*frame_);
   auto* popup = new PopupList(ui::CRect(0, 0, kWidth, height));
   add(popup);
   presetBar_.setPopupList(popup);
+  popup_ = popup;
   auto* browser = new PresetBrowser(ui::CRect(0, 0, kWidth, height), host_,
                                     [this](int32_t index) { presetBar_.selectPreset(index); });
   add(browser);
   presetBar_.setBrowser(browser);
 
-  selectTab(0);
+  // The page the editor was last closed on.
+  const int32_t page = host_.editorPage();
+  selectTab(page >= 0 && page < kPageCount ? page : 0);
   for (auto& [id, control] : controls_) {
     (void)control;
     const double v = host_.parameterValue(id);
     if (id < kParamCount) valueCache_[static_cast<size_t>(id)] = v;
     updateValueLabel(id, v);
+    lightSections(id, v);
   }
 }
 
@@ -136,7 +142,7 @@ void EditorContent::buildOscPage() {
   for (int32_t k = 0; k < 2; ++k) {
     const OscIds& osc = k == 0 ? kOscAIds : kOscBIds;
     const ui::CCoord u = 14 + 392 * k, v = u + 376;
-    addSection(ui::CRect(u, 10, v, 36), k == 0 ? "OSC A" : "OSC B");
+    addSection(ui::CRect(u, 10, v, 36), k == 0 ? "OSC A" : "OSC B", osc.on);
     addToggle(v - 46, 11, osc.on, "ON");
     addChoiceButton(u, 42, 222, osc.wavetable);
     addDisplay(waveDisplay(osc), ui::CRect(u, 70, u + 222, 206));
@@ -175,8 +181,8 @@ void EditorContent::buildOscPage() {
   }
 
   addSection(ui::CRect(800, 300, 986, 326), "LFO");
-  addChoiceButton(870, 301, 116, LfoShape);
-  addDisplay({DisplayKind::Lfo, {LfoShape, LfoShape}}, ui::CRect(800, 332, 986, 412));
+  addChoiceButton(800, 332, 186, LfoShape);
+  addDisplay({DisplayKind::Lfo, {LfoShape, LfoShape}}, ui::CRect(800, 358, 986, 414));
   const int32_t lfoIds[] = {LfoRate, LfoToPitch, LfoToCutoff, LfoToPosition};
   const char* lfoNames[] = {"Rate", "Pitch", "Cutoff", "Pos"};
   for (int32_t j = 0; j < 4; ++j) addKnob(806 + 46 * j, 422, 30, lfoIds[j], lfoNames[j]);
@@ -192,8 +198,9 @@ void EditorContent::buildFxPage() {
   addSection(ui::CRect(654, 16, 986, 42), "REVERB");
   addDisplay({DisplayKind::Reverb, {ReverbSize, ReverbMix}}, ui::CRect(654, 50, 986, 186));
   for (const Knob& knob : kFxPageKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
-  addLabel(282, 336, 704,
-           "The effects come after the filter. A gentle limiter at the very end keeps things from clipping.");
+  addWrappedLabel(282, 336, 340, 2,
+                  "The effects come after the filter. A gentle limiter at the very end keeps things from "
+                  "clipping.");
 }
 
 void EditorContent::buildHeatPage() {
@@ -212,7 +219,7 @@ void EditorContent::buildHeatPage() {
     addKnob(x + 40, 112, 70, band.drive, "Drive");
     addKnob(x + 45, 226, 60, band.level, "Level");
   }
-  for (int32_t j = 0; j < 4; ++j) addLabel(498, 346 + 16 * j, 488, kHeatHelp[j]);
+  addWrappedLabel(498, 346, 482, 9, kHeatHelp);
 }
 
 void EditorContent::buildGlobalPage() {

@@ -228,6 +228,8 @@ void PresetBar::selectPreset(int32_t index) {
 
 void PresetBar::step(int32_t direction) {
   if (saveMode_) leaveSaveMode();
+  // The browser shows the presets in list order (factory sounds first, then the user's),
+  // so stepping through the list's indices is stepping in the order shown.
   const auto n = static_cast<int32_t>(host_.presetEntries().size());
   if (n == 0) return;
   const int32_t c = host_.currentPreset();

@@ -22,8 +22,11 @@ void Section::draw(ui::CDrawContext* context) {
   setSmoothDrawing(context);
   const ui::CRect r = getViewSize();
 
-  context->setFillColor(palette::kCyan.withAlpha(60));
-  context->drawEllipse(ui::CRect(r.left - 2, r.top + 2, r.left + 13, r.top + 17), ui::kDrawFilled);
+  // Only a lit dot glows: an unlit one is a plain bullet and never reads as a switch.
+  if (lit_) {
+    context->setFillColor(palette::kCyan.withAlpha(60));
+    context->drawEllipse(ui::CRect(r.left - 2, r.top + 2, r.left + 13, r.top + 17), ui::kDrawFilled);
+  }
   context->setFillColor(lit_ ? palette::kCyan : palette::kTextDim);
   context->drawEllipse(ui::CRect(r.left + 2, r.top + 6, r.left + 9, r.top + 13), ui::kDrawFilled);
 

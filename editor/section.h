@@ -1,4 +1,4 @@
-// A section header: a dot with a halo, the title and an underline with end marks.
+// A section header: a dot (with a halo while lit), the title and an underline with end marks.
 #pragma once
 
 #include <string>

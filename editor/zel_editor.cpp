@@ -19,7 +19,11 @@ ZelEditor::~ZelEditor() {
 
 bool ZelEditor::open(void* parent, const ui::PlatformType& platformType) {
   if (frame) return false;
-  if (!EditorContent::open(parent, platformType, frameConfig())) return false;
+  // In the program's own window the editor keeps the keyboard; in a host's, keys go to
+  // the host unless a text entry is open.
+  ui::FrameConfig config = frameConfig();
+  config.keepsKeyboard = isStandalone();
+  if (!EditorContent::open(parent, platformType, config)) return false;
   // The bridge reaches the same frame for the host's keys and content scale.
   frame = EditorContent::getFrame();
   return true;

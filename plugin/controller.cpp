@@ -26,6 +26,8 @@ namespace {
 
 // Longer controller-state names come from a damaged stream; a preset name is at most 40.
 constexpr uint32 kMaxStateNameBytes = 200;
+// The editor's pages (OSC, FX, HEAT, GLOBAL).
+constexpr int32 kEditorPageCount = 4;
 
 }  // namespace
 
@@ -72,6 +74,9 @@ tresult PLUGIN_API Controller::getState(IBStream* state) {
   const auto length = static_cast<int32>(name.size());
   if (!streamer.writeInt32(length)) return kResultFalse;
   if (length != 0 && streamer.writeRaw(name.data(), length) != length) return kResultFalse;
+  // The editor's page follows the name (a state written before it ends after the name),
+  // then the tagged blocks (A/B, written only once it was used).
+  if (!streamer.writeInt32(editorPage_)) return kResultFalse;
   if (!writeCompareState(streamer, slots_)) return kResultFalse;
   return kResultOk;
 }
@@ -87,13 +92,20 @@ tresult PLUGIN_API Controller::setState(IBStream* state) {
   if (length != 0 && streamer.readRaw(name.data(), length) != length) return kResultOk;
 
   presets_.selectByName(std::move(name));
-  // What follows the name is optional: a state from before A/B shows A, with B the same.
+  // What follows the name is optional. An older state ends after the name and keeps the
+  // page as it is; one from before A/B shows A, with B the same.
+  int32 page = 0;
+  if (streamer.readInt32(page)) setEditorPage(page);
   readCompareState(streamer, slots_);
   // The restored sound is the host's, not a step of the editor's.
   history_.clear();
   notifyPresetsChanged();
   notifyHistoryChanged();
   return kResultOk;
+}
+
+void Controller::setEditorPage(int32_t page) {
+  if (page >= 0 && page < kEditorPageCount) editorPage_ = page;
 }
 
 tresult PLUGIN_API Controller::setParamNormalized(ParamID tag, Vst::ParamValue value) {
@@ -169,6 +181,20 @@ void Controller::endGesture(int32_t id) {
   endEdit(static_cast<ParamID>(id));
   history_.endStep();
   if (!history_.stepOpen()) notifyHistoryChanged();
+}
+
+bool Controller::parameterFromText(int32_t id, std::string_view text, double& normalized) const {
+  if (!isParameter(id)) return false;
+  // The SDK's string is UTF-16; the parameter keeps the low byte of each unit.
+  Vst::String128 wide{};
+  const size_t n = std::min(text.size(), static_cast<size_t>(127));
+  for (size_t i = 0; i < n; ++i) wide[i] = static_cast<Vst::TChar>(static_cast<unsigned char>(text[i]));
+  Vst::ParamValue value = 0;
+  if (const_cast<Controller*>(this)->getParamValueByString(static_cast<ParamID>(id), wide, value) !=
+      kResultOk)
+    return false;
+  normalized = value;
+  return true;
 }
 
 double Controller::parameterValue(int32_t id) const {

@@ -73,6 +73,11 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   double parameterValue(int32_t id) const override;
   // The parameter's own text (getParamStringByValue), narrowed: the texts are ASCII.
   std::string parameterText(int32_t id, double normalized) const override;
+  // Through the parameter's fromString (getParamValueByString), as the host's typed text.
+  bool parameterFromText(int32_t id, std::string_view text, double& normalized) const override;
+  // The editor's page, kept here while the window is closed and in the controller state.
+  int32_t editorPage() const override { return editorPage_; }
+  void setEditorPage(int32_t page) override;
   const std::vector<PresetEntry>& presetEntries() const override { return presets_.entries(); }
   int32_t currentPreset() const override { return presets_.currentIndex(); }
   const std::string& currentPresetName() const override { return presets_.currentName(); }
@@ -134,6 +139,7 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   CompareSlots slots_;
   PresetProgramList* programs_ = nullptr;  // owned by the base's program lists
   bool followingPresets_ = false;          // the program parameter follows, loads nothing
+  int32_t editorPage_ = 0;
 };
 
 }  // namespace Tindral

@@ -13,6 +13,8 @@ class VSTGUIEditorInterface {
   // A control with this tag begins or ends a gesture (a drag, a click, a wheel turn).
   virtual void beginEdit(int32_t tag) { (void)tag; }
   virtual void endEdit(int32_t tag) { (void)tag; }
+  // The window stopped showing (the host hid it): anything open for typing should end.
+  virtual void frameHidden() {}
 };
 
 }  // namespace Tindral::ui

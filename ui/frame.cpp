@@ -51,7 +51,7 @@ bool CFrame::open(void* parent, PlatformType type, const FrameConfig& config) {
   if (!config.windowFactory) return false;
   const CRect& r = getViewSize();
   auto window = config.windowFactory->createWindow(*this, parent, type, CPoint(r.getWidth(), r.getHeight()),
-                                                   getScaleFactor(), config.runLoop);
+                                                   getScaleFactor(), config.runLoop, config.keepsKeyboard);
   return window && open(std::move(window), config.runLoop);
 }
 
@@ -282,6 +282,12 @@ void CFrame::platformFocusChanged(bool hasFocus) {
   // Keys no longer reach us (the user clicked into the host or another program), so a
   // text entry that is still editing would wait for input that never comes: end it.
   if (!hasFocus && focusView_) setFocusView(nullptr);
+}
+
+void CFrame::platformHidden() {
+  const SharedPointer<CFrame> self(this);
+  if (focusView_) setFocusView(nullptr);
+  if (editor_) editor_->frameHidden();
 }
 
 }  // namespace Tindral::ui

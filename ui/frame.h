@@ -20,6 +20,8 @@ struct FrameConfig {
   std::shared_ptr<RunLoop> runLoop;
   // Makes the window for platform types other than kOffscreen (null: offscreen only).
   const PlatformWindowFactory* windowFactory = nullptr;
+  // The window is the program's own and keeps the keyboard (see createWindow).
+  bool keepsKeyboard = false;
 };
 
 class CFrame : public CViewContainer, public PlatformWindowListener {
@@ -89,6 +91,8 @@ class CFrame : public CViewContainer, public PlatformWindowListener {
   void platformMouseExited() override;
   void platformKeyboardEvent(KeyboardEvent& event) override;
   void platformFocusChanged(bool hasFocus) override;
+  // Ends the focus view's editing and tells the editor (frameHidden).
+  void platformHidden() override;
   bool windowHasFocus() const { return windowHasFocus_; }
 
   void drawRect(CDrawContext* context, const CRect& updateRect) override;

@@ -35,6 +35,8 @@ class PlatformWindowListener {
   virtual void platformKeyboardEvent(KeyboardEvent& event) = 0;
   // The window gained or lost the keyboard focus of the window system.
   virtual void platformFocusChanged(bool hasFocus) = 0;
+  // The window stopped showing (the host hid the window it lies in).
+  virtual void platformHidden() {}
 };
 
 class PlatformWindow {
@@ -72,9 +74,12 @@ class PlatformWindowFactory {
   // A window for listener, size (frame coordinates) x scale pixels, inside parent as type
   // defines it, whose events run on loop. Null when it cannot be made, or type is not one
   // of this factory's.
+  // keepsKeyboard: the window is the program's own, so it takes every key pressed over it
+  // (inside a host it leaves keys to the host's window unless a text entry is open).
   virtual std::unique_ptr<PlatformWindow> createWindow(PlatformWindowListener& listener, void* parent,
                                                        PlatformType type, CPoint size, double scale,
-                                                       const std::shared_ptr<RunLoop>& loop) const = 0;
+                                                       const std::shared_ptr<RunLoop>& loop,
+                                                       bool keepsKeyboard = false) const = 0;
 };
 
 }  // namespace Tindral::ui

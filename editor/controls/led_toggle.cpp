@@ -35,6 +35,12 @@ void LedToggle::draw(ui::CDrawContext* context) {
 }
 
 void LedToggle::onMouseDownEvent(ui::MouseDownEvent& event) {
+  if (event.buttonState.isRight() && menuHandler_) {
+    event.consumed = true;
+    const auto handler = menuHandler_;
+    handler(*this);
+    return;
+  }
   if (!event.buttonState.isLeft()) return;
   beginEdit();
   setValue(isOn() ? 0.f : 1.f);

@@ -1,6 +1,8 @@
-// An on/off switch drawn as a small LED with its title; a click flips it inside one edit.
+// An on/off switch drawn as a small LED with its title; a click flips it inside one edit, a
+// right-click goes to a menu handler.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/control.h"
@@ -14,6 +16,7 @@ class LedToggle : public ui::CControl {
 
   const std::string& getTitle() const { return title_; }
   bool isOn() const { return getValue() > 0.5f; }
+  void setMenuHandler(std::function<void(LedToggle&)> handler) { menuHandler_ = std::move(handler); }
 
   ui::CView* newCopy() const override { return new LedToggle(*this); }
   void draw(ui::CDrawContext* context) override;
@@ -21,6 +24,7 @@ class LedToggle : public ui::CControl {
 
  private:
   std::string title_;
+  std::function<void(LedToggle&)> menuHandler_;
 };
 
 }  // namespace Tindral

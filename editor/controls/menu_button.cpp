@@ -1,6 +1,9 @@
 // Drawing, clicking and hovering of the drop-down button.
 #include "editor/controls/menu_button.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "editor/draw_helpers.h"
 #include "editor/palette.h"
 #include "ui/events.h"
@@ -50,8 +53,16 @@ void MenuButton::draw(ui::CDrawContext* context) {
 }
 
 void MenuButton::onMouseDownEvent(ui::MouseDownEvent& event) {
+  if (event.buttonState.isRight() && menuHandler_) {
+    event.consumed = true;
+    wheel_.finish();
+    const ClickHandler handler = menuHandler_;
+    handler(this);
+    return;
+  }
   if (!event.buttonState.isLeft()) return;
   event.consumed = true;
+  wheel_.finish();
   if (!clickHandler_) return;
   // The handler may replace itself (a list reopened with new items); call a copy.
   const ClickHandler handler = clickHandler_;
@@ -68,6 +79,25 @@ void MenuButton::onMouseExitEvent(ui::MouseExitEvent& event) {
   hovered_ = false;
   invalid();
   event.consumed = true;
+}
+
+void MenuButton::stepBy(int32_t choices) {
+  if (!(wheelStep_ > 0) || choices == 0) return;
+  const double index = std::round(getValueNormalized() / wheelStep_) + choices;
+  const double v = std::clamp(index * wheelStep_, 0.0, 1.0);
+  if (static_cast<float>(v) == getValueNormalized() && !wheel_.isOpen()) return;  // at the end already
+  wheel_.step(*this, static_cast<float>(v));
+}
+
+void MenuButton::onMouseWheelEvent(ui::MouseWheelEvent& event) {
+  if (!(wheelStep_ > 0) || event.deltaY == 0 || std::isnan(event.deltaY)) return;
+  event.consumed = true;
+  stepBy(event.deltaY > 0 ? -1 : 1);
+}
+
+bool MenuButton::removed(ui::CView* parent) {
+  wheel_.finish();
+  return CControl::removed(parent);
 }
 
 }  // namespace Tindral

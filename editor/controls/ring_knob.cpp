@@ -1,4 +1,4 @@
-// Drawing of the editor's knob.
+// The editor's knob: its drawing, and the wheel, double-click and right-click.
 #include "editor/controls/ring_knob.h"
 
 #include <algorithm>
@@ -142,6 +142,75 @@ void RingKnob::drawPointer(ui::CDrawContext* context, const Geometry& g) const {
   context->drawEllipse(around(p, 2 * d), ui::kDrawFilled);
   context->setFillColor(kPointerCore);
   context->drawEllipse(around(p, d), ui::kDrawFilled);
+}
+
+namespace {
+// Two presses this close in time and place make a double-click.
+constexpr auto kDoubleClickTime = std::chrono::milliseconds(400);
+constexpr ui::CCoord kDoubleClickDistance = 4;
+}  // namespace
+
+void RingKnob::setWheelSteps(float coarse, float fine, bool stepped) {
+  if (coarse > 0) setWheelInc(coarse);
+  if (fine > 0) wheelFine_ = fine;
+  wheelStepped_ = stepped;
+}
+
+void RingKnob::stepBy(double notches, bool fine) {
+  const double fineStep = wheelFine_ > 0 ? wheelFine_ : getWheelInc() * 0.1;
+  const double step = wheelStepped_ ? getWheelInc() : (fine ? fineStep : getWheelInc());
+  double v = std::clamp(getValueNormalized() + step * notches, 0.0, 1.0);
+  if (wheelStepped_ && step > 0) v = std::clamp(std::round(v / step) * step, 0.0, 1.0);
+  if (static_cast<float>(v) == getValueNormalized() && !wheel_.isOpen()) return;  // at the end already
+  wheel_.step(*this, static_cast<float>(v));
+}
+
+void RingKnob::onMouseDownEvent(ui::MouseDownEvent& event) {
+  if (event.buttonState.isRight() && menuHandler_) {
+    event.consumed = true;
+    wheel_.finish();
+    const Handler handler = menuHandler_;
+    handler(*this);
+    return;
+  }
+  if (event.buttonState.isLeft()) {
+    wheel_.finish();
+    const auto now = std::chrono::steady_clock::now();
+    const ui::CPoint d(event.mousePosition.x - lastClickAt_.x, event.mousePosition.y - lastClickAt_.y);
+    const bool twice = now - lastClick_ < kDoubleClickTime && std::abs(d.x) <= kDoubleClickDistance &&
+                       std::abs(d.y) <= kDoubleClickDistance;
+    lastClick_ = now;
+    lastClickAt_ = event.mousePosition;
+    if (twice && event.modifiers.empty() && typeHandler_ && !isDragging()) {
+      event.consumed = true;
+      lastClick_ = {};
+      const Handler handler = typeHandler_;
+      handler(*this);
+      return;
+    }
+  }
+  CKnob::onMouseDownEvent(event);
+}
+
+void RingKnob::onMouseMoveEvent(ui::MouseMoveEvent& event) {
+  // A press that turns into a drag is no click: a press right after a drag is not the
+  // second click of a double-click.
+  if (isDragging()) {
+    const ui::CPoint d(event.mousePosition.x - lastClickAt_.x, event.mousePosition.y - lastClickAt_.y);
+    if (std::abs(d.x) > kDoubleClickDistance || std::abs(d.y) > kDoubleClickDistance) lastClick_ = {};
+  }
+  CKnob::onMouseMoveEvent(event);
+}
+
+void RingKnob::onMouseWheelEvent(ui::MouseWheelEvent& event) {
+  if (event.deltaY == 0 || std::isnan(event.deltaY) || isDragging()) return;
+  event.consumed = true;
+  stepBy(event.deltaY, event.modifiers.has(ui::ModifierKey::Shift));
+}
+
+bool RingKnob::removed(ui::CView* parent) {
+  wheel_.finish();
+  return CKnob::removed(parent);
 }
 
 }  // namespace Tindral

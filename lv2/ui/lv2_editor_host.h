@@ -41,6 +41,11 @@ class Lv2EditorHost : public EditorHost {
   void endGesture(int32_t id) override;
   double parameterValue(int32_t id) const override;
   std::string parameterText(int32_t id, double normalized) const override;
+  // The page lives as long as the UI's host object (the plug-in's window session).
+  int32_t editorPage() const override { return editorPage_; }
+  void setEditorPage(int32_t page) override {
+    if (page >= 0 && page < 4) editorPage_ = page;
+  }
   const std::vector<PresetEntry>& presetEntries() const override { return presets_.entries(); }
   int32_t currentPreset() const override { return presets_.currentIndex(); }
   const std::string& currentPresetName() const override { return presets_.currentName(); }
@@ -87,6 +92,7 @@ class Lv2EditorHost : public EditorHost {
   std::vector<Listener*> listeners_;
   EditHistory history_;
   CompareSlots slots_;
+  int32_t editorPage_ = 0;
 };
 
 }  // namespace Tindral::lv2

@@ -55,7 +55,7 @@ TEST(Backdrop, DotsCoverWholeDevicePixelsAtFractionalScale) {
   EXPECT_NEAR(brightness(t.window().pixel(38, 101)), background, 3);
 }
 
-TEST(Section, DotIsCyanWhenLitAndDimOtherwise) {
+TEST(Section, DotIsCyanAndGlowsWhenLitAndIsADimBulletOtherwise) {
   TestFrame t(CRect(0, 0, 400, 40));
   t.add(new Section(CRect(10, 5, 190, 31), "LIT", true));
   auto* unlit = t.add(new Section(CRect(210, 5, 390, 31), "UNLIT", false));
@@ -67,6 +67,8 @@ TEST(Section, DotIsCyanWhenLitAndDimOtherwise) {
   EXPECT_NEAR(dim.red, palette::kTextDim.red, 25);
   EXPECT_LT(dim.green, 200);
   EXPECT_EQ(unlit->getTitle(), "UNLIT");
+  // Only the lit dot glows; the unlit one is a plain bullet, unlike a switch's lamp.
+  EXPECT_GT(t.at(CPoint(15.5, 8.5)).green, t.at(CPoint(215.5, 8.5)).green + 20);
   // Underline and end marks.
   EXPECT_GT(t.at(CPoint(100, 27)).green, 20);
   EXPECT_GT(t.at(CPoint(189, 24.5)).green, 80);  // the half inside the view

@@ -149,7 +149,7 @@ TEST_F(EditorTest, AParameterWithoutControlRepaintsNothing) {
   EXPECT_FALSE(window_->render());
 }
 
-TEST_F(EditorTest, ReopensOnTheFirstPageAndRefusesASecondOpen) {
+TEST_F(EditorTest, ReopensOnThePageItWasClosedOnAndRefusesASecondOpen) {
   EXPECT_FALSE(editor_->open(nullptr, ui::PlatformType::kOffscreen));
   click(*editor_->getTabs()[2]);
   editor_->close();
@@ -158,9 +158,10 @@ TEST_F(EditorTest, ReopensOnTheFirstPageAndRefusesASecondOpen) {
 
   set(FilterCutoff, 0.2);  // changed while closed
   ASSERT_TRUE(editor_->open(nullptr, ui::PlatformType::kOffscreen));
-  EXPECT_EQ(editor_->getCurrentTab(), 0);
-  EXPECT_TRUE(editor_->getPages()[0]->isVisible());
-  EXPECT_FALSE(editor_->getPages()[2]->isVisible());
+  EXPECT_EQ(editor_->getCurrentTab(), 2);
+  EXPECT_FALSE(editor_->getPages()[0]->isVisible());
+  EXPECT_TRUE(editor_->getPages()[2]->isVisible());
+  EXPECT_EQ(controller_->editorPage(), 2);  // kept by the controller, so in its state too
   EXPECT_FLOAT_EQ(control(FilterCutoff).getValue(), 0.2f);
   EXPECT_EQ(valueText(FilterCutoff), controllerText(FilterCutoff, 0.2));
 }

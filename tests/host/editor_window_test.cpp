@@ -26,6 +26,7 @@ using ui::test::XServer;
 
 constexpr Vst::ParamID kOscBOn = 10;
 constexpr Vst::ParamID kCutoff = 24;
+constexpr Vst::ParamID kResonance = 25;
 
 // The host's side of edits: every begin, perform and end, as "b24", "p24", "e24".
 class EditLog : public Vst::IComponentHandler {
@@ -135,6 +136,41 @@ class HostEditor : public PluginTest {
     for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x) out.push_back(p.at(x, y));
     return out;
+  }
+
+  // Whether any client selects key presses on the editor's window.
+  bool editorSelectsKeys() {
+    xcb_connection_t* c = XServer::connection();
+    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window_), nullptr);
+    const bool keys = a && (a->all_event_masks & XCB_EVENT_MASK_KEY_PRESS) != 0;
+    std::free(a);
+    return keys;
+  }
+  // The host's window takes the keyboard and hears its keys (on the test's connection).
+  void hostListensToKeys() {
+    xcb_connection_t* c = XServer::connection();
+    const uint32_t mask[] = {XCB_EVENT_MASK_KEY_PRESS};
+    xcb_change_window_attributes(c, parent_->id, XCB_CW_EVENT_MASK, mask);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, parent_->id, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    hostKeyPresses();  // forget what came before
+  }
+  // Key presses the host's window received since last asked, after the editor had its turn.
+  int hostKeyPresses() {
+    settle();
+    xcb_connection_t* c = XServer::connection();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    int count = 0;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+      if ((e->response_type & 0x7f) == XCB_KEY_PRESS &&
+          reinterpret_cast<xcb_key_press_event_t*>(e)->event == parent_->id)
+        ++count;
+      std::free(e);
+    }
+    return count;
+  }
+  bool overEditor(int x, int y) {
+    return xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y)});
   }
 
   EditLog edits_;
@@ -268,6 +304,151 @@ TEST_F(HostEditor, ClosingWhileTheListOrTheNameEntryIsOpenAndWhileTheHostAutomat
   view_->setFrame(nullptr);
   view_ = nullptr;
   for (int i = 0; i < 20; ++i) instance_->controller()->setParamNormalized(kCutoff, 1.0 - i / 20.0);
+  EXPECT_TRUE(edits_.log.empty());
+}
+
+TEST_F(HostEditor, KeysOverTheEditorReachTheHostsWindowUnlessATextEntryIsOpen) {
+  if (!ui::test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  attach();
+  hostListensToKeys();
+  EXPECT_FALSE(editorSelectsKeys());
+  ASSERT_TRUE(overEditor(500, 300));
+  ASSERT_TRUE(xdotool({"key", "space"}));
+  EXPECT_EQ(hostKeyPresses(), 1);  // the host's transport key, as if the editor were not there
+
+  // While the name is typed the keys are the editor's, and the host hears none of them.
+  ASSERT_TRUE(clickAt(888, 26));  // SAVE
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() == window_; }));
+  EXPECT_TRUE(editorSelectsKeys());
+  ASSERT_TRUE(xdotool({"type", "Pad"}));
+  EXPECT_EQ(hostKeyPresses(), 0);
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() == parent_->id; }));
+  EXPECT_FALSE(editorSelectsKeys());
+  ASSERT_TRUE(overEditor(500, 300));
+  ASSERT_TRUE(xdotool({"key", "space"}));
+  EXPECT_EQ(hostKeyPresses(), 1);
+  EXPECT_TRUE(edits_.log.empty());
+}
+
+TEST_F(HostEditor, ATypedValueAndAWheelTurnAreOneEditEach) {
+  if (!ui::test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  attach();
+  hostListensToKeys();
+  const std::string id = std::to_string(window_);
+  // A double-click on Cutoff opens the entry, which takes the keyboard for the typing.
+  ASSERT_TRUE(
+      xdotool({"mousemove", "--window", id, "217", "415", "click", "--repeat", "2", "--delay", "60", "1"}));
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() == window_; }));
+  settle();
+  EXPECT_TRUE(pixels().writePng(ui::test::outputPath("host-editor-value-entry.png")));
+  edits_.log.clear();
+  ASSERT_TRUE(xdotool({"type", "2.5k"}));
+  ASSERT_TRUE(xdotool({"key", "Return"}));
+  ASSERT_TRUE(waitFor([&] { return edits_.has("e24"); }));
+  EXPECT_EQ(edits_.log, (std::vector<std::string>{"b24", "p24", "e24"}));
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() == parent_->id; }));  // handed back
+  Vst::ParamValue typed = -1;
+  Vst::String128 text{};
+  const char* k = "2.5k";
+  for (int i = 0; k[i]; ++i) text[i] = static_cast<Vst::TChar>(k[i]);
+  ASSERT_EQ(instance_->controller()->getParamValueByString(kCutoff, text, typed), kResultOk);
+  EXPECT_DOUBLE_EQ(instance_->controller()->getParamNormalized(kCutoff), typed);
+  EXPECT_EQ(hostKeyPresses(), 0);
+
+  // Three notches up on Resonance: one begin, three values, one end a moment later.
+  edits_.log.clear();
+  const double before = instance_->controller()->getParamNormalized(kResonance);
+  ASSERT_TRUE(
+      xdotool({"mousemove", "--window", id, "282", "414", "click", "--repeat", "3", "--delay", "30", "4"}));
+  ASSERT_TRUE(waitFor([&] { return edits_.has("e25"); }, 3000));
+  EXPECT_EQ(edits_.log, (std::vector<std::string>{"b25", "p25", "p25", "p25", "e25"}));
+  EXPECT_NEAR(instance_->controller()->getParamNormalized(kResonance), before + 0.03, 1e-6);
+}
+
+TEST_F(HostEditor, HidingOrClosingWithAnEntryOpenGivesTheKeyboardBackNeverToNone) {
+  if (!ui::test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  attach();
+  hostListensToKeys();
+  xcb_connection_t* c = XServer::connection();
+
+  // The host hides its window while the name is typed: the focus does not stay on nothing,
+  // and the shown window has no half-finished entry waiting for keys.
+  ASSERT_TRUE(clickAt(888, 26));  // SAVE
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() == window_; }));
+  xcb_unmap_window(c, parent_->id);
+  xcb_flush(c);
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() != window_; }));
+  settle();
+  EXPECT_NE(ui::test::inputFocus(), xcb_window_t{XCB_WINDOW_NONE});
+  xcb_map_window(c, parent_->id);
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, parent_->id, XCB_CURRENT_TIME);
+  xcb_flush(c);
+  settle();
+  EXPECT_FALSE(editorSelectsKeys());  // the entry ended with the hiding
+  ASSERT_TRUE(overEditor(500, 300));
+  ASSERT_TRUE(xdotool({"key", "space"}));
+  EXPECT_EQ(hostKeyPresses(), 1);
+
+  // Closed with the entry open: the host's window has the keyboard again.
+  ASSERT_TRUE(clickAt(888, 26));
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() == window_; }));
+  ASSERT_EQ(view_->removed(), kResultOk);
+  EXPECT_EQ(ui::test::inputFocus(), parent_->id);
+
+  // Reopened on the page it was closed on.
+  attach();
+  ASSERT_TRUE(clickAt(265 + 72 * 2, 26));  // HEAT
+  settle();
+  const auto heat = area(pixels(), 0, 60, 1000, 640);
+  ASSERT_EQ(view_->removed(), kResultOk);
+  attach();
+  EXPECT_EQ(area(pixels(), 0, 60, 1000, 640), heat);
+  EXPECT_TRUE(edits_.log.empty());
+}
+
+TEST_F(HostEditor, AHostThatHidesItsInnerWindowThenItsTopLevelLeavesTheFocusOnSomething) {
+  if (!ui::test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  // The host's plug-in window holds an inner window the editor is embedded in; closing, the
+  // host hides the inner one first, then the top-level.
+  xcb_connection_t* c = XServer::connection();
+  const xcb_window_t inner = xcb_generate_id(c);
+  const uint32_t values[] = {0x202020};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, inner, parent_->id, 0, 0, 1000, 640, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XServer::screen()->root_visual, XCB_CW_BACK_PIXEL, values);
+  xcb_map_window(c, inner);
+  hostListensToKeys();
+  ASSERT_EQ(
+      view_->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(inner)), kPlatformTypeX11EmbedWindowID),
+      kResultTrue);
+  xcb_window_t editor = 0;
+  ASSERT_TRUE(waitFor([&] {
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, inner), nullptr);
+    if (tree && xcb_query_tree_children_length(tree) == 1) editor = xcb_query_tree_children(tree)[0];
+    std::free(tree);
+    return editor != 0 && !ui::test::readPixels(editor).rgb.empty();
+  }));
+  window_ = editor;
+  settle();
+
+  ASSERT_TRUE(clickAt(888, 26));  // SAVE: the name entry has the keyboard
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() == window_; }));
+  xcb_unmap_window(c, inner);
+  xcb_flush(c);
+  ASSERT_TRUE(waitFor([&] { return ui::test::inputFocus() != window_; }));
+  settle();
+  EXPECT_EQ(ui::test::inputFocus(), parent_->id);  // handed back to the host's window
+  xcb_unmap_window(c, parent_->id);
+  xcb_flush(c);
+  settle();
+  EXPECT_NE(ui::test::inputFocus(), xcb_window_t{XCB_WINDOW_NONE});
+  EXPECT_FALSE(editorSelectsKeys());
+
+  ASSERT_EQ(view_->removed(), kResultOk);
+  EXPECT_NE(ui::test::inputFocus(), xcb_window_t{XCB_WINDOW_NONE});
+  xcb_destroy_window(c, inner);
+  xcb_map_window(c, parent_->id);
+  xcb_flush(c);
   EXPECT_TRUE(edits_.log.empty());
 }
 

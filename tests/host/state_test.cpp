@@ -158,8 +158,9 @@ std::string controllerName(PluginInstance& instance) {
   const std::vector<uint8_t> bytes = bytesOf(*stream);
   if (bytes.size() < 4) return "<short>";
   const auto length = static_cast<size_t>(int32At(bytes, 0));
-  if (bytes.size() != 4 + length) return "<length mismatch>";
-  return std::string(bytes.begin() + 4, bytes.end());
+  // The name, then the editor's page.
+  if (bytes.size() != 4 + length + 4) return "<length mismatch>";
+  return std::string(bytes.begin() + 4, bytes.begin() + 4 + static_cast<std::ptrdiff_t>(length));
 }
 
 TEST_F(State, ControllerStateCarriesThePresetName) {

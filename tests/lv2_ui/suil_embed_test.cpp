@@ -194,8 +194,10 @@ TEST_F(SuilEmbed, AWheelTurnIsATouchedFloatWriteAndAPortEventMovesTheKnob) {
   const uint32_t volume = portIndexOfParam(ParamId::Volume);
   const std::string p = std::to_string(volume);
 
-  // The master volume knob at (950, 9), 34 across.
+  // The master volume knob at (950, 9), 34 across. The wheel's gesture ends a moment after
+  // the last notch.
   ASSERT_TRUE(ui.xdotool({"967", "26", "click", "4"}));
+  ui.pump(500);
   EXPECT_EQ(ui.record_.log, "t" + p + "+ w" + p + " t" + p + "-");
   ASSERT_EQ(ui.record_.writes.size(), 1u);
   EXPECT_EQ(ui.record_.writes[0].protocol, 0u);
@@ -263,6 +265,7 @@ TEST_F(SuilEmbed, TwoInstancesSideBySideEachEditTheirOwnPlugin) {
   left.pump();
   right.pump();
   ASSERT_TRUE(right.xdotool({"967", "26", "click", "4"}));
+  right.pump(500);  // the wheel's gesture ends
   left.pump();
   EXPECT_TRUE(left.record_.writes.empty());
   EXPECT_EQ(right.record_.writes.size(), 1u);

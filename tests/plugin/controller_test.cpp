@@ -276,16 +276,36 @@ TEST_F(ComponentState, MissingOrShortHeaderChangesNothing) {
 
 using ControllerState = ControllerTest;
 
-TEST_F(ControllerState, WritesTheNameWithItsLength) {
+TEST_F(ControllerState, WritesTheNameWithItsLengthThenTheEditorPage) {
   auto out = owned(new MemoryStream());
   EXPECT_EQ(controller_->getState(out), kResultOk);
-  EXPECT_EQ(bytesOf(*out), Bytes().i32(4).text("Init").str());
+  EXPECT_EQ(bytesOf(*out), Bytes().i32(4).text("Init").i32(0).str());
 
   controller_->presets().setCurrent(controller_->currentPreset(), "");
+  controller_->setEditorPage(2);
   auto empty = owned(new MemoryStream());
   EXPECT_EQ(controller_->getState(empty), kResultOk);
-  EXPECT_EQ(bytesOf(*empty), Bytes().i32(0).str());
+  EXPECT_EQ(bytesOf(*empty), Bytes().i32(0).i32(2).str());
   EXPECT_EQ(controller_->getState(nullptr), kInvalidArgument);
+}
+
+TEST_F(ControllerState, ThePageComesBackAndAnOlderStateOrABadPageKeepsIt) {
+  struct Case {
+    std::string bytes;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {Bytes().i32(4).text("Init").i32(3).str(), 3},  // written with the page
+      {Bytes().i32(4).text("Init").str(), 1},         // written before the page was kept
+      {Bytes().i32(4).text("Init").i32(7).str(), 1},  // no such page
+      {Bytes().i32(4).text("Init").i32(-1).str(), 1},
+  };
+  for (const Case& c : cases) {
+    controller_->setEditorPage(1);
+    EXPECT_EQ(controller_->setState(streamOf(c.bytes)), kResultOk);
+    EXPECT_EQ(controller_->editorPage(), c.expected);
+    EXPECT_EQ(controller_->currentPresetName(), "Init");
+  }
 }
 
 TEST_F(ControllerState, RoundTripSelectsTheEntryOfThatName) {

@@ -23,8 +23,11 @@ constexpr uint32_t kPaintIntervalMs = 16;
 constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                 XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
-                                XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                 XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+// Keys are selected only while they are ours to take (a text entry is open, or the window
+// is the program's own): a window that selects them gets every key pressed with the
+// pointer over it, so the host's window, which would otherwise get it, never sees it.
+constexpr uint32_t kKeyMask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
 
 constexpr uint16_t kButtonMasks = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
 
@@ -61,16 +64,31 @@ bool isRealFocusChange(const xcb_focus_in_event_t* e) {
          e->detail != XCB_NOTIFY_DETAIL_NONE && e->detail != XCB_NOTIFY_DETAIL_INFERIOR;
 }
 
+// The child of the root that holds window (window itself when it is one); window when the
+// tree cannot be read.
+xcb_window_t topLevelOf(xcb_connection_t* c, xcb_window_t window, xcb_window_t root) {
+  for (int depth = 0; depth < 64; ++depth) {
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    if (!tree) return window;
+    const xcb_window_t parent = tree->parent;
+    std::free(tree);
+    if (parent == root || parent == XCB_WINDOW_NONE) return window;
+    window = parent;
+  }
+  return window;
+}
+
 }  // namespace
 
 std::unique_ptr<X11ChildWindow> X11ChildWindow::create(PlatformWindowListener& listener,
                                                        std::shared_ptr<RunLoop> loop, uint32_t parent,
-                                                       CPoint size, double scale) {
+                                                       CPoint size, double scale, bool keepsKeyboard) {
   if (parent == XCB_WINDOW_NONE || size.x <= 0 || size.y <= 0) return nullptr;
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
   auto events = X11EventSource::open(std::move(loop));
   if (!events) return nullptr;
   std::unique_ptr<X11ChildWindow> w(new X11ChildWindow(listener, std::move(events), size, scale));
+  w->keepsKeyboard_ = keepsKeyboard;
   if (!w->createWindow(parent)) return nullptr;
   return w;
 }
@@ -92,11 +110,13 @@ bool X11ChildWindow::createWindow(uint32_t parent) {
   visual_ = X11Connection::visualType(screen, screen->root_visual);
   if (!visual_) return false;
   parent_ = parent;
+  root_ = screen->root;
+  topLevel_ = topLevelOf(c, parent, root_);
 
   // Depth, visual and colormap are the screen's, given explicitly, so that a parent of
   // another depth (an ARGB host window) does not make the creation fail.
   window_ = xcb_generate_id(c);
-  const uint32_t values[] = {screen->black_pixel, screen->black_pixel, kEventMask, screen->default_colormap};
+  const uint32_t values[] = {screen->black_pixel, screen->black_pixel, eventMask(), screen->default_colormap};
   auto created = xcb_create_window_checked(
       c, screen->root_depth, window_, parent, 0, 0, static_cast<uint16_t>(pixelWidth_),
       static_cast<uint16_t>(pixelHeight_), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
@@ -199,6 +219,15 @@ void X11ChildWindow::setScaleFactor(double scale) {
   invalidRect(CRect(0, 0, size_.x, size_.y));
 }
 
+uint32_t X11ChildWindow::eventMask() const {
+  return keepsKeyboard_ || focusTaken_ ? kEventMask | kKeyMask : kEventMask;
+}
+
+void X11ChildWindow::updateEventMask() {
+  const uint32_t mask[] = {eventMask()};
+  xcb_change_window_attributes(connection_->get(), window_, XCB_CW_EVENT_MASK, mask);
+}
+
 void X11ChildWindow::setKeyboardFocus(bool take) {
   if (windowGone_ || connection_->hasError()) return;
   xcb_connection_t* c = connection_->get();
@@ -211,23 +240,46 @@ void X11ChildWindow::setKeyboardFocus(bool take) {
   if (take) {
     if (!focusTaken_) focusBefore_ = current != window_ ? current : xcb_window_t{XCB_WINDOW_NONE};
     focusTaken_ = true;
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+    updateEventMask();
+    // Should the host hide us while we have it, the focus falls to the pointer's window, not
+    // to a parent that may be hidden next (which would leave it at None); we then hand it
+    // back below.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
     xcb_flush(c);
     return;
   }
   if (!focusTaken_) return;
   focusTaken_ = false;
-  // Someone else already took it (the user clicked into the host): leave it there.
-  if (current != window_) return;
-  // Back to whoever had it, if that window still exists; else to the parent.
-  xcb_window_t target = focusBefore_;
-  if (target == XCB_WINDOW_NONE || target == XCB_INPUT_FOCUS_POINTER_ROOT) target = parent_;
-  auto cookie = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, target, XCB_CURRENT_TIME);
-  if (auto* error = xcb_request_check(c, cookie)) {
-    std::free(error);
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+  updateEventMask();
+  // Someone else already took it (the user clicked into the host): leave it there. But a
+  // focus that fell to nobody (None, or the root after the host hid its window first, as
+  // "revert to parent" does with an unviewable parent) is still ours to give back.
+  const bool fellToNobody =
+      current == XCB_WINDOW_NONE || current == XCB_INPUT_FOCUS_POINTER_ROOT || current == root_;
+  if (current != window_ && !fellToNobody) {
+    xcb_flush(c);
+    return;
   }
+  // Back to whoever had it, else the host's top-level window; each only while it can take
+  // it (a hidden window cannot), and never to None.
+  xcb_window_t targets[] = {focusBefore_, topLevel_, parent_};
+  for (xcb_window_t target : targets) {
+    if (target == XCB_WINDOW_NONE || target == XCB_INPUT_FOCUS_POINTER_ROOT || target == window_) continue;
+    auto cookie = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, target, XCB_CURRENT_TIME);
+    auto* error = xcb_request_check(c, cookie);
+    if (!error) return;
+    std::free(error);
+  }
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
   xcb_flush(c);
+}
+
+bool X11ChildWindow::isViewable() {
+  xcb_connection_t* c = connection_->get();
+  auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window_), nullptr);
+  const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(attributes);
+  return viewable;
 }
 
 void X11ChildWindow::processEvents() {
@@ -316,7 +368,12 @@ void X11ChildWindow::dispatch(const xcb_generic_event_t* event) {
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT: {
       auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-      if (isRealFocusChange(e)) listener_.platformFocusChanged((event->response_type & 0x7f) == XCB_FOCUS_IN);
+      if (!isRealFocusChange(e)) break;
+      const bool in = (event->response_type & 0x7f) == XCB_FOCUS_IN;
+      std::shared_ptr<bool> alive = alive_;
+      listener_.platformFocusChanged(in);
+      // The keyboard went because the host hid its window with us inside.
+      if (!in && *alive && !windowGone_ && !isViewable()) listener_.platformHidden();
       break;
     }
     case XCB_DESTROY_NOTIFY: {

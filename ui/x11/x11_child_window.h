@@ -16,7 +16,10 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace Tindral::ui {
 
 // Embeds as an XEMBED client. It never grabs the keyboard: it takes the input focus only
-// when asked (a text entry starts editing) and gives it back afterwards. Events and
+// when asked (a text entry starts editing) and gives it back afterwards, to the window that
+// had it or else the host's top-level window. Inside a host it selects key events only
+// while it holds the focus, so keys pressed over it reach the host's window; a window that
+// keeps the keyboard (the program's own) always selects them. Events and
 // repaints run on the loop given at creation. UI thread only.
 class X11ChildWindow : public PlatformWindow {
  public:
@@ -24,7 +27,7 @@ class X11ChildWindow : public PlatformWindow {
   // X server, no run loop, or parent is not a window.
   static std::unique_ptr<X11ChildWindow> create(PlatformWindowListener& listener,
                                                 std::shared_ptr<RunLoop> loop, uint32_t parent, CPoint size,
-                                                double scale = 1);
+                                                double scale = 1, bool keepsKeyboard = false);
   ~X11ChildWindow() override;
   X11ChildWindow(const X11ChildWindow&) = delete;
   X11ChildWindow& operator=(const X11ChildWindow&) = delete;
@@ -43,6 +46,9 @@ class X11ChildWindow : public PlatformWindow {
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
   bool keyboardFocusTaken() const { return focusTaken_; }
+  // Whether key events are selected now.
+  bool selectsKeys() const { return (eventMask() & XCB_EVENT_MASK_KEY_PRESS) != 0; }
+  uint32_t topLevelId() const { return topLevel_; }
   bool detectableAutoRepeat() const { return keyboard_.detectableAutoRepeat(); }
   // How many times the frame was asked to paint.
   int paintCount() const { return paintCount_; }
@@ -60,6 +66,10 @@ class X11ChildWindow : public PlatformWindow {
   // One rectangle of the dirty region: drawn into an image, then copied to the window.
   void paintArea(CRect area);
   void updatePixelSize();
+  uint32_t eventMask() const;
+  void updateEventMask();
+  // Whether the window shows now (false once the host hid a window it lies in).
+  bool isViewable();
 
   PlatformWindowListener& listener_;
   std::unique_ptr<X11EventSource> events_;
@@ -71,6 +81,9 @@ class X11ChildWindow : public PlatformWindow {
   int pixelWidth_ = 0;
   int pixelHeight_ = 0;
   uint32_t parent_ = 0;
+  uint32_t root_ = 0;
+  uint32_t topLevel_ = 0;  // the host's top-level window that holds the parent
+  bool keepsKeyboard_ = false;
   uint32_t window_ = 0;
   xcb_visualtype_t* visual_ = nullptr;
   cairo_surface_t* surface_ = nullptr;

@@ -13,11 +13,12 @@ class X11WindowFactory : public PlatformWindowFactory {
  public:
   std::unique_ptr<PlatformWindow> createWindow(PlatformWindowListener& listener, void* parent,
                                                PlatformType type, CPoint size, double scale,
-                                               const std::shared_ptr<RunLoop>& loop) const override {
+                                               const std::shared_ptr<RunLoop>& loop,
+                                               bool keepsKeyboard) const override {
     if (type != PlatformType::kX11EmbedWindowID) return nullptr;
     // The host hands over an X window id in a pointer-sized value.
     auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent));
-    return X11ChildWindow::create(listener, loop, id, size, scale);
+    return X11ChildWindow::create(listener, loop, id, size, scale, keepsKeyboard);
   }
 };
 
