@@ -16,6 +16,13 @@
 
 namespace Tindral {
 
+// What the engine does, as its meters show it.
+struct EngineMeterFigures {
+  int32_t voices = 0;   // sounding now, 0..16
+  double load = 0.0;    // share of the audio blocks' real time spent rendering, smoothed, 0..1
+  uint32_t steals = 0;  // a count of voice steals that wraps: a change means a note was cut
+};
+
 class EditorHost {
  public:
   // Told of changes made by anyone (the host's automation, a restored state, a preset
@@ -27,6 +34,8 @@ class EditorHost {
     virtual void parameterChanged(int32_t id) = 0;
     // The preset list, the selected entry or the current name changed.
     virtual void presetsChanged() = 0;
+    // The engine's meters (engineMeter) hold new figures; they may equal the old ones.
+    virtual void meterChanged() {}
   };
 
   virtual ~EditorHost() = default;
@@ -42,6 +51,8 @@ class EditorHost {
   virtual double parameterValue(int32_t id) const = 0;
   // The text a normalized value of the parameter is shown as, with its unit.
   virtual std::string parameterText(int32_t id, double normalized) const = 0;
+  // The engine's meters as last reported; a host that has none reports an idle engine.
+  virtual EngineMeterFigures engineMeter() const { return {}; }
 
   // The presets to choose from, the selected one (-1 for none) and the sound's name.
   virtual const std::vector<PresetEntry>& presetEntries() const = 0;

@@ -8,6 +8,7 @@
 #include "base/source/fstreamer.h"
 #include "model/params.h"
 #include "plugin/component_state.h"
+#include "plugin/meter_params.h"
 #include "plugin/zel_parameter.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
@@ -33,9 +34,24 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
       parameter->setNormalized(parameter->getInfo().defaultNormalizedValue);
       parameters.addParameter(parameter);  // the container takes the reference
     }
+    addMeterParameters();
   }
   rescanPresets();
   return kResultOk;
+}
+
+void Controller::addMeterParameters() {
+  // Read-only and not automatable: the processor's output, shown by the host and the editor.
+  constexpr int32 kFlags = Vst::ParameterInfo::kIsReadOnly;
+  parameters.addParameter(new Vst::RangeParameter(STR16("Voices"), MeterId::Voices, STR16(""), 0, kVoiceCount,
+                                                  0, kVoiceCount, kFlags, Vst::kRootUnitId, STR16("Voices")));
+  auto* load = new Vst::RangeParameter(STR16("Audio Load"), MeterId::Load, STR16("%"), 0, 100, 0, 0, kFlags,
+                                       Vst::kRootUnitId, STR16("Load"));
+  load->setPrecision(0);
+  parameters.addParameter(load);
+  parameters.addParameter(new Vst::RangeParameter(STR16("Voice Steals"), MeterId::Steals, STR16(""), 0,
+                                                  kStealsWrap - 1, 0, kStealsWrap - 1, kFlags,
+                                                  Vst::kRootUnitId, STR16("Steals")));
 }
 
 tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
@@ -76,7 +92,12 @@ tresult PLUGIN_API Controller::setParamNormalized(ParamID tag, Vst::ParamValue v
   const tresult result = EditControllerEx1::setParamNormalized(tag, value);
   if (result == kResultOk) {
     // By index: a listener may not add or remove listeners while it is told.
-    for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->parameterChanged(static_cast<int32_t>(tag));
+    const auto id = static_cast<int32_t>(tag);
+    if (isMeterId(id)) {
+      for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->meterChanged();
+    } else {
+      for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->parameterChanged(id);
+    }
   }
   return result;
 }
@@ -142,6 +163,15 @@ double Controller::parameterValue(int32_t id) const {
   if (!isParameter(id)) return 0;
   // The base's getter is not const; reading a value changes nothing.
   return const_cast<Controller*>(this)->getParamNormalized(static_cast<ParamID>(id));
+}
+
+EngineMeterFigures Controller::engineMeter() const {
+  auto* self = const_cast<Controller*>(this);  // the base's getter is not const
+  EngineMeterFigures figures;
+  figures.voices = voicesFromNormalized(self->getParamNormalized(MeterId::Voices));
+  figures.load = self->getParamNormalized(MeterId::Load);
+  figures.steals = stealsFromNormalized(self->getParamNormalized(MeterId::Steals));
+  return figures;
 }
 
 std::string Controller::parameterText(int32_t id, double normalized) const {

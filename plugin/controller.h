@@ -1,4 +1,5 @@
-// The edit controller: publishes the 69 parameters to the host, maps the performance
+// The edit controller: publishes the 69 parameters and the three read-only meters
+// (plugin/meter_params.h) to the host, maps the performance
 // controllers to MIDI, restores values from the processor's state, keeps the preset list
 // and the current preset's name, and is the editor's host (editor/editor_host.h): the
 // editor's gestures become the host's begin / perform / end edits, and every value the
@@ -67,6 +68,8 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   void performGesture(int32_t id, double normalized) override;
   void endGesture(int32_t id) override;
   double parameterValue(int32_t id) const override;
+  // The meters as the host last delivered them from the processor (plugin/meter_params.h).
+  EngineMeterFigures engineMeter() const override;
   // The parameter's own text (getParamStringByValue), narrowed: the texts are ASCII.
   std::string parameterText(int32_t id, double normalized) const override;
   const std::vector<PresetEntry>& presetEntries() const override { return presets_.entries(); }
@@ -97,6 +100,7 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
 
  private:
   bool isParameter(int32_t id) const;
+  void addMeterParameters();
 
   ViewCreator viewCreator_;
   PresetList presets_;
