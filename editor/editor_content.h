@@ -37,6 +37,7 @@
 
 namespace Tindral {
 
+class EngineMeter;
 class TabButton;
 namespace ui {
 class CTextLabel;
@@ -88,6 +89,8 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   // follows); an unchanged one repaints nothing. A preset change repaints the name.
   void parameterChanged(int32_t id) override;
   void presetsChanged() override;
+  // The header's engine meter takes the host's new figures (and repaints if they show).
+  void meterChanged() override;
 
   // The standalone program's refresh of the play panel (lit keys, recording time, status
   // texts), every 40 ms; the plug-in needs no timer.
@@ -108,6 +111,8 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   ui::CControl* getControl(int32_t id) const;
   ui::CTextLabel* getValueLabel(int32_t id) const;
   PresetBar& getPresetBar() { return presetBar_; }
+  // The header's engine meter (null while closed).
+  EngineMeter* getEngineMeter() const { return engineMeter_; }
   // The play panel (built only in the standalone program).
   PlayPanel& getPlayPanel() { return playPanel_; }
   bool isStandalone() const { return context_.standalone != nullptr; }
@@ -156,6 +161,7 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   std::map<int32_t, ui::CControl*> controls_;
   std::map<int32_t, ui::CTextLabel*> valueLabels_;
   std::vector<ui::CView*> displays_;
+  EngineMeter* engineMeter_ = nullptr;
   std::vector<ParamRange> displayReads_;  // what displays_[i] reads
   ui::CFrame* frame_ = nullptr;
   ui::SharedPointer<ui::CVSTGUITimer> timer_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/backdrop.h"
+#include "editor/controls/engine_meter.h"
 #include "editor/controls/popup_list.h"
 #include "editor/controls/tab_button.h"
 #include "editor/editor_content.h"
@@ -94,6 +95,12 @@ void EditorContent::buildUi() {
   }
 
   presetBar_.build(*frame_, this);
+
+  // Under the tabs, beside the preset bar's status line.
+  engineMeter_ = new EngineMeter(ui::CRect(236, 41, 514, 53));
+  engineMeter_->setMouseEnabled(false);
+  engineMeter_->setFigures(host_.engineMeter());
+  add(engineMeter_);
 
   addLabel(900, 19, 44, "VOL", true);
   addKnob(950, 9, 34, Volume, "Vol", false);
