@@ -84,7 +84,8 @@ void report(const char* what, double seconds, long long wakeups, double cpu, lon
 
 // Runs the host's loop for `seconds`; counts the rounds that woke for something.
 long long runLoop(Tindral::ui::test::TestPlugFrame& host, double seconds) {
-  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  const auto end =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   long long rounds = 0;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -130,8 +131,10 @@ int measurePlugin(double seconds) {
       // As hosts hand output parameters over: unchanged figures, 30 times a second.
       Vst::IEditController* controller = instance.controller();
       const auto tick = host.loop.startTimer(33, [controller] {
-        controller->setParamNormalized(Tindral::MeterId::Voices, controller->getParamNormalized(Tindral::MeterId::Voices));
-        controller->setParamNormalized(Tindral::MeterId::Load, controller->getParamNormalized(Tindral::MeterId::Load));
+        controller->setParamNormalized(Tindral::MeterId::Voices,
+                                       controller->getParamNormalized(Tindral::MeterId::Voices));
+        controller->setParamNormalized(Tindral::MeterId::Load,
+                                       controller->getParamNormalized(Tindral::MeterId::Load));
       });
       measure("  + unchanged meters from the host (30/s)", host, seconds);
       host.loop.stopTimer(tick);
@@ -149,9 +152,9 @@ int measureApp(const char* program, double seconds) {
   const fs::path dir = pattern;
   for (const char* sub : {"home", "run", "config", "data"}) fs::create_directories(dir / sub);
   fs::permissions(dir / "run", fs::perms::owner_all);
-  std::vector<std::string> env = {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "run").string(),
-                                  "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                  "XDG_DATA_HOME=" + (dir / "data").string()};
+  std::vector<std::string> env = {
+      "HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "run").string(),
+      "XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_DATA_HOME=" + (dir / "data").string()};
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0) env.push_back(entry);
@@ -192,7 +195,8 @@ int measureApp(const char* program, double seconds) {
     return 1;
   }
   report("TindralApp, window thread", seconds, wakeups, mainCpu, writes);
-  std::printf("%-40s %5.1f s: %6.3f %% of a core\n", "TindralApp, whole program", seconds, 100.0 * cpu / seconds);
+  std::printf("%-40s %5.1f s: %6.3f %% of a core\n", "TindralApp, whole program", seconds,
+              100.0 * cpu / seconds);
   return 0;
 }
 
