@@ -32,6 +32,11 @@ void App::prepareToRender(int32_t sampleRate, uint32_t) {
 void App::outputStateChanged(platform::OutputState state, int32_t sampleRate) {
   // While a device plays, REC can capture; without one it cannot.
   deviceOpen_.store(state == platform::OutputState::kPlaying);
+  // Without a device nothing renders: the engine costs nothing until one plays again.
+  if (state != platform::OutputState::kPlaying) {
+    loadFollower_ = LoadFollower();
+    meterLoad_.store(0.0, std::memory_order_relaxed);
+  }
   switch (state) {
     case platform::OutputState::kPlaying:
       setStatus(soundStatusText(midiText_, sampleRate));
