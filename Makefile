@@ -6,7 +6,7 @@ FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup configure build test test-asan test-fuzz run bench install clean
+.PHONY: all setup configure build test test-asan test-fuzz run bench install package clean
 
 all: build
 
@@ -49,6 +49,10 @@ bench: build
 
 install: build
 	@scripts/install.sh $(BUILD)
+
+# The Debian package tindral_VERSION_amd64.deb in the build folder, from the Release build.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) out

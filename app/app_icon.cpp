@@ -70,4 +70,14 @@ std::vector<ui::X11Icon> appIcons() {
   return icons;
 }
 
+bool writeIconPng(int size, const std::string& path) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(image);
+  drawIcon(cr, size);
+  cairo_destroy(cr);
+  const bool written = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(image);
+  return written;
+}
+
 }  // namespace Tindral

@@ -21,8 +21,11 @@ std::unique_ptr<MainWindow> MainWindow::create(std::shared_ptr<ui::RunLoop> loop
   if (!top) return nullptr;
   top->setCloseCallback(std::move(onClose));
   std::unique_ptr<MainWindow> window(new MainWindow(std::move(top), view));
-  if (view->attached(window->window_->parentHandle(), kPlatformTypeX11EmbedWindowID) != kResultTrue)
+  view->setFrame(window.get());
+  if (view->attached(window->window_->parentHandle(), kPlatformTypeX11EmbedWindowID) != kResultTrue) {
+    view->setFrame(nullptr);
     return nullptr;
+  }
   window->attached_ = true;
   return window;
 }
@@ -48,6 +51,23 @@ void MainWindow::detach() {
   if (!attached_) return;
   attached_ = false;
   view_->removed();
+  view_->setFrame(nullptr);
+}
+
+tresult PLUGIN_API MainWindow::resizeView(IPlugView* view, ViewRect* newSize) {
+  if (!view || !newSize || newSize->getWidth() < 1 || newSize->getHeight() < 1) return kInvalidArgument;
+  window_->resize(ui::CPoint(newSize->getWidth(), newSize->getHeight()));
+  return view->onSize(newSize);
+}
+
+tresult PLUGIN_API MainWindow::queryInterface(const TUID iid, void** obj) {
+  // No run loop is offered: the editor runs on the program's own (setProgramRunLoop).
+  if (FUnknownPrivate::iidEqual(iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
+    *obj = static_cast<IPlugFrame*>(this);
+    return kResultOk;
+  }
+  *obj = nullptr;
+  return kNoInterface;
 }
 
 bool MainWindow::painted() const {

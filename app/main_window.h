@@ -14,7 +14,9 @@ namespace Tindral {
 
 inline constexpr const char* kWindowTitle = "Tindral  \xC2\xB7  Brellic Studios";
 
-class MainWindow {
+// The window is the view's IPlugFrame as a host's window is: a view that asks to be resized
+// (the editor's size was chosen) gets a window of that size.
+class MainWindow : public Steinberg::IPlugFrame {
  public:
   // Sized to the view; the view is attached before this returns. Null when there is no
   // X server or the view refuses to attach. UI thread; `loop` drives the window and the
@@ -37,6 +39,13 @@ class MainWindow {
   // True once the connection to the X server has broken (the window is gone with it).
   bool displayLost() const { return window_->connectionLost(); }
   uint32_t windowId() const { return window_->windowId(); }
+
+  // IPlugFrame: resizes the window to the view's new size and tells the view.
+  Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
+  // Not reference counted: the program owns the window, which outlives its view's frame link.
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+  Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+  Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
  private:
   MainWindow(std::unique_ptr<ui::X11TopLevelWindow> window, Steinberg::IPlugView* view);

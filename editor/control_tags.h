@@ -1,6 +1,6 @@
 // The tags of the editor's own controls (those that are no parameter): the preset bar, the
-// page tabs and the standalone play panel. Parameter controls carry their parameter id
-// (0..68) as their tag, so these all lie above the parameter ids.
+// page tabs, the standalone play panel, undo and A/B, and the sizes. Parameter controls
+// carry their parameter id (0..68) as their tag, so these all lie above the parameter ids.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,14 @@ enum ControlTag : int32_t {
   kRecordTag = 1022,
   kSaveNoteTag = 1023,
   kFolderTag = 1024,
+  // Undo, redo and the A/B comparison in the top bar.
+  kUndoTag = 1030,
+  kRedoTag = 1031,
+  kCompareTag = 1032,
+  kCopyAToBTag = 1033,
+  // The editor's sizes on the GLOBAL page, one per size from the smallest.
+  kFirstZoomTag = 1040,
+  kLastZoomTag = 1044,
 };
 
 }  // namespace Tindral

@@ -18,8 +18,10 @@
 #include "editor/draw_helpers.h"
 #include "editor/palette.h"
 #include "editor/section.h"
+#include "editor/small_button.h"
 #include "editor/standalone_hooks.h"
 #include "editor/text_case.h"
+#include "editor/zoom_setting.h"
 #include "ui/frame.h"
 #include "ui/knob.h"
 #include "ui/text_label.h"
@@ -47,9 +49,13 @@ ui::CTextLabel* makeLabel(const ui::CRect& rect, ui::CCoord fontSize, ui::CColor
 }  // namespace
 
 EditorContent::EditorContent(EditorHost& host, const EditorContext& context)
-    : host_(host), context_(context), reader_(host), presetBar_(host), playPanel_(context.standalone, [this] {
-        onTimer();
-      }) {}
+    : host_(host),
+      context_(context),
+      reader_(host),
+      presetBar_(host),
+      playPanel_(context.standalone, [this] { onTimer(); }),
+      editBar_(host),
+      zoomPercent_(readZoomSetting()) {}
 
 EditorContent::~EditorContent() {
   if (frame_) close();
@@ -88,6 +94,8 @@ void EditorContent::close() {
   pages_.clear();
   tabs_.clear();
   presetBar_.clear();
+  editBar_.clear();
+  zoomButtons_.clear();
   playPanel_.clear();
   currentContainer_ = nullptr;
   if (frame_) {
@@ -212,6 +220,10 @@ void EditorContent::valueChanged(ui::CControl* control) {
     if (isStandalone()) playPanel_.valueChanged(control);
   } else if (tag >= kPresetPreviousTag && tag <= kPresetCancelTag) {
     presetBar_.valueChanged(control);
+  } else if (tag >= kUndoTag && tag <= kCopyAToBTag) {
+    editBar_.valueChanged(control);
+  } else if (tag >= kFirstZoomTag && tag <= kLastZoomTag) {
+    chooseZoom(kZoomPercents[static_cast<size_t>(tag - kFirstZoomTag)]);
   } else if (tag >= 0 && tag < kParamCount) {
     editParameter(*control, tag);
   }
@@ -286,6 +298,21 @@ void EditorContent::meterChanged() {
   if (engineMeter_) engineMeter_->setFigures(host_.engineMeter());
 }
 
+void EditorContent::historyChanged() {
+  editBar_.refresh();
+}
+
+void EditorContent::chooseZoom(int32_t percent) {
+  const int32_t index = zoomIndex(percent);
+  if (index < 0) return;
+  for (size_t i = 0; i < zoomButtons_.size(); ++i) zoomButtons_[i]->setLit(static_cast<int32_t>(i) == index);
+  if (percent == zoomPercent_) return;
+  zoomPercent_ = percent;
+  // A choice that cannot be kept still applies to this window.
+  writeZoomSetting(percent);
+  if (zoomHandler_) zoomHandler_(percent);
+}
+
 void EditorContent::onTimer() {
   if (!frame_ || !isStandalone()) return;
   // The program's audio figures reach the meter as a host's would: through the host.
@@ -295,6 +322,7 @@ void EditorContent::onTimer() {
 
 void EditorContent::onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame* eventFrame) {
   presetBar_.onKeyboardEvent(event);
+  if (eventFrame) editBar_.onKeyboardEvent(event, *eventFrame);
   // What neither takes goes on to the focus view (the name entry while it is edited).
   if (isStandalone() && eventFrame && !event.consumed) playPanel_.onKeyboardEvent(event, *eventFrame);
 }

@@ -17,12 +17,14 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "editor/control_tags.h"
 #include "editor/display_slot.h"
+#include "editor/edit_bar.h"
 #include "editor/editor_context.h"
 #include "editor/editor_host.h"
 #include "editor/host_reader.h"
@@ -38,6 +40,7 @@
 namespace Tindral {
 
 class EngineMeter;
+class SmallButton;
 class TabButton;
 namespace ui {
 class CTextLabel;
@@ -91,6 +94,14 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   void presetsChanged() override;
   // The header's engine meter takes the host's new figures (and repaints if they show).
   void meterChanged() override;
+  void historyChanged() override;
+
+  // The editor's size in percent (editor/zoom_setting.h), read from the user's settings
+  // when the content is made. chooseZoom keeps a new choice and hands it to the zoom
+  // handler, which resizes the window (the view bridge, the LV2 UI).
+  int32_t getZoomPercent() const { return zoomPercent_; }
+  void setZoomHandler(std::function<void(int32_t percent)> handler) { zoomHandler_ = std::move(handler); }
+  void chooseZoom(int32_t percent);
 
   // The standalone program's refresh of the play panel (lit keys, recording time, status
   // texts), every 40 ms; the plug-in needs no timer.
@@ -113,6 +124,8 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   PresetBar& getPresetBar() { return presetBar_; }
   // The header's engine meter (null while closed).
   EngineMeter* getEngineMeter() const { return engineMeter_; }
+  EditBar& getEditBar() { return editBar_; }
+  const std::vector<SmallButton*>& getZoomButtons() const { return zoomButtons_; }
   // The play panel (built only in the standalone program).
   PlayPanel& getPlayPanel() { return playPanel_; }
   bool isStandalone() const { return context_.standalone != nullptr; }
@@ -154,6 +167,10 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   HostReader reader_;  // what the displays read; outlives them
   PresetBar presetBar_;
   PlayPanel playPanel_;
+  EditBar editBar_;
+  std::vector<SmallButton*> zoomButtons_;
+  int32_t zoomPercent_;
+  std::function<void(int32_t)> zoomHandler_;
   std::vector<ui::CViewContainer*> pages_;
   std::vector<TabButton*> tabs_;
   ui::CViewContainer* currentContainer_ = nullptr;

@@ -36,6 +36,8 @@ class EditorHost {
     virtual void presetsChanged() = 0;
     // The engine's meters (engineMeter) hold new figures; they may equal the old ones.
     virtual void meterChanged() {}
+    // What undo, redo or the A/B switch can do, or the shown slot, changed.
+    virtual void historyChanged() {}
   };
 
   virtual ~EditorHost() = default;
@@ -65,6 +67,26 @@ class EditorHost {
   virtual void loadPreset(int32_t index) = 0;
   // Saves the current sound under the typed name; message is what the user is told.
   virtual bool savePreset(std::string_view typedName, std::string& message) = 0;
+
+  // Undo and redo of the editor's own steps: each gesture (begin to end), preset load,
+  // paste and A/B switch is one step. Undoing or redoing sends the step's values to the
+  // host as edits; changes the host makes itself are no step. A host without a history
+  // keeps these defaults.
+  virtual bool canUndo() const { return false; }
+  virtual bool canRedo() const { return false; }
+  virtual void undo() {}
+  virtual void redo() {}
+
+  // A/B comparison: the shown slot (0 A, 1 B); switching plays the other slot's sound as
+  // edits, as a preset load does; copyAToB gives B the sound of A.
+  virtual int32_t shownSlot() const { return 0; }
+  virtual void switchSlots() {}
+  virtual void copyAToB() {}
+
+  // The current sound as preset text, and preset text played as one step (false, and
+  // nothing changed, for text that names no parameter).
+  virtual std::string soundText() const { return {}; }
+  virtual bool loadSoundText(std::string_view /*text*/) { return false; }
 
   // Listeners are not owned; each is removed before it goes. Adding one twice adds it once.
   virtual void addListener(Listener* listener) = 0;

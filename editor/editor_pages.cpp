@@ -9,6 +9,8 @@
 #include "editor/controls/tab_button.h"
 #include "editor/editor_content.h"
 #include "editor/logo.h"
+#include "editor/small_button.h"
+#include "editor/zoom_setting.h"
 #include "model/param_groups.h"
 #include "model/vendor.h"
 #include "ui/frame.h"
@@ -95,9 +97,10 @@ void EditorContent::buildUi() {
   }
 
   presetBar_.build(*frame_, this);
+  editBar_.build(*frame_, this);
 
-  // Under the tabs, beside the preset bar's status line.
-  engineMeter_ = new EngineMeter(ui::CRect(236, 41, 514, 53));
+  // Under the logo, left of the edit bar.
+  engineMeter_ = new EngineMeter(ui::CRect(18, 41, 226, 53));
   engineMeter_->setMouseEnabled(false);
   engineMeter_->setFigures(host_.engineMeter());
   add(engineMeter_);
@@ -217,6 +220,16 @@ void EditorContent::buildGlobalPage() {
   addSection(ui::CRect(14, 16, 484, 42), "VOICE");
   for (const Knob& knob : kGlobalPageKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
   addLabel(14, 206, 470, "16 notes at once. Glide slides between notes. Sustain pedal works.");
+  addSection(ui::CRect(14, 246, 484, 272), "EDITOR SIZE");
+  for (size_t i = 0; i < kZoomPercents.size(); ++i) {
+    const ui::CCoord x = 14 + 66 * static_cast<ui::CCoord>(i);
+    auto* button = new SmallButton(ui::CRect(x, 282, x + 58, 302), this,
+                                   kFirstZoomTag + static_cast<int32_t>(i), zoomText(kZoomPercents[i]));
+    button->setLit(kZoomPercents[i] == zoomPercent_);
+    add(button);
+    zoomButtons_.push_back(button);
+  }
+  addLabel(14, 310, 470, "Kept for every Tindral window you open.");
   addDivider(500, 46, 520);
   addSection(ui::CRect(516, 16, 986, 42), "ABOUT");
   // The folder line names the real presets folder, as the user finds it in a file manager.

@@ -8,6 +8,9 @@ ZelEditor::ZelEditor(EditorHost& host, const EditorContext& context,
     : VSTGUIEditor(viewOwner), EditorContent(host, context) {
   setRect(Steinberg::ViewRect(0, 0, static_cast<Steinberg::int32>(kWidth),
                               static_cast<Steinberg::int32>(getHeight())));
+  // The user's size from the settings, and each new choice, resize the view.
+  setZoom(getZoomPercent() / 100.0);
+  setZoomHandler([this](int32_t percent) { setZoom(percent / 100.0); });
 }
 
 ZelEditor::~ZelEditor() {

@@ -7,10 +7,13 @@
 
 #include "base/source/fstreamer.h"
 #include "model/params.h"
+#include "model/preset_format.h"
+#include "plugin/compare_state.h"
 #include "plugin/component_state.h"
 #include "plugin/meter_params.h"
 #include "plugin/zel_parameter.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "presets/sound_text.h"
 
 namespace Tindral {
 
@@ -70,6 +73,7 @@ tresult PLUGIN_API Controller::getState(IBStream* state) {
   const auto length = static_cast<int32>(name.size());
   if (!streamer.writeInt32(length)) return kResultFalse;
   if (length != 0 && streamer.writeRaw(name.data(), length) != length) return kResultFalse;
+  if (!writeCompareState(streamer, slots_)) return kResultFalse;
   return kResultOk;
 }
 
@@ -84,7 +88,12 @@ tresult PLUGIN_API Controller::setState(IBStream* state) {
   if (length != 0 && streamer.readRaw(name.data(), length) != length) return kResultOk;
 
   presets_.selectByName(std::move(name));
+  // What follows the name is optional: a state from before A/B shows A, with B the same.
+  readCompareState(streamer, slots_);
+  // The restored sound is the host's, not a step of the editor's.
+  history_.clear();
   notifyPresetsChanged();
+  notifyHistoryChanged();
   return kResultOk;
 }
 
@@ -145,18 +154,26 @@ bool Controller::isParameter(int32_t id) const {
 }
 
 void Controller::beginGesture(int32_t id) {
-  if (isParameter(id)) beginEdit(static_cast<ParamID>(id));
+  if (!isParameter(id)) return;
+  history_.beginStep();
+  beginEdit(static_cast<ParamID>(id));
 }
 
 void Controller::performGesture(int32_t id, double normalized) {
   if (!isParameter(id)) return;
   const auto param = static_cast<ParamID>(id);
+  // Performance controls (the wheel, the pedal) are playing, not editing.
+  if (!paramSpec(id).performance) history_.record(id, getParamNormalized(param), normalized);
   setParamNormalized(param, normalized);
   performEdit(param, normalized);
+  if (!history_.stepOpen()) notifyHistoryChanged();
 }
 
 void Controller::endGesture(int32_t id) {
-  if (isParameter(id)) endEdit(static_cast<ParamID>(id));
+  if (!isParameter(id)) return;
+  endEdit(static_cast<ParamID>(id));
+  history_.endStep();
+  if (!history_.stepOpen()) notifyHistoryChanged();
 }
 
 double Controller::parameterValue(int32_t id) const {
@@ -210,20 +227,90 @@ void Controller::loadPreset(int32_t index) {
   if (!presets_.readSound(index, values)) return;
   // The list's entry is read before the edits: they call out to the host, which must not
   // be able to pull the list from under us.
-  const std::string name = presets_.entries()[static_cast<size_t>(index)].name;
+  std::string name = presets_.entries()[static_cast<size_t>(index)].name;
+  playSound(values, index, std::move(name));
+}
 
+NormalizedValues Controller::currentValues() const {
+  NormalizedValues values{};
+  for (const ParamSpec& spec : kParamSpecs) values[static_cast<size_t>(spec.id)] = parameterValue(spec.id);
+  return values;
+}
+
+void Controller::playSound(const NormalizedValues& values, int32_t index, std::string name) {
   // Each value goes out as a complete edit so the host passes it on to the processor.
+  history_.beginStep();
   for (const ParamSpec& spec : kParamSpecs) {
     if (spec.performance) continue;
     const auto id = static_cast<ParamID>(spec.id);
     const double value = values[static_cast<size_t>(spec.id)];
+    history_.record(spec.id, getParamNormalized(id), value);
     setParamNormalized(id, value);
     beginEdit(id);
     performEdit(id, value);
     endEdit(id);
   }
-  presets_.setCurrent(index, name);
+  history_.endStep();
+  if (index >= 0)
+    presets_.setCurrent(index, std::move(name));
+  else
+    presets_.selectByName(std::move(name));
   notifyPresetsChanged();
+  notifyHistoryChanged();
+}
+
+void Controller::applyStep(const EditHistory::Step& step, bool backwards) {
+  const auto send = [this](const EditHistory::Change& change, double value) {
+    const auto id = static_cast<ParamID>(change.id);
+    setParamNormalized(id, value);
+    beginEdit(id);
+    performEdit(id, value);
+    endEdit(id);
+  };
+  if (backwards) {
+    for (auto it = step.rbegin(); it != step.rend(); ++it) send(*it, it->before);
+  } else {
+    for (const auto& change : step) send(change, change.after);
+  }
+  notifyHistoryChanged();
+}
+
+void Controller::undo() {
+  applyStep(history_.takeUndo(), true);
+}
+
+void Controller::redo() {
+  applyStep(history_.takeRedo(), false);
+}
+
+void Controller::switchSlots() {
+  if (history_.stepOpen()) return;  // not in the middle of a drag
+  CompareSlots::Sound next = slots_.switchSlots({currentValues(), presets_.currentName()});
+  playSound(next.values, -1, std::move(next.name));
+}
+
+void Controller::copyAToB() {
+  if (history_.stepOpen()) return;
+  if (auto a = slots_.copyAToB({currentValues(), presets_.currentName()}))
+    playSound(a->values, -1, std::move(a->name));
+  else
+    notifyHistoryChanged();
+}
+
+std::string Controller::soundText() const {
+  return writePresetText(presets_.currentName(), currentValues());
+}
+
+bool Controller::loadSoundText(std::string_view text) {
+  if (history_.stepOpen()) return false;
+  std::optional<SoundText> sound = readSoundText(text);
+  if (!sound) return false;
+  playSound(sound->values, -1, std::move(sound->name));
+  return true;
+}
+
+void Controller::notifyHistoryChanged() {
+  for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->historyChanged();
 }
 
 bool Controller::savePreset(std::string_view typedName, std::string& message) {

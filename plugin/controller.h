@@ -16,6 +16,8 @@
 
 #include "editor/editor_host.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "presets/compare_slots.h"
+#include "presets/edit_history.h"
 #include "presets/preset_list.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
@@ -83,6 +85,16 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   // Saves the current sound as a user file under the cleaned-up typed name, rebuilds the
   // list and selects the saved entry. The message tells the user what happened.
   bool savePreset(std::string_view typedName, std::string& message) override;
+  // Undo and redo send the step's values as complete edits (begin, perform, end).
+  bool canUndo() const override { return history_.canUndo(); }
+  bool canRedo() const override { return history_.canRedo(); }
+  void undo() override;
+  void redo() override;
+  int32_t shownSlot() const override { return slots_.shown(); }
+  void switchSlots() override;
+  void copyAToB() override;
+  std::string soundText() const override;
+  bool loadSoundText(std::string_view text) override;
   void addListener(Listener* listener) override;
   void removeListener(Listener* listener) override;
 
@@ -101,10 +113,19 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
  private:
   bool isParameter(int32_t id) const;
   void addMeterParameters();
+  NormalizedValues currentValues() const;
+  // Plays values (performance controls excepted) as complete edits, as one undo step, and
+  // names the sound (index -1 for a sound of no list entry).
+  void playSound(const NormalizedValues& values, int32_t index, std::string name);
+  // Sends each change's before (or after) value as a complete edit, recording nothing.
+  void applyStep(const EditHistory::Step& step, bool backwards);
+  void notifyHistoryChanged();
 
   ViewCreator viewCreator_;
   PresetList presets_;
   std::vector<Listener*> listeners_;
+  EditHistory history_;
+  CompareSlots slots_;
 };
 
 }  // namespace Tindral

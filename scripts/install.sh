@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs for the current user: the plug-in bundle into ~/.vst3/, and the standalone
+# Installs for the current user: the plug-in bundles into ~/.vst3/ and ~/.lv2/, and the standalone
 # program into ~/.local/bin/ with a desktop entry and an icon, so it appears in the
 # desktop's menu. Installs only what was built; says what it did.
 set -euo pipefail
@@ -10,9 +10,10 @@ if [ -z "${HOME:-}" ]; then
   exit 1
 fi
 bundle="$build/Tindral.vst3"
+lv2_bundle="$build/Tindral.lv2"
 program="$build/TindralApp"
-if [ ! -d "$bundle" ] && [ ! -x "$program" ]; then
-  echo "install: neither $bundle nor $program has been built" >&2
+if [ ! -d "$bundle" ] && [ ! -d "$lv2_bundle" ] && [ ! -x "$program" ]; then
+  echo "install: none of $bundle, $lv2_bundle and $program has been built" >&2
   exit 1
 fi
 
@@ -24,6 +25,14 @@ if [ -d "$bundle" ]; then
   echo "Installed Tindral.vst3 into $dest/Tindral.vst3"
 fi
 
+if [ -d "$lv2_bundle" ]; then
+  dest="$HOME/.lv2"
+  mkdir -p "$dest"
+  rm -rf "$dest/Tindral.lv2"
+  cp -r "$lv2_bundle" "$dest/"
+  echo "Installed Tindral.lv2 into $dest/Tindral.lv2"
+fi
+
 if [ -x "$program" ]; then
   data="${XDG_DATA_HOME:-$HOME/.local/share}"
   bin="$HOME/.local/bin"
@@ -32,6 +41,10 @@ if [ -x "$program" ]; then
   cp "$program" "$bin/.TindralApp.new"
   mv -f "$bin/.TindralApp.new" "$bin/TindralApp"
   cp "$source_dir/app/tindral.svg" "$data/icons/hicolor/scalable/apps/tindral.svg"
+  # The drawn sizes too, where the build made them (sharper than the scaled picture).
+  if [ -d "$build/icons/hicolor" ]; then
+    cp -r "$build/icons/hicolor/." "$data/icons/hicolor/"
+  fi
   # The menu entry names the installed program by its full path: ~/.local/bin is not on
   # every desktop session's PATH.
   sed "s|^Exec=TindralApp$|Exec=\"$bin/TindralApp\"|" "$source_dir/app/TindralApp.desktop" \

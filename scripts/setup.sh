@@ -13,8 +13,10 @@ packages=(
   libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lv2-dev libsuil-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool xclip imagemagick
+  lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
   clang-format
+  dpkg-dev lintian appstream desktop-file-utils man-db nlohmann-json3-dev
 )
 
 missing=()

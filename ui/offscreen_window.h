@@ -29,6 +29,12 @@ class OffscreenWindow : public PlatformWindow {
   void setKeyboardFocus(bool take) override { keyboardFocus_ = take; }
   void setScaleFactor(double scale) override;
   void* nativeHandle() const override { return surface_; }
+  // Each offscreen window has a clipboard of its own, which tests fill and read.
+  void setClipboardText(std::string text) override { clipboard_ = std::move(text); }
+  void requestClipboardText(size_t maxBytes, ClipboardDone done) override {
+    if (done) done(clipboard_ && clipboard_->size() <= maxBytes ? clipboard_ : std::nullopt);
+  }
+  const std::optional<std::string>& clipboardText() const { return clipboard_; }
 
   // Paints what was invalidated since the last paint; false (and nothing drawn) when
   // nothing was.
@@ -76,6 +82,7 @@ class OffscreenWindow : public PlatformWindow {
   DirtyRegion dirty_;
   int paintCount_ = 0;
   bool keyboardFocus_ = false;
+  std::optional<std::string> clipboard_;
 };
 
 // Opens frame on an offscreen window of its size at this scale (for code that does not

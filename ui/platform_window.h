@@ -5,7 +5,10 @@
 #include "ui/geometry.h"
 #include "ui/run_loop.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace Tindral::ui {
 
@@ -47,6 +50,16 @@ class PlatformWindow {
   virtual void setScaleFactor(double scale) = 0;
   // The X window id, or the cairo surface of an offscreen window.
   virtual void* nativeHandle() const = 0;
+
+  // The desktop's clipboard (X: the CLIPBOARD selection, as UTF-8 text). setClipboardText
+  // offers text there until another program (or window) takes the clipboard.
+  // requestClipboardText calls done later, on the UI thread, with the clipboard's text, or
+  // with none when it is empty, no text or larger than maxBytes; a newer request replaces
+  // one still waiting (whose done is then never called). A window without a clipboard
+  // answers none at once.
+  using ClipboardDone = std::function<void(std::optional<std::string> text)>;
+  virtual void setClipboardText(std::string /*text*/) {}
+  virtual void requestClipboardText(size_t /*maxBytes*/, ClipboardDone done) { done(std::nullopt); }
 };
 
 // Makes window-system windows for frames. The core makes only offscreen windows; a

@@ -1,24 +1,20 @@
 // GetPluginFactory: the module's class factory with its vendor information and the two
-// classes of the plug-in, the processor and the controller. Compiled straight into the
-// plug-in module (not a static library), so the export is always linked. This is where the
+// classes of the plug-in (vst3/factory_classes.h), the processor and the controller.
+// Compiled straight into the plug-in module (not a static library), so the export is always
+// linked. This is where the
 // headless controller meets the editor: each controller is given a view creator that makes
 // the editor over it (the controller is the editor's host) in the plug-in's context.
 #include "editor/editor_context.h"
 #include "editor/zel_editor.h"
 #include "plugin/controller.h"
-#include "plugin/plugin_ids.h"
 #include "plugin/processor.h"
-#include "pluginterfaces/vst/ivstaudioprocessor.h"
-#include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "pluginterfaces/vst/vsttypes.h"
 #include "sdk/plugin_factory.h"
+#include "vst3/factory_classes.h"
 
 namespace Tindral {
 namespace {
 
 using namespace Steinberg;
-
-constexpr const char* kVersion = "0.5";
 
 IPlugView* createEditor(Controller& controller) {
   return new ZelEditor(controller, EditorContext{}, &controller);
@@ -37,20 +33,11 @@ FUnknown* createController(void* /*context*/) {
 sdk::CPluginFactory* gFactory = nullptr;
 
 sdk::CPluginFactory* makeFactory() {
-  auto* factory = new sdk::CPluginFactory(PFactoryInfo(kVendorName, kVendorUrl, "", PFactoryInfo::kUnicode));
-
-  TUID processorId;
-  kProcessorUID.toTUID(processorId);
-  const PClassInfo2 processorClass(processorId, PClassInfo::kManyInstances, kVstAudioEffectClass, "Tindral",
-                                   Vst::kDistributable, Vst::PlugType::kInstrumentSynth, "", kVersion,
-                                   kVstVersionString);
-  factory->registerClass(processorClass, &Processor::createInstance);
-
-  TUID controllerId;
-  kControllerUID.toTUID(controllerId);
-  const PClassInfo2 controllerClass(controllerId, PClassInfo::kManyInstances, kVstComponentControllerClass,
-                                    "Tindral Controller", 0, "", "", kVersion, kVstVersionString);
-  factory->registerClass(controllerClass, &createController);
+  auto* factory = new sdk::CPluginFactory(factoryInfo());
+  for (const FactoryClass& entry : factoryClasses()) {
+    const bool processor = entry.kind == FactoryClassKind::kProcessor;
+    factory->registerClass(classInfoOf(entry), processor ? &Processor::createInstance : &createController);
+  }
 
   factory->clearOnDestruction(&gFactory);
   return factory;

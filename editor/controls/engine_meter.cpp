@@ -14,7 +14,7 @@ namespace Tindral {
 
 namespace {
 constexpr ui::CCoord kFontSize = 10;
-constexpr ui::CCoord kVoicesWidth = 112;  // "VOICES 16/16" and the gap after it
+constexpr ui::CCoord kVoicesWidth = 92;  // "STOLEN 16/16" and the gap after it
 constexpr ui::CCoord kLoadLabelWidth = 34;
 constexpr ui::CCoord kLoadTextWidth = 36;
 constexpr ui::CCoord kBarHeight = 4;

@@ -40,6 +40,7 @@ Lv2Editor::Lv2Editor(LV2UI_Write_Function write, LV2UI_Controller controller, co
     scaleFactorUrid_ = map->map(map->handle, LV2_UI__scaleFactor);
     floatUrid_ = map->map(map->handle, LV2_ATOM__Float);
   }
+  content_.setZoomHandler([this](int32_t) { applySize(); });
 }
 
 Lv2Editor::~Lv2Editor() {
@@ -63,7 +64,7 @@ std::unique_ptr<Lv2Editor> Lv2Editor::create(LV2UI_Write_Function write, LV2UI_C
     return nullptr;
   if (const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options)))
     editor->setOptions(options);
-  editor->reportSize();
+  editor->applySize();
   *widget = editor->content_.getFrame()->getPlatformWindow()->nativeHandle();
   return editor;
 }
@@ -105,14 +106,20 @@ void Lv2Editor::setScale(double scale) {
   if (scale == scale_) return;
   scale_ = scale;
   scaleOption_ = static_cast<float>(scale);
-  if (ui::CFrame* frame = content_.getFrame()) frame->setScaleFactor(scale);
-  reportSize();
+  applySize();
 }
 
-void Lv2Editor::reportSize() const {
-  if (!resize_ || !resize_->ui_resize || !content_.getFrame()) return;
-  resize_->ui_resize(resize_->handle, static_cast<int>(std::lround(EditorContent::kWidth * scale_)),
-                     static_cast<int>(std::lround(content_.getHeight() * scale_)));
+double Lv2Editor::pixelScale() const {
+  return scale_ * content_.getZoomPercent() / 100.0;
+}
+
+void Lv2Editor::applySize() {
+  ui::CFrame* frame = content_.getFrame();
+  if (!frame) return;
+  frame->setScaleFactor(pixelScale());
+  if (!resize_ || !resize_->ui_resize) return;
+  resize_->ui_resize(resize_->handle, static_cast<int>(std::lround(EditorContent::kWidth * pixelScale())),
+                     static_cast<int>(std::lround(content_.getHeight() * pixelScale())));
 }
 
 }  // namespace Tindral::lv2

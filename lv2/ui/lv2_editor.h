@@ -49,8 +49,10 @@ class Lv2Editor {
   Lv2Editor(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch,
             const LV2UI_Resize* resize, const LV2_URID_Map* map);
   void setScale(double scale);
-  // Tells the host the window's size in pixels (the content's at the scale factor).
-  void reportSize() const;
+  // The host's scale factor times the user's zoom.
+  double pixelScale() const;
+  // Draws the frame at pixelScale and tells the host the window's size in pixels.
+  void applySize();
 
   std::shared_ptr<ui::PollRunLoop> loop_ = std::make_shared<ui::PollRunLoop>();
   Lv2EditorHost host_;

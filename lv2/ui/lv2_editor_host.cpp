@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "lv2/port_map.h"
+#include "model/preset_format.h"
+#include "presets/sound_text.h"
 
 namespace Tindral::lv2 {
 
@@ -40,16 +42,24 @@ void Lv2EditorHost::portEvent(uint32_t port, uint32_t bufferSize, uint32_t forma
 }
 
 void Lv2EditorHost::beginGesture(int32_t id) {
+  if (!isParameter(id)) return;
+  history_.beginStep();
   touch(id, true);
 }
 
 void Lv2EditorHost::performGesture(int32_t id, double normalized) {
   if (!isParameter(id) || !std::isfinite(normalized)) return;
-  setAndWrite(id, std::clamp(normalized, 0.0, 1.0));
+  const double value = std::clamp(normalized, 0.0, 1.0);
+  if (!paramSpec(id).performance) history_.record(id, values_[static_cast<size_t>(id)], value);
+  setAndWrite(id, value);
+  if (!history_.stepOpen()) notifyHistory();
 }
 
 void Lv2EditorHost::endGesture(int32_t id) {
+  if (!isParameter(id)) return;
   touch(id, false);
+  history_.endStep();
+  if (!history_.stepOpen()) notifyHistory();
 }
 
 double Lv2EditorHost::parameterValue(int32_t id) const {
@@ -71,16 +81,76 @@ void Lv2EditorHost::loadPreset(int32_t index) {
   NormalizedValues values{};
   if (!presets_.readSound(index, values)) return;
   // Read before the edits go out: a host answering a write must not pull the list away.
-  const std::string name = presets_.entries()[static_cast<size_t>(index)].name;
-  // Each port as a complete edit, so a host recording automation sees the preset's values.
+  std::string name = presets_.entries()[static_cast<size_t>(index)].name;
+  playSound(values, index, std::move(name));
+}
+
+void Lv2EditorHost::playSound(const NormalizedValues& values, int32_t index, std::string name) {
+  // Each port as a complete edit, so a host recording automation sees the sound's values.
+  history_.beginStep();
   for (const ParamSpec& spec : kParamSpecs) {
     if (spec.performance) continue;
+    const auto i = static_cast<size_t>(spec.id);
+    history_.record(spec.id, values_[i], values[i]);
     touch(spec.id, true);
-    setAndWrite(spec.id, values[static_cast<size_t>(spec.id)]);
+    setAndWrite(spec.id, values[i]);
     touch(spec.id, false);
   }
-  presets_.setCurrent(index, name);
+  history_.endStep();
+  if (index >= 0)
+    presets_.setCurrent(index, std::move(name));
+  else
+    presets_.selectByName(std::move(name));
   notifyPresets();
+  notifyHistory();
+}
+
+void Lv2EditorHost::applyStep(const EditHistory::Step& step, bool backwards) {
+  const auto send = [this](int32_t id, double value) {
+    touch(id, true);
+    setAndWrite(id, value);
+    touch(id, false);
+  };
+  if (backwards) {
+    for (auto it = step.rbegin(); it != step.rend(); ++it) send(it->id, it->before);
+  } else {
+    for (const auto& change : step) send(change.id, change.after);
+  }
+  notifyHistory();
+}
+
+void Lv2EditorHost::undo() {
+  applyStep(history_.takeUndo(), true);
+}
+
+void Lv2EditorHost::redo() {
+  applyStep(history_.takeRedo(), false);
+}
+
+void Lv2EditorHost::switchSlots() {
+  if (history_.stepOpen()) return;
+  CompareSlots::Sound next = slots_.switchSlots({values_, presets_.currentName()});
+  playSound(next.values, -1, std::move(next.name));
+}
+
+void Lv2EditorHost::copyAToB() {
+  if (history_.stepOpen()) return;
+  if (auto a = slots_.copyAToB({values_, presets_.currentName()}))
+    playSound(a->values, -1, std::move(a->name));
+  else
+    notifyHistory();
+}
+
+std::string Lv2EditorHost::soundText() const {
+  return writePresetText(presets_.currentName(), values_);
+}
+
+bool Lv2EditorHost::loadSoundText(std::string_view text) {
+  if (history_.stepOpen()) return false;
+  std::optional<SoundText> sound = readSoundText(text);
+  if (!sound) return false;
+  playSound(sound->values, -1, std::move(sound->name));
+  return true;
 }
 
 bool Lv2EditorHost::savePreset(std::string_view typedName, std::string& message) {
@@ -122,6 +192,10 @@ void Lv2EditorHost::notifyParameter(int32_t id) {
 
 void Lv2EditorHost::notifyPresets() {
   for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->presetsChanged();
+}
+
+void Lv2EditorHost::notifyHistory() {
+  for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->historyChanged();
 }
 
 }  // namespace Tindral::lv2

@@ -18,6 +18,8 @@
 
 #include "editor/editor_host.h"
 #include "model/params.h"
+#include "presets/compare_slots.h"
+#include "presets/edit_history.h"
 #include "presets/preset_list.h"
 
 namespace Tindral::lv2 {
@@ -45,10 +47,25 @@ class Lv2EditorHost : public EditorHost {
   void rescanPresets() override;
   void loadPreset(int32_t index) override;
   bool savePreset(std::string_view typedName, std::string& message) override;
+  // Undo, redo and A/B as the VST 3 controller does them, each value a touch gesture. The
+  // history and the slots live as long as the UI: the LV2 plug-in's state keeps neither.
+  bool canUndo() const override { return history_.canUndo(); }
+  bool canRedo() const override { return history_.canRedo(); }
+  void undo() override;
+  void redo() override;
+  int32_t shownSlot() const override { return slots_.shown(); }
+  void switchSlots() override;
+  void copyAToB() override;
+  std::string soundText() const override;
+  bool loadSoundText(std::string_view text) override;
   void addListener(Listener* listener) override;
   void removeListener(Listener* listener) override;
 
  private:
+  // Plays values (performance controls excepted) as one undo step and names the sound.
+  void playSound(const NormalizedValues& values, int32_t index, std::string name);
+  void applyStep(const EditHistory::Step& step, bool backwards);
+  void notifyHistory();
   // Stores the value, writes it to its port (performance controls have none) and tells
   // the listeners.
   void setAndWrite(int32_t id, double normalized);
@@ -65,6 +82,8 @@ class Lv2EditorHost : public EditorHost {
   std::array<float, kParamCount> portValues_{};
   PresetList presets_;
   std::vector<Listener*> listeners_;
+  EditHistory history_;
+  CompareSlots slots_;
 };
 
 }  // namespace Tindral::lv2

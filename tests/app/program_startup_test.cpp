@@ -220,5 +220,59 @@ TEST(ProgramStartup, DraggingTheVolumeKnobReachesTheEngine) {
   std::filesystem::remove_all(pattern);
 }
 
+TEST(ProgramStartup, TheWindowOpensAtTheChosenSizeAndFollowsANewChoice) {
+  if (!ui::test::XServer::ensure()) GTEST_SKIP() << ui::test::XServer::whyUnavailable();
+  if (!ui::test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  char pattern[] = "/tmp/tindral-startup-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const PrivateHome home(pattern);
+  test::writeFile(std::string(pattern) + "/config/Tindral/settings.txt", "zoom=150\n");
+
+  test::ScriptedAudioOutput audio;
+  audio.addDevice({{48000, 2, platform::SampleFormat::kFloat32}, 480});
+  test::TestMidiInputs midi({});
+  ProgramOptions options;
+  options.audioOutput = &audio;
+  options.midiInputs = &midi;
+  options.instanceName = pattern;
+  std::thread user;
+  std::pair<int, int> opened, chosen;
+  const auto size = [] {
+    xcb_connection_t* c = ui::test::XServer::connection();
+    auto* r = xcb_get_geometry_reply(c, xcb_get_geometry(c, programWindow()), nullptr);
+    std::pair<int, int> s = r ? std::make_pair(int{r->width}, int{r->height}) : std::make_pair(0, 0);
+    std::free(r);
+    return s;
+  };
+  options.onFirstPaint = [&](App&) {
+    user = std::thread([&] {
+      const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
+      opened = size();
+      const std::string window = std::to_string(programWindow());
+      // GLOBAL, then 100 %, at 150 % of their places.
+      ui::test::runCommand({"xdotool", "mousemove", "--window", window, "721", "39", "click", "1"});
+      settle();
+      ui::test::runCommand({"xdotool", "mousemove", "--window", window, "163", "522", "click", "1"});
+      settle();
+      chosen = size();
+      xcb_client_message_event_t msg{};
+      msg.response_type = XCB_CLIENT_MESSAGE;
+      msg.format = 32;
+      msg.window = programWindow();
+      msg.type = ui::test::atom("WM_PROTOCOLS");
+      msg.data.data32[0] = ui::test::atom("WM_DELETE_WINDOW");
+      xcb_send_event(ui::test::XServer::connection(), 0, msg.window, XCB_EVENT_MASK_NO_EVENT,
+                     reinterpret_cast<const char*>(&msg));
+      xcb_flush(ui::test::XServer::connection());
+    });
+  };
+  EXPECT_EQ(runProgram(options), 0);
+  if (user.joinable()) user.join();
+  EXPECT_EQ(opened, std::make_pair(1500, 1146));
+  EXPECT_EQ(chosen, std::make_pair(1000, 764));
+  EXPECT_EQ(test::readFile(std::string(pattern) + "/config/Tindral/settings.txt"), "zoom=100\n");
+  std::filesystem::remove_all(pattern);
+}
+
 }  // namespace
 }  // namespace Tindral

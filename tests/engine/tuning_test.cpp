@@ -27,7 +27,11 @@ TuningTable tableOf(const std::string& scale, const std::string& map = "") {
 std::string equalScale(int32_t steps) {
   std::string text =
       "! equal steps\n" + std::to_string(steps) + " equal steps\n" + std::to_string(steps) + "\n";
-  for (int32_t i = 1; i < steps; ++i) text += " " + std::to_string(1200.0 * i / steps) + "\n";
+  for (int32_t i = 1; i < steps; ++i) {
+    text += ' ';
+    text += std::to_string(1200.0 * i / steps);
+    text += '\n';
+  }
   return text + "2/1\n";
 }
 

@@ -9,6 +9,8 @@
 
 #include "lv2/port_map.h"
 #include "model/factory_presets.h"
+#include "model/preset_format.h"
+#include "presets/sound_text.h"
 #include "tests/lv2_ui/lv2_ui_test_support.h"
 #include "tests/plugin/controller_test_support.h"
 
@@ -196,6 +198,46 @@ TEST_F(Lv2EditorHostTest, SavingWritesAUserFileThatListsAndLoadsBack) {
 
   EXPECT_FALSE(host_->savePreset("   ", message));
   EXPECT_FALSE(message.empty());
+}
+
+}  // namespace
+}  // namespace Tindral::lv2
+
+namespace Tindral::lv2 {
+namespace {
+
+TEST_F(Lv2EditorHostTest, UndoABAndPasteWriteTheirValuesAsTouchedEditsAndHostEventsAreNoStep) {
+  const int32_t id = ParamId::FilterCutoff;
+  const std::string p = std::to_string(portIndexOfParam(id));
+  const double start = host_->parameterValue(id);
+  host_->beginGesture(id);
+  host_->performGesture(id, 0.3);
+  host_->performGesture(id, 0.2);
+  host_->endGesture(id);
+  portEvent(portIndexOfParam(ParamId::FilterResonance), 50.0f);  // the host's automation
+  record_.clear();
+  host_->undo();
+  EXPECT_EQ(record_.log, "t" + p + "+ w" + p + " t" + p + "-");
+  EXPECT_DOUBLE_EQ(host_->parameterValue(id), start);
+  EXPECT_FALSE(host_->canUndo());
+  host_->redo();
+  EXPECT_DOUBLE_EQ(host_->parameterValue(id), 0.2);
+
+  host_->switchSlots();  // B, the same sound
+  host_->performGesture(id, 0.9);
+  host_->switchSlots();
+  EXPECT_DOUBLE_EQ(host_->parameterValue(id), 0.2);
+  EXPECT_EQ(host_->shownSlot(), 0);
+
+  record_.clear();
+  EXPECT_FALSE(host_->loadSoundText("no sound here"));
+  EXPECT_TRUE(record_.writes.empty());
+  NormalizedValues values = defaultNormalizedValues();
+  values[static_cast<size_t>(id)] = 0.625;
+  ASSERT_TRUE(host_->loadSoundText(writePresetText("Pasted", values)));
+  EXPECT_NEAR(host_->parameterValue(id), 0.625, 1e-9);
+  EXPECT_EQ(host_->currentPresetName(), "Pasted");
+  EXPECT_EQ(readSoundText(host_->soundText())->name, "Pasted");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "lv2/port_map.h"
 #include "tests/lv2_ui/lv2_ui_test_support.h"
+#include "tests/plugin/controller_test_support.h"
 #include "tests/ui_x11/x_server.h"
 
 namespace Tindral::lv2 {
@@ -227,6 +228,31 @@ TEST_F(SuilEmbed, TheHostsScaleFactorScalesTheWindowAndItsSize) {
   EXPECT_EQ(shot.width, 1250);
   EXPECT_EQ(shot.height, 800);
   EXPECT_TRUE(shot.writePng(ui::test::outputPath("lv2-ui-scaled.png")));
+}
+
+// The user's size reaches the host as ui:resize and the window follows; the choice lands in
+// a settings file of the test's own.
+class SuilEmbedZoom : public Tindral::test::TempHomeTest {
+ protected:
+  void SetUp() override {
+    if (!ui::test::XServer::ensure()) GTEST_SKIP() << ui::test::XServer::whyUnavailable();
+    if (!ui::test::haveCommand("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    TempHomeTest::SetUp();
+  }
+};
+
+TEST_F(SuilEmbedZoom, ASizeOnTheGlobalPageResizesThroughTheHost) {
+  EmbeddedUi ui;
+  ASSERT_TRUE(ui.isOpen());
+  ui.pump();
+  ASSERT_TRUE(ui.xdotool({"481", "26", "click", "1"}));   // GLOBAL
+  ASSERT_TRUE(ui.xdotool({"175", "348", "click", "1"}));  // 125 %
+  EXPECT_EQ(ui.host_.width, 1250);
+  EXPECT_EQ(ui.host_.height, 800);
+  EXPECT_EQ(ui.pixels().width, 1250);
+  ASSERT_TRUE(ui.xdotool({"136", "435", "click", "1"}));  // 100 %, at its place at 125 %
+  EXPECT_EQ(ui.host_.width, 1000);
+  EXPECT_EQ(ui.host_.height, 640);
 }
 
 TEST_F(SuilEmbed, TwoInstancesSideBySideEachEditTheirOwnPlugin) {

@@ -1,5 +1,5 @@
 // tindral-gallery OUTDIR: draws every editor control in its states and every display
-// view for telling settings to PNG files in OUTDIR.
+// view for telling settings to PNG files in OUTDIR; --page draws one page of the editor.
 #include <iostream>
 #include <string>
 #include <vector>

@@ -52,7 +52,7 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
     runLoop_.reset();
     return kResultFalse;
   }
-  if (frame && scale_ != 1) frame->setScaleFactor(scale_);
+  if (frame && scale_ * zoom_ != 1) frame->setScaleFactor(scale_ * zoom_);
   return EditorView::attached(parent, type);
 }
 
@@ -96,18 +96,29 @@ tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor) {
   if (!std::isfinite(factor) || factor <= 0) return kInvalidArgument;
   double scale = factor;
   if (scale == scale_) return kResultTrue;
-  // The rectangle holds the scaled size; the unscaled one is taken once, at scale 1, so
-  // that rounding never accumulates over several changes.
-  if (scale_ == 1) {
+  scale_ = scale;
+  applySize();
+  return kResultTrue;
+}
+
+void VSTGUIEditor::setZoom(double zoom) {
+  if (!std::isfinite(zoom) || zoom <= 0 || zoom == zoom_) return;
+  zoom_ = zoom;
+  applySize();
+}
+
+void VSTGUIEditor::applySize() {
+  // The rectangle holds the scaled size; the unscaled one is taken once, before the first
+  // change, so that rounding never accumulates over several changes.
+  if (baseWidth_ == 0 && baseHeight_ == 0) {
     baseWidth_ = rect.getWidth();
     baseHeight_ = rect.getHeight();
   }
-  scale_ = scale;
-  rect.right = rect.left + static_cast<int32>(std::lround(baseWidth_ * scale));
-  rect.bottom = rect.top + static_cast<int32>(std::lround(baseHeight_ * scale));
-  if (frame) frame->setScaleFactor(scale);
+  const double s = scale_ * zoom_;
+  rect.right = rect.left + static_cast<int32>(std::lround(baseWidth_ * s));
+  rect.bottom = rect.top + static_cast<int32>(std::lround(baseHeight_ * s));
+  if (frame) frame->setScaleFactor(s);
   if (plugFrame && isAttached()) plugFrame->resizeView(this, &rect);
-  return kResultTrue;
 }
 
 }  // namespace Tindral::ui

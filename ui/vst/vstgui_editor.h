@@ -15,8 +15,9 @@ namespace Tindral::ui {
 // The editor subclass builds its frame in open() and opens it with
 // frame->open(parent, type, frameConfig()), then releases it in close(); its controls' edit
 // brackets (VSTGUIEditorInterface) are the subclass's to route. Everything is called on the
-// host's UI thread. The view has a fixed size; at a content scale factor
-// other than 1 it is drawn at that scale and reports its size scaled by it.
+// host's UI thread. The view has a fixed size in frame coordinates; it is drawn at the
+// host's content scale factor times the user's zoom and reports its size scaled by both,
+// asking the host to resize when either changes.
 class VSTGUIEditor : public Steinberg::Vst::EditorView,
                      public VSTGUIEditorInterface,
                      public Steinberg::IPlugViewContentScaleSupport {
@@ -33,6 +34,9 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
 
   CFrame* getFrame() const { return frame; }
   double getContentScaleFactor() const { return scale_; }
+  // The user's size (1 = 100 %); values that are not positive and finite are ignored.
+  void setZoom(double zoom);
+  double getZoom() const { return zoom_; }
   // The loop this view's frame, window and timers run on while attached: the host's own
   // (offered by its IPlugFrame), else the program's loop; null while removed.
   const std::shared_ptr<RunLoop>& getRunLoop() const { return runLoop_; }
@@ -68,7 +72,11 @@ class VSTGUIEditor : public Steinberg::Vst::EditorView,
   Steinberg::tresult keyEvent(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers,
                               bool down);
 
+  // The rectangle and the frame follow scale_ x zoom_; asks the host to resize when attached.
+  void applySize();
+
   double scale_ = 1;
+  double zoom_ = 1;
   Steinberg::int32 baseWidth_ = 0;
   Steinberg::int32 baseHeight_ = 0;
   std::shared_ptr<RunLoop> runLoop_;

@@ -119,6 +119,7 @@ bool X11ChildWindow::createWindow(uint32_t parent) {
   }
 
   keyboard_.init(c);
+  clipboard_ = std::make_unique<X11Clipboard>(*connection_, window_);
   xcb_map_window(c, window_);
 
   surface_ = cairo_xcb_surface_create(c, window_, visual_, pixelWidth_, pixelHeight_);
@@ -157,6 +158,19 @@ X11ChildWindow::~X11ChildWindow() {
 
 void* X11ChildWindow::nativeHandle() const {
   return reinterpret_cast<void*>(static_cast<uintptr_t>(window_));
+}
+
+void X11ChildWindow::setClipboardText(std::string text) {
+  if (clipboard_ && !windowGone_) clipboard_->setText(std::move(text));
+}
+
+void X11ChildWindow::requestClipboardText(size_t maxBytes, ClipboardDone done) {
+  if (!clipboard_ || windowGone_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  clipboard_->request(maxBytes, std::move(done));
+  events_->wake();
 }
 
 void X11ChildWindow::updatePixelSize() {
@@ -222,6 +236,7 @@ void X11ChildWindow::processEvents() {
 
 void X11ChildWindow::dispatch(const xcb_generic_event_t* event) {
   if (keyboard_.handleXkbEvent(event)) return;
+  if (clipboard_ && clipboard_->handleEvent(event)) return;
   const double s = scale_;
   switch (event->response_type & 0x7f) {
     case XCB_EXPOSE: {

@@ -5,6 +5,7 @@
 #include "ui/dirty_region.h"
 #include "ui/platform_window.h"
 #include "ui/run_loop.h"
+#include "ui/x11/x11_clipboard.h"
 #include "ui/x11/x11_event_source.h"
 #include "ui/x11/x11_keyboard.h"
 
@@ -33,6 +34,8 @@ class X11ChildWindow : public PlatformWindow {
   void setScaleFactor(double scale) override;
   // The X window id (not a pointer).
   void* nativeHandle() const override;
+  void setClipboardText(std::string text) override;
+  void requestClipboardText(size_t maxBytes, ClipboardDone done) override;
 
   uint32_t windowId() const { return window_; }
   uint32_t parentId() const { return parent_; }
@@ -62,6 +65,7 @@ class X11ChildWindow : public PlatformWindow {
   std::unique_ptr<X11EventSource> events_;
   X11Connection* connection_;  // the event source's
   X11Keyboard keyboard_;
+  std::unique_ptr<X11Clipboard> clipboard_;  // once the window exists
   CPoint size_;
   double scale_;
   int pixelWidth_ = 0;

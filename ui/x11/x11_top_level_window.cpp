@@ -127,14 +127,7 @@ bool X11TopLevelWindow::createWindow(CPoint size, const std::string& title,
   static const char kClass[] = "tindral\0TindralApp";  // WM_CLASS: instance, class
   setProperty(c, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof(kClass), kClass);
 
-  // Fixed size: minimum = maximum = the editor's size.
-  uint32_t hints[18] = {};
-  hints[0] = kHintProgramSize | kHintProgramMinSize | kHintProgramMaxSize;
-  hints[3] = w;
-  hints[4] = h;
-  hints[5] = hints[7] = w;
-  hints[6] = hints[8] = h;
-  setProperty(c, window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+  setFixedSizeHints(w, h);
 
   wmProtocols_ = connection_->atom("WM_PROTOCOLS");
   wmDeleteWindow_ = connection_->atom("WM_DELETE_WINDOW");
@@ -175,6 +168,29 @@ X11TopLevelWindow::~X11TopLevelWindow() {
     xcb_destroy_window(c, window_);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   }
+}
+
+void X11TopLevelWindow::setFixedSizeHints(uint32_t w, uint32_t h) {
+  // Fixed size: minimum = maximum = the editor's size.
+  uint32_t hints[18] = {};
+  hints[0] = kHintProgramSize | kHintProgramMinSize | kHintProgramMaxSize;
+  hints[3] = w;
+  hints[4] = h;
+  hints[5] = hints[7] = w;
+  hints[6] = hints[8] = h;
+  setProperty(connection_->get(), window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
+void X11TopLevelWindow::resize(CPoint size) {
+  if (gone_ || connectionLost_ || size.x < 1 || size.y < 1) return;
+  xcb_connection_t* c = connection_->get();
+  const auto w = static_cast<uint32_t>(std::lround(size.x));
+  const auto h = static_cast<uint32_t>(std::lround(size.y));
+  // The hints first: a window manager holds the window to the old ones otherwise.
+  setFixedSizeHints(w, h);
+  const uint32_t values[] = {w, h};
+  xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  xcb_flush(c);
 }
 
 void X11TopLevelWindow::show() {

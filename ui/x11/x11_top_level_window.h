@@ -46,6 +46,8 @@ class X11TopLevelWindow {
   void* parentHandle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window_)); }
 
   void show();
+  // A new fixed size (pixels): the editor was zoomed.
+  void resize(CPoint size);
   // Raises the window and asks the window manager to activate it (a second start of the
   // program brings the first one forward this way).
   void activate();
@@ -65,6 +67,7 @@ class X11TopLevelWindow {
   bool createWindow(CPoint size, const std::string& title, const std::vector<X11Icon>& icons);
 
   void dispatch(const xcb_generic_event_t& event);
+  void setFixedSizeHints(uint32_t width, uint32_t height);
 
   std::unique_ptr<X11EventSource> events_;
   X11Connection* connection_;  // the event source's
