@@ -122,7 +122,7 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   ui::CControl* getControl(int32_t id) const;
   ui::CTextLabel* getValueLabel(int32_t id) const;
   PresetBar& getPresetBar() { return presetBar_; }
-  // The header's engine meter (null while closed).
+  // The header's engine meter (null while closed, or when the host reports no meters).
   EngineMeter* getEngineMeter() const { return engineMeter_; }
   EditBar& getEditBar() { return editBar_; }
   const std::vector<SmallButton*>& getZoomButtons() const { return zoomButtons_; }

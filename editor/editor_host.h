@@ -53,7 +53,9 @@ class EditorHost {
   virtual double parameterValue(int32_t id) const = 0;
   // The text a normalized value of the parameter is shown as, with its unit.
   virtual std::string parameterText(int32_t id, double normalized) const = 0;
-  // The engine's meters as last reported; a host that has none reports an idle engine.
+  // Whether the host reports the engine's meters, and the figures as last reported; a
+  // host that has none reports an idle engine, and the editor shows no meter.
+  virtual bool reportsEngineMeter() const { return false; }
   virtual EngineMeterFigures engineMeter() const { return {}; }
 
   // The presets to choose from, the selected one (-1 for none) and the sound's name.

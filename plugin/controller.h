@@ -71,6 +71,7 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   void endGesture(int32_t id) override;
   double parameterValue(int32_t id) const override;
   // The meters as the host last delivered them from the processor (plugin/meter_params.h).
+  bool reportsEngineMeter() const override { return true; }
   EngineMeterFigures engineMeter() const override;
   // The parameter's own text (getParamStringByValue), narrowed: the texts are ASCII.
   std::string parameterText(int32_t id, double normalized) const override;

@@ -89,6 +89,7 @@ TEST_F(ControllerParams, MeterValuesReachTheEditorAsMeterNoticesOnly) {
     void presetsChanged() override {}
     void meterChanged() override { ++meters; }
   } listener;
+  EXPECT_TRUE(controller_->reportsEngineMeter());
   controller_->addListener(&listener);
   controller_->setParamNormalized(MeterId::Voices, voicesToNormalized(5));
   controller_->setParamNormalized(MeterId::Load, 0.25);
