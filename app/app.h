@@ -16,6 +16,7 @@
 #include "model/params.h"
 #include "platform/audio_output.h"
 #include "platform/midi_input.h"
+#include "plugin/meter_output.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -66,6 +67,8 @@ class App : public StandaloneHooks,
   void openFolder() override;
   std::string statusText() override;
   std::string messageText() override;
+  // Sets the controller's meters to the render thread's latest figures (app_render.cpp).
+  void publishMeters() override;
 
   // --- IComponentHandler (the window thread): the App is not reference counted; it
   // outlives the controller.
@@ -233,6 +236,12 @@ class App : public StandaloneHooks,
   std::array<int64_t, 128> noteOnFrame_;
   std::array<int64_t, 128> heldOffFrame_;
   int32_t heldOffs_ = 0;
+  // The meters: followed by the render thread, published to the window thread after each
+  // block (relaxed atomics: each figure stands alone).
+  LoadFollower loadFollower_;
+  std::atomic<int32_t> meterVoices_{0};
+  std::atomic<double> meterLoad_{0.0};
+  std::atomic<uint32_t> meterSteals_{0};
   Recorder recorder_;
   // UI thread only. Declared after the recorder it reads from, so it ends first.
   std::unique_ptr<TakeWriter> take_;

@@ -5,8 +5,11 @@
 
 #include "app/status_text.h"
 #include "engine/voice.h"
+#include "plugin/controller.h"
+#include "plugin/meter_params.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace Tindral {
 
@@ -29,6 +32,11 @@ void App::prepareToRender(int32_t sampleRate, uint32_t) {
 void App::outputStateChanged(platform::OutputState state, int32_t sampleRate) {
   // While a device plays, REC can capture; without one it cannot.
   deviceOpen_.store(state == platform::OutputState::kPlaying);
+  // Without a device nothing renders: the engine costs nothing until one plays again.
+  if (state != platform::OutputState::kPlaying) {
+    loadFollower_ = LoadFollower();
+    meterLoad_.store(0.0, std::memory_order_relaxed);
+  }
   switch (state) {
     case platform::OutputState::kPlaying:
       setStatus(soundStatusText(midiText_, sampleRate));
@@ -43,6 +51,7 @@ void App::outputStateChanged(platform::OutputState state, int32_t sampleRate) {
 }
 
 void App::render(float* left, float* right, uint32_t frames) {
+  const auto started = std::chrono::steady_clock::now();
   blockLeft_ = left;
   blockRight_ = right;
   blockFrames_ = static_cast<int32_t>(frames);
@@ -60,7 +69,31 @@ void App::render(float* left, float* right, uint32_t frames) {
   renderUpTo(blockFrames_);
   framesBefore_ += blockFrames_;
   openingStarts_ = false;
-  recorder_.append(left, right, static_cast<int32_t>(frames), static_cast<double>(sampleRate_.load()));
+  const double rate = static_cast<double>(sampleRate_.load());
+  recorder_.append(left, right, static_cast<int32_t>(frames), rate);
+
+  const std::chrono::duration<double> work = std::chrono::steady_clock::now() - started;
+  loadFollower_.add(work.count(), frames / rate);
+  meterVoices_.store(engine_.soundingVoices(), std::memory_order_relaxed);
+  meterLoad_.store(loadFollower_.load(), std::memory_order_relaxed);
+  meterSteals_.store(engine_.voiceSteals(), std::memory_order_relaxed);
+}
+
+void App::publishMeters() {
+  if (!controller) return;
+  // As a host passes a processor's output parameters on: only what changed, so the
+  // editor hears of nothing while nothing happens (the load in tenths of a percent).
+  const double load =
+      std::round(loadToNormalized(meterLoad_.load(std::memory_order_relaxed)) * 1000.0) / 1000.0;
+  const std::pair<int32_t, double> figures[] = {
+      {MeterId::Voices, voicesToNormalized(meterVoices_.load(std::memory_order_relaxed))},
+      {MeterId::Load, load},
+      {MeterId::Steals, stealsToNormalized(meterSteals_.load(std::memory_order_relaxed))},
+  };
+  for (const auto& [id, value] : figures) {
+    const auto tag = static_cast<Steinberg::Vst::ParamID>(id);
+    if (controller->getParamNormalized(tag) != value) controller->setParamNormalized(tag, value);
+  }
 }
 
 int32_t App::frameOfEvent(int64_t postedNs) const {

@@ -7,6 +7,7 @@
 
 #include "editor/backdrop.h"
 #include "editor/controls/choice_button.h"
+#include "editor/controls/engine_meter.h"
 #include "editor/controls/fitted_label.h"
 #include "editor/controls/led_toggle.h"
 #include "editor/controls/menu_button.h"
@@ -91,6 +92,7 @@ void EditorContent::close() {
   valueLabels_.clear();
   displays_.clear();
   displayReads_.clear();
+  engineMeter_ = nullptr;
   pages_.clear();
   tabs_.clear();
   presetBar_.clear();
@@ -325,6 +327,10 @@ void EditorContent::presetsChanged() {
   presetBar_.presetsChanged();
 }
 
+void EditorContent::meterChanged() {
+  if (engineMeter_) engineMeter_->setFigures(host_.engineMeter());
+}
+
 void EditorContent::historyChanged() {
   editBar_.refresh();
 }
@@ -341,7 +347,10 @@ void EditorContent::chooseZoom(int32_t percent) {
 }
 
 void EditorContent::onTimer() {
-  if (frame_ && isStandalone()) playPanel_.refresh(*frame_);
+  if (!frame_ || !isStandalone()) return;
+  // The program's audio figures reach the meter as a host's would: through the host.
+  context_.standalone->publishMeters();
+  playPanel_.refresh(*frame_);
 }
 
 void EditorContent::onKeyboardEvent(ui::KeyboardEvent& event, ui::CFrame* eventFrame) {

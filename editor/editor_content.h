@@ -40,6 +40,7 @@
 
 namespace Tindral {
 
+class EngineMeter;
 class SmallButton;
 class MenuButton;
 class PopupList;
@@ -113,6 +114,8 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   // follows); an unchanged one repaints nothing. A preset change repaints the name.
   void parameterChanged(int32_t id) override;
   void presetsChanged() override;
+  // The header's engine meter takes the host's new figures (and repaints if they show).
+  void meterChanged() override;
   void historyChanged() override;
 
   // The editor's size in percent (editor/zoom_setting.h), read from the user's settings
@@ -141,6 +144,8 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   ui::CControl* getControl(int32_t id) const;
   ui::CTextLabel* getValueLabel(int32_t id) const;
   PresetBar& getPresetBar() { return presetBar_; }
+  // The header's engine meter (null while closed, or when the host reports no meters).
+  EngineMeter* getEngineMeter() const { return engineMeter_; }
   EditBar& getEditBar() { return editBar_; }
   const std::vector<SmallButton*>& getZoomButtons() const { return zoomButtons_; }
   // The play panel (built only in the standalone program).
@@ -208,6 +213,7 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   std::map<int32_t, ui::CControl*> controls_;
   std::map<int32_t, ui::CTextLabel*> valueLabels_;
   std::vector<ui::CView*> displays_;
+  EngineMeter* engineMeter_ = nullptr;
   std::vector<ParamRange> displayReads_;  // what displays_[i] reads
   ui::CFrame* frame_ = nullptr;
   ui::SharedPointer<ui::CVSTGUITimer> timer_;

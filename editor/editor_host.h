@@ -19,6 +19,13 @@
 
 namespace Tindral {
 
+// What the engine does, as its meters show it.
+struct EngineMeterFigures {
+  int32_t voices = 0;   // sounding now, 0..16
+  double load = 0.0;    // share of the audio blocks' real time spent rendering, smoothed, 0..1
+  uint32_t steals = 0;  // a count of voice steals that wraps: a change means a note was cut
+};
+
 class EditorHost {
  public:
   // Told of changes made by anyone (the host's automation, a restored state, a preset
@@ -30,6 +37,8 @@ class EditorHost {
     virtual void parameterChanged(int32_t id) = 0;
     // The preset list, the selected entry or the current name changed.
     virtual void presetsChanged() = 0;
+    // The engine's meters (engineMeter) hold new figures; they may equal the old ones.
+    virtual void meterChanged() {}
     // What undo, redo or the A/B switch can do, or the shown slot, changed.
     virtual void historyChanged() {}
   };
@@ -56,6 +65,11 @@ class EditorHost {
   // by default nothing is kept and every opening shows the first page.
   virtual int32_t editorPage() const { return 0; }
   virtual void setEditorPage(int32_t page) { (void)page; }
+
+  // Whether the host reports the engine's meters, and the figures as last reported; a
+  // host that has none reports an idle engine, and the editor shows no meter.
+  virtual bool reportsEngineMeter() const { return false; }
+  virtual EngineMeterFigures engineMeter() const { return {}; }
 
   // The presets to choose from, the selected one (-1 for none) and the sound's name.
   virtual const std::vector<PresetEntry>& presetEntries() const = 0;

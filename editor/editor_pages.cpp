@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/backdrop.h"
+#include "editor/controls/engine_meter.h"
 #include "editor/controls/popup_list.h"
 #include "editor/controls/tab_button.h"
 #include "editor/editor_content.h"
@@ -98,6 +99,14 @@ void EditorContent::buildUi() {
 
   presetBar_.build(*frame_, this);
   editBar_.build(*frame_, this);
+
+  // Under the logo, left of the edit bar; only where the host reports the meters.
+  if (host_.reportsEngineMeter()) {
+    engineMeter_ = new EngineMeter(ui::CRect(18, 41, 226, 53));
+    engineMeter_->setMouseEnabled(false);
+    engineMeter_->setFigures(host_.engineMeter());
+    add(engineMeter_);
+  }
 
   addLabel(900, 19, 44, "VOL", true);
   addKnob(950, 9, 34, Volume, "Vol", false);

@@ -23,6 +23,9 @@ class StandaloneHooks {
   virtual void openFolder() = 0;
   virtual std::string statusText() = 0;
   virtual std::string messageText() = 0;
+  // Hands the audio thread's latest meter figures to the editor's host, which announces
+  // them to its listeners when they changed. Called on each 40 ms refresh.
+  virtual void publishMeters() {}
 };
 
 }  // namespace Tindral

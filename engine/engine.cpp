@@ -69,6 +69,7 @@ void Engine::noteOn(int32_t note, float velocity, int32_t noteId) {
   }
   const bool stolen = chosen == nullptr;
   if (stolen) {
+    ++steals_;
     for (Voice& v : voices_) {
       if (v.amp.stage == Envelope::Release && (chosen == nullptr || v.amp.level < chosen->amp.level))
         chosen = &v;
@@ -165,6 +166,11 @@ void Engine::reset() {
   }
   effects_.clear();
   heat_.clear();
+}
+
+int32_t Engine::soundingVoices() const {
+  return static_cast<int32_t>(
+      std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; }));
 }
 
 bool Engine::isIdle() const {

@@ -41,6 +41,10 @@ class Engine {
   double sampleRate() const { return sampleRate_; }
   // Read-only view of pool entry i (0..15), for tests and displays.
   const Voice& voice(int32_t i) const { return voices_[i]; }
+  // How many voices sound now (0..16), and how many note-ons have taken a sounding voice
+  // since the engine was made (wrapping): what the meters show.
+  int32_t soundingVoices() const;
+  uint32_t voiceSteals() const { return steals_; }
 
  private:
   // Releases both envelopes of a voice (note-off, pedal up).
@@ -50,6 +54,7 @@ class Engine {
   double sampleRate_ = 44100.0;
   VoicePool voices_{};
   uint32_t noteCounter_ = 0;     // stamps voices for oldest-note stealing
+  uint32_t steals_ = 0;          // note-ons that found no free voice
   double lastNotePitch_ = -1.0;  // where the next glide starts; negative: no note yet
   Rng rng_;
   MasterVolume master_;

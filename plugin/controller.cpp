@@ -10,6 +10,7 @@
 #include "model/preset_format.h"
 #include "plugin/compare_state.h"
 #include "plugin/component_state.h"
+#include "plugin/meter_params.h"
 #include "plugin/param_units.h"
 #include "plugin/preset_program_list.h"
 #include "plugin/zel_parameter.h"
@@ -49,6 +50,8 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
       parameter->setNormalized(parameter->getInfo().defaultNormalizedValue);
       parameters.addParameter(parameter);  // the container takes the reference
     }
+    // After the table's rows: the read-only meters, then the program parameter.
+    addMeterParameters();
     auto* programs = new PresetProgramList();
     programs_ = programs;
     addProgramList(programs);  // the controller takes the reference
@@ -56,6 +59,20 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
   }
   rescanPresets();  // fills the program list too
   return kResultOk;
+}
+
+void Controller::addMeterParameters() {
+  // Read-only and not automatable: the processor's output, shown by the host and the editor.
+  constexpr int32 kFlags = Vst::ParameterInfo::kIsReadOnly;
+  parameters.addParameter(new Vst::RangeParameter(STR16("Voices"), MeterId::Voices, STR16(""), 0, kVoiceCount,
+                                                  0, kVoiceCount, kFlags, Vst::kRootUnitId, STR16("Voices")));
+  auto* load = new Vst::RangeParameter(STR16("Audio Load"), MeterId::Load, STR16("%"), 0, 100, 0, 0, kFlags,
+                                       Vst::kRootUnitId, STR16("Load"));
+  load->setPrecision(0);
+  parameters.addParameter(load);
+  parameters.addParameter(new Vst::RangeParameter(STR16("Voice Steals"), MeterId::Steals, STR16(""), 0,
+                                                  kStealsWrap - 1, 0, kStealsWrap - 1, kFlags,
+                                                  Vst::kRootUnitId, STR16("Steals")));
 }
 
 tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
@@ -113,7 +130,12 @@ tresult PLUGIN_API Controller::setParamNormalized(ParamID tag, Vst::ParamValue v
   const tresult result = EditControllerEx1::setParamNormalized(tag, value);
   if (result == kResultOk) {
     // By index: a listener may not add or remove listeners while it is told.
-    for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->parameterChanged(static_cast<int32_t>(tag));
+    const auto id = static_cast<int32_t>(tag);
+    if (isMeterId(id)) {
+      for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->meterChanged();
+    } else {
+      for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->parameterChanged(id);
+    }
   }
   return result;
 }
@@ -201,6 +223,15 @@ double Controller::parameterValue(int32_t id) const {
   if (!isParameter(id)) return 0;
   // The base's getter is not const; reading a value changes nothing.
   return const_cast<Controller*>(this)->getParamNormalized(static_cast<ParamID>(id));
+}
+
+EngineMeterFigures Controller::engineMeter() const {
+  auto* self = const_cast<Controller*>(this);  // the base's getter is not const
+  EngineMeterFigures figures;
+  figures.voices = voicesFromNormalized(self->getParamNormalized(MeterId::Voices));
+  figures.load = self->getParamNormalized(MeterId::Load);
+  figures.steals = stealsFromNormalized(self->getParamNormalized(MeterId::Steals));
+  return figures;
 }
 
 std::string Controller::parameterText(int32_t id, double normalized) const {

@@ -1,4 +1,5 @@
-// The edit controller: publishes the 69 parameters to the host, maps the performance
+// The edit controller: publishes the 69 parameters and the three read-only meters
+// (plugin/meter_params.h) to the host, maps the performance
 // controllers to MIDI, restores values from the processor's state, keeps the preset list
 // and the current preset's name, and is the editor's host (editor/editor_host.h): the
 // editor's gestures become the host's begin / perform / end edits, and every value the
@@ -71,6 +72,9 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   void performGesture(int32_t id, double normalized) override;
   void endGesture(int32_t id) override;
   double parameterValue(int32_t id) const override;
+  // The meters as the host last delivered them from the processor (plugin/meter_params.h).
+  bool reportsEngineMeter() const override { return true; }
+  EngineMeterFigures engineMeter() const override;
   // The parameter's own text (getParamStringByValue), narrowed: the texts are ASCII.
   std::string parameterText(int32_t id, double normalized) const override;
   // Through the parameter's fromString (getParamValueByString), as the host's typed text.
@@ -120,6 +124,7 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
 
  private:
   bool isParameter(int32_t id) const;
+  void addMeterParameters();
   NormalizedValues currentValues() const;
   // Plays values (performance controls excepted) as complete edits, as one undo step, and
   // names the sound (index -1 for a sound of no list entry).

@@ -4,6 +4,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "engine/flush_denormals.h"
@@ -71,6 +72,7 @@ tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
 
 tresult PLUGIN_API Processor::setActive(TBool state) {
   if (state) {
+    meters_.restart();
     active_.store(true, std::memory_order_release);
   } else {
     active_.store(false, std::memory_order_release);
@@ -101,6 +103,7 @@ void Processor::renderRange(float* left, float* right, int32_t from, int32_t to)
 }
 
 tresult PLUGIN_API Processor::process(ProcessData& data) {
+  const auto started = std::chrono::steady_clock::now();
   // Flush-to-zero and denormals-are-zero stay set on the host's audio thread: denormal
   // samples in filter and reverb tails would otherwise cost many times the normal arithmetic.
   _mm_setcsr(_mm_getcsr() | kFlushDenormalsMask);
@@ -181,6 +184,10 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
   curves_.finish(set);
 
   out.silenceFlags = engine_.isIdle() ? 3 : 0;
+
+  const std::chrono::duration<double> work = std::chrono::steady_clock::now() - started;
+  meters_.report(work.count(), frames, engine_.sampleRate(), engine_.soundingVoices(), engine_.voiceSteals(),
+                 data.outputParameterChanges);
   return kResultOk;
 }
 

@@ -14,6 +14,9 @@
 // The tuning is a setting of the instance, kept with the component state but not with the
 // sound's parameters: the control thread builds its table and hands it to the audio thread
 // through a TuningSlot; process takes it at the start of a block.
+// The meters (sounding voices, audio load, voice steals) are measured by process, one
+// clock read at its start and one at its end, and leave as output parameter changes
+// (plugin/meter_output.h); nothing of them is shared with the control thread.
 #pragma once
 
 #include <array>
@@ -26,6 +29,7 @@
 #include "model/params.h"
 #include "model/tuning.h"
 #include "plugin/component_state.h"
+#include "plugin/meter_output.h"
 #include "plugin/parameter_curves.h"
 #include "sdk/audio_effect.h"
 
@@ -89,6 +93,7 @@ class Processor : public sdk::AudioEffect {
   Engine engine_;
   std::array<std::atomic<double>, kParamCount> normalized_;
   ParameterCurves curves_;  // the block's automation; audio thread
+  MeterOutput meters_;      // audio thread (restarted by setActive while not processing)
 
   TuningSource tuning_;      // control thread: what getState stores
   TuningSlot tuningSlot_;    // control thread -> audio thread

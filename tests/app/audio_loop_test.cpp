@@ -4,6 +4,8 @@
 #include "app/app.h"
 #include "app/status_text.h"
 #include "platform/sample_writer.h"
+#include "plugin/controller.h"
+#include "plugin/meter_params.h"
 #include "tests/support/scripted_audio_output.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,36 @@ TEST_F(AudioLoop, FloatStereoAt48kHzPlaysTheEngineUnchanged) {
   float peak = 0;
   for (float v : heard) peak = std::max(peak, std::fabs(v));
   EXPECT_GT(peak, 0.01f);
+}
+
+TEST_F(AudioLoop, TheMetersReachTheControllerFromTheRenderThreadAndRepeatNothing) {
+  auto controller = Steinberg::owned(new Controller());
+  ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+  app.controller = controller.get();
+  struct Listener : EditorHost::Listener {
+    int meters = 0;
+    void parameterChanged(int32_t) override {}
+    void presetsChanged() override {}
+    void meterChanged() override { ++meters; }
+  } listener;
+  controller->addListener(&listener);
+
+  for (int note = 0; note < kVoiceCount + 1; ++note) app.noteOn(40 + note, 0.8f);  // one steal
+  play({{48000, 2, SampleFormat::kFloat32}, 256}, 3);
+  app.publishMeters();
+  const EngineMeterFigures figures = controller->engineMeter();
+  EXPECT_EQ(figures.voices, kVoiceCount);
+  EXPECT_EQ(figures.steals, 1u);
+  EXPECT_GT(figures.load, 0.0);
+  EXPECT_LE(figures.load, 1.0);
+  EXPECT_GE(listener.meters, 3);
+
+  const int told = listener.meters;
+  app.publishMeters();  // nothing rendered since
+  EXPECT_EQ(listener.meters, told);
+  controller->removeListener(&listener);
+  app.controller = nullptr;
+  controller->terminate();
 }
 
 TEST_F(AudioLoop, At44100TheEngineRunsAt44100) {

@@ -4,9 +4,11 @@
 // buttons, the recording time and the lit keys.
 #include <gtest/gtest.h>
 
+#include "editor/controls/engine_meter.h"
 #include "editor/controls/zel_button.h"
 #include "editor/keys_view.h"
 #include "editor/play_panel.h"
+#include "plugin/meter_params.h"
 #include "tests/editor/test_hooks.h"
 #include "tests/editor/zel_editor_fixture.h"
 #include "ui/text_edit.h"
@@ -233,6 +235,24 @@ TEST_F(PlayPanelTest, ANoteFromElsewhereLightsItsKeyAtTheNextRefresh) {
   window_->render();
   const ui::CColor lit = window_->pixel(static_cast<int>(c3.x), static_cast<int>(c3.y));
   EXPECT_LT(lit.red, idle.red - 60);  // pale grey turned cyan
+}
+
+TEST_F(PlayPanelTest, ARefreshWithNothingChangedPaintsNothingAndTheMeterFollowsTheProgram) {
+  int32_t voices = 0;  // what the program's render thread reports
+  hooks_->onPublishMeters = [&] {
+    controller_->setParamNormalized(MeterId::Voices, voicesToNormalized(voices));
+  };
+  hooks_->status = "no MIDI keyboard (use the keys)";
+  editor_->onTimer();
+  window_->renderAll();
+  for (int i = 0; i < 3; ++i) {
+    editor_->onTimer();
+    EXPECT_TRUE(window_->getDirtyRect().isEmpty()) << "refresh " << i;
+  }
+  voices = 4;
+  editor_->onTimer();
+  EXPECT_EQ(editor_->getEngineMeter()->shownVoices(), 4);
+  EXPECT_EQ(window_->getDirtyRect(), editor_->getEngineMeter()->getFrameRect());
 }
 
 TEST_F(PlayPanelTest, ClosingSilencesAndForgetsHeldKeysTheOctaveStays) {

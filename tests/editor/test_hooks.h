@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ class TestHooks : public StandaloneHooks {
   void openFolder() override { calls.push_back("openFolder"); }
   std::string statusText() override { return status; }
   std::string messageText() override { return message; }
+  // Not logged: it comes with every refresh.
+  void publishMeters() override {
+    if (onPublishMeters) onPublishMeters();
+  }
 
   // "on 60" / "off 60" for each note call, in order.
   std::vector<std::string> noteLog() const {
@@ -61,6 +66,7 @@ class TestHooks : public StandaloneHooks {
   double seconds = 0;
   std::string status;
   std::string message;
+  std::function<void()> onPublishMeters;  // what the program's meters do at a refresh
 };
 
 }  // namespace Tindral::test

@@ -32,6 +32,17 @@ void ParameterChanges::add(ParamID id, int32 offset, double value) {
   addParameterData(id, index)->addPoint(offset, value, pointIndex);
 }
 
+std::optional<double> ParameterChanges::last(ParamID id) const {
+  for (const auto& queue : queues_) {
+    if (queue->getParameterId() != id || queue->getPointCount() == 0) continue;
+    int32 offset = 0;
+    ParamValue value = 0;
+    queue->getPoint(queue->getPointCount() - 1, offset, value);
+    return value;
+  }
+  return std::nullopt;
+}
+
 IParamValueQueue* PLUGIN_API ParameterChanges::getParameterData(int32 index) {
   if (index < 0 || index >= getParameterCount()) return nullptr;
   return queues_[static_cast<size_t>(index)].get();

@@ -1,10 +1,11 @@
-// The host-side objects a process call carries: parameter-change queues and an event list.
-// Host-owned (the plug-in only reads them during the call), so reference counting is a
-// no-op. Capacities are reserved up front so that reading them allocates nothing.
+// The host-side objects a process call carries: parameter-change queues (input, and output
+// for what the plug-in reports) and an event list. Host-owned (the plug-in only reads them during the call),
+// so reference counting is a no-op. Capacities are reserved up front so that reading them allocates nothing.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@ class ParamValueQueue : public Steinberg::Vst::IParamValueQueue {
   explicit ParamValueQueue(Steinberg::Vst::ParamID id) : id_(id) { points_.reserve(64); }
 
   Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id_; }
+  void clearPoints() { points_.clear(); }
   Steinberg::int32 PLUGIN_API getPointCount() override {
     return static_cast<Steinberg::int32>(points_.size());
   }
@@ -42,6 +44,13 @@ class ParameterChanges : public Steinberg::Vst::IParameterChanges {
   // Adds a point to the id's queue (made on first use).
   void add(Steinberg::Vst::ParamID id, Steinberg::int32 offset, double value);
   void clear() { queues_.clear(); }
+  // Empties every queue but keeps them, so a plug-in adding to them again allocates
+  // nothing (a host's output list between two blocks).
+  void clearPoints() {
+    for (auto& queue : queues_) queue->clearPoints();
+  }
+  // The last value the list holds for id (nothing when it has none).
+  std::optional<double> last(Steinberg::Vst::ParamID id) const;
 
   Steinberg::int32 PLUGIN_API getParameterCount() override {
     return static_cast<Steinberg::int32>(queues_.size());

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "model/params.h"
+#include "plugin/meter_params.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "tests/host/host_fixture.h"
 #include "tests/support/host_strings.h"
@@ -149,7 +151,7 @@ TEST_F(Lifecycle, InitializeAndTerminateFourTimes) {
 
     EXPECT_EQ(c->getBusCount(kAudio, kOutput), 1);
     EXPECT_EQ(c->getBusCount(kEvent, kInput), 1);
-    EXPECT_EQ(e->getParameterCount(), 70);  // 69 rows and the program parameter
+    EXPECT_EQ(e->getParameterCount(), kParamCount + 1 + kMeterCount);  // the rows, the meters, the program
   }
   // A second initialize without terminate is refused.
   EXPECT_NE(c->initialize(instance_->hostContext()), kResultOk);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/params.h"
+#include "plugin/meter_params.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "tests/host/host_fixture.h"
@@ -21,7 +22,8 @@ using Parameters = PluginTest;
 
 TEST_F(Parameters, PublishesTheSixtyNineRowsOfTheTable) {
   IEditController* controller = instance_->controller();
-  ASSERT_EQ(controller->getParameterCount(), kParamCount + 1);  // the rows, then the program
+  // The table's rows, the three read-only meters, then the program parameter.
+  ASSERT_EQ(controller->getParameterCount(), kParamCount + 1 + kMeterCount);
   for (int32_t index = 0; index < kParamCount; ++index) {
     SCOPED_TRACE(index);
     const ParamSpec& spec = kParamSpecs[index];
@@ -41,9 +43,15 @@ TEST_F(Parameters, PublishesTheSixtyNineRowsOfTheTable) {
     EXPECT_EQ(info.flags, flags);
     EXPECT_EQ(controller->getParamNormalized(info.id), info.defaultNormalizedValue);
   }
+  for (int32_t k = 0; k < kMeterCount; ++k) {
+    ParameterInfo info{};
+    ASSERT_EQ(controller->getParameterInfo(kParamCount + k, info), kResultOk);
+    EXPECT_EQ(info.id, static_cast<ParamID>(kFirstMeterId + k));
+    EXPECT_EQ(info.flags, ParameterInfo::kIsReadOnly);
+  }
   // Indexes out of range are refused (not thrown across the host boundary).
   ParameterInfo none{};
-  EXPECT_NE(controller->getParameterInfo(kParamCount + 1, none), kResultOk);
+  EXPECT_NE(controller->getParameterInfo(kParamCount + 1 + kMeterCount, none), kResultOk);
   EXPECT_NE(controller->getParameterInfo(-1, none), kResultOk);
   FUnknownPtr<IUnitInfo> units(controller);
   ASSERT_TRUE(units);

@@ -225,8 +225,17 @@ tresult PluginInstance::process(float* left, float* right, int32_t frames, IPara
   data.outputs = left != nullptr ? &out : nullptr;
   data.inputParameterChanges = changes;
   data.inputEvents = events;
+  if (outputChanges_ != nullptr) outputChanges_->clearPoints();
+  data.outputParameterChanges = outputChanges_;
   const tresult result = processor_->process(data);
   if (silenceFlags != nullptr) *silenceFlags = out.silenceFlags;
+  if (outputChanges_ != nullptr) {
+    for (int32 i = 0; i < outputChanges_->getParameterCount(); ++i) {
+      const ParamID id = outputChanges_->getParameterData(i)->getParameterId();
+      if (const std::optional<double> value = outputChanges_->last(id))
+        controller_->setParamNormalized(id, *value);
+    }
+  }
   return result;
 }
 

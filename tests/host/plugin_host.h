@@ -105,6 +105,10 @@ class PluginInstance {
   Steinberg::tresult process(float* left, float* right, int32_t frames,
                              Steinberg::Vst::IParameterChanges* changes = nullptr,
                              Steinberg::Vst::IEventList* events = nullptr, uint64_t* silenceFlags = nullptr);
+  // From now on every process call hands the processor this list for its output
+  // parameter changes (null: none), cleared of points before each call, and afterwards
+  // passes each queue's last value to the controller, as hosts pass meters on.
+  void takeOutputChanges(ParameterChanges* changes) { outputChanges_ = changes; }
   // Renders `frames` frames in blocks of `block` with the given notes.
   Stereo render(int32_t frames, int32_t block, const std::vector<NoteEvent>& notes = {});
 
@@ -126,6 +130,7 @@ class PluginInstance {
   bool running_ = false;
   std::string error_;
   EventList events_;
+  ParameterChanges* outputChanges_ = nullptr;
 };
 
 }  // namespace Tindral::test

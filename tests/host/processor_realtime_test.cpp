@@ -43,7 +43,8 @@ class ProcessorTest : public ::testing::Test {
 
   // One block; `left` and `right` hold at least `frames` samples.
   static tresult process(Processor& p, float* left, float* right, int32 frames,
-                         IParameterChanges* changes = nullptr, IEventList* events = nullptr) {
+                         IParameterChanges* changes = nullptr, IEventList* events = nullptr,
+                         IParameterChanges* outputs = nullptr) {
     float* channels[2] = {left, right};
     AudioBusBuffers out;
     out.numChannels = 2;
@@ -54,6 +55,7 @@ class ProcessorTest : public ::testing::Test {
     data.outputs = &out;
     data.inputParameterChanges = changes;
     data.inputEvents = events;
+    data.outputParameterChanges = outputs;
     return p.process(data);
   }
 
@@ -115,6 +117,16 @@ TEST_F(ProcessorTest, ProcessAllocatesNothing) {
   p->setState(streamOf(fullStateBytes(preset(9))));
   std::string error;
   ASSERT_TRUE(p->setTuning({"fifths", "fifths\n2\n701.955\n2/1\n", ""}, error)) << error;
+  // The host's output list for the meters, its queues made before the count (a host's
+  // own allocations are not the plug-in's).
+  ParameterChanges outputs;
+  {
+    IPtr<Processor> warm = makeProcessor();
+    start(*warm);
+    process(*warm, l.data(), r.data(), 64, nullptr, nullptr, &outputs);
+    stop(*warm);
+  }
+  ASSERT_EQ(outputs.getParameterCount(), 3) << "the first block reports every meter";
 
   // The counter sees what it should.
   int64_t probeAllocations = 0;
@@ -129,7 +141,8 @@ TEST_F(ProcessorTest, ProcessAllocatesNothing) {
   {
     AllocationWatch watch;
     for (int32 frames : {512, 1, 7, 64, 4096, 0}) {
-      process(*p, l.data(), r.data(), frames, &changes, &events);
+      outputs.clearPoints();
+      process(*p, l.data(), r.data(), frames, &changes, &events, &outputs);
       process(*p, l.data(), r.data(), frames, nullptr, nullptr);
     }
     allocations = watch.allocations();

@@ -5,6 +5,7 @@
 
 #include "controller_test_support.h"
 #include "model/params.h"
+#include "plugin/meter_params.h"
 #include "plugin/param_units.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -28,7 +29,8 @@ std::string processorStream(const std::array<double, kParamCount>& values, int32
 using ControllerParams = ControllerTest;
 
 TEST_F(ControllerParams, RegistersEveryRowWithItsHostInformation) {
-  ASSERT_EQ(controller_->getParameterCount(), kParamCount + 1);  // the rows, then the program
+  // The table's rows first, then the meters (below) and the program parameter.
+  ASSERT_EQ(controller_->getParameterCount(), kParamCount + 1 + kMeterCount);
   for (int32_t index = 0; index < kParamCount; ++index) {
     const ParamSpec& spec = kParamSpecs[index];
     ParameterInfo info{};
@@ -47,6 +49,63 @@ TEST_F(ControllerParams, RegistersEveryRowWithItsHostInformation) {
     EXPECT_EQ(info.flags, flags);
     EXPECT_EQ(controller_->getParamNormalized(info.id), info.defaultNormalizedValue);
   }
+}
+
+TEST_F(ControllerParams, MetersAreReadOnlyRowsAfterTheTableWithTheirTexts) {
+  struct Row {
+    int32_t id;
+    const char* title;
+    const char* units;
+    int32 steps;
+    double value;
+    const char* text;
+  };
+  const Row rows[] = {
+      {MeterId::Voices, "Voices", "", kVoiceCount, voicesToNormalized(3), "3"},
+      {MeterId::Load, "Audio Load", "%", 0, 0.123, "12"},
+      {MeterId::Steals, "Voice Steals", "", int32(kStealsWrap - 1), stealsToNormalized(7), "7"},
+  };
+  for (int32_t k = 0; k < kMeterCount; ++k) {
+    const Row& row = rows[k];
+    SCOPED_TRACE(row.title);
+    ParameterInfo info{};
+    ASSERT_EQ(controller_->getParameterInfo(kParamCount + k, info), kResultOk);
+    EXPECT_EQ(info.id, static_cast<ParamID>(row.id));
+    EXPECT_EQ(narrow(info.title), row.title);
+    EXPECT_EQ(narrow(info.units), row.units);
+    EXPECT_EQ(info.stepCount, row.steps);
+    EXPECT_EQ(info.flags, ParameterInfo::kIsReadOnly);  // not automatable, not a list
+    EXPECT_EQ(controller_->getParamNormalized(info.id), 0.0);
+    Vst::String128 text{};
+    ASSERT_EQ(controller_->getParamStringByValue(info.id, row.value, text), kResultOk);
+    EXPECT_EQ(narrow(text), row.text);
+  }
+}
+
+TEST_F(ControllerParams, MeterValuesReachTheEditorAsMeterNoticesOnly) {
+  struct Listener : EditorHost::Listener {
+    std::vector<int32_t> parameters;
+    int meters = 0;
+    void parameterChanged(int32_t id) override { parameters.push_back(id); }
+    void presetsChanged() override {}
+    void meterChanged() override { ++meters; }
+  } listener;
+  EXPECT_TRUE(controller_->reportsEngineMeter());
+  controller_->addListener(&listener);
+  controller_->setParamNormalized(MeterId::Voices, voicesToNormalized(5));
+  controller_->setParamNormalized(MeterId::Load, 0.25);
+  controller_->setParamNormalized(MeterId::Steals, stealsToNormalized(2));
+  controller_->removeListener(&listener);
+  EXPECT_TRUE(listener.parameters.empty());
+  EXPECT_EQ(listener.meters, 3);
+  const EngineMeterFigures figures = controller_->engineMeter();
+  EXPECT_EQ(figures.voices, 5);
+  EXPECT_DOUBLE_EQ(figures.load, 0.25);
+  EXPECT_EQ(figures.steals, 2u);
+  // The meters are not sound: edits of them are ignored, and the state holds none.
+  controller_->performGesture(MeterId::Voices, 1.0);
+  EXPECT_EQ(controller_->engineMeter().voices, 5);
+  EXPECT_EQ(controller_->parameterValue(MeterId::Voices), 0.0);
 }
 
 TEST_F(ControllerParams, SustainPedalAndCutoffAsTheHostSeesThem) {
@@ -130,7 +189,7 @@ TEST_F(ControllerParams, TypedTextIsReadFromItsFirst63Characters) {
 TEST_F(ControllerParams, SecondInitializeWithoutContextAddsNoParameters) {
   // The base refuses a second initialize only when a host context was given.
   EXPECT_EQ(controller_->initialize(nullptr), kResultOk);
-  EXPECT_EQ(controller_->getParameterCount(), kParamCount + 1);
+  EXPECT_EQ(controller_->getParameterCount(), kParamCount + 1 + kMeterCount);
 }
 
 TEST(ControllerMidi, PerformanceControllersMapOnBusZeroOnly) {

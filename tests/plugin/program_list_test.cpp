@@ -2,6 +2,7 @@
 // parameter that a program change sets, the list following rescans and saves, the units.
 #include <gtest/gtest.h>
 
+#include "plugin/meter_params.h"
 #include "plugin/param_units.h"
 #include "plugin/preset_program_list.h"
 #include "pluginterfaces/vst/ivstunits.h"
@@ -68,7 +69,7 @@ TEST_F(ProgramList, ProgramsAreTheEntriesInListOrderInTheRootUnit) {
   EXPECT_EQ(root.id, kRootUnitId);
   EXPECT_EQ(root.programListId, kPresetProgramListId);
   ParameterInfo program{};
-  ASSERT_EQ(controller_->getParameterInfo(kParamCount, program), kResultOk);
+  ASSERT_EQ(controller_->getParameterInfo(kParamCount + kMeterCount, program), kResultOk);
   EXPECT_EQ(program.id, kProgramParamId);
   EXPECT_EQ(program.unitId, kRootUnitId);
   EXPECT_NE(program.flags & ParameterInfo::kIsProgramChange, 0);

@@ -355,6 +355,8 @@ TEST_F(X11Window, TopLevelWindowHoldsTheEditorAndReportsClose) {
       xcb_get_input_focus_reply(XServer::connection(), xcb_get_input_focus(XServer::connection()), nullptr));
   ASSERT_TRUE(pumpUntil([&] { return test::inputFocus() == childWindow()->windowId(); }));
   EXPECT_TRUE(frame->windowHasFocus() || pumpUntil([&] { return frame->windowHasFocus(); }));
+  // Settled, with nothing to paint, neither window keeps a timer: an idle program sleeps.
+  EXPECT_TRUE(pumpUntil([&] { return loop->timerCount() == 0; }, 1000));
 
   // Activation goes to the window manager as _NET_ACTIVE_WINDOW; the test plays the
   // window manager for the moment by redirecting the root's structure requests.

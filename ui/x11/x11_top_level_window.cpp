@@ -146,7 +146,9 @@ bool X11TopLevelWindow::createWindow(CPoint size, const std::string& title,
                 static_cast<uint32_t>(iconData.size()), iconData.data());
   xcb_flush(c);
 
-  return events_->start(
+  // Drained on demand only: after a reply waited for outside event handling (the set-up
+  // above, focusFirstChild), so an idle window sets no timer.
+  const bool started = events_->start(
       kDrainIntervalMs, [this](const xcb_generic_event_t& event) { dispatch(event); }, nullptr,
       [this] {
         // The display went away (the session ended, the server died): for the user the
@@ -154,7 +156,10 @@ bool X11TopLevelWindow::createWindow(CPoint size, const std::string& title,
         gone_ = true;
         connectionLost_ = true;
         if (onClose_) onClose_();
-      });
+      },
+      [] { return false; });
+  events_->wake();
+  return started;
 }
 
 X11TopLevelWindow::~X11TopLevelWindow() {
@@ -216,6 +221,9 @@ void X11TopLevelWindow::focusFirstChild() {
   if (gone_) return;
   xcb_connection_t* c = connection_->get();
   auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window_), nullptr);
+  // Events that come in during this wait and the next sit in xcb's queue: the drain that
+  // this arms picks them up.
+  events_->wake();
   if (!tree) return;
   if (xcb_query_tree_children_length(tree) > 0) {
     xcb_window_t child = xcb_query_tree_children(tree)[0];
