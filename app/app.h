@@ -7,6 +7,7 @@
 
 #include "app/app_event.h"
 #include "app/event_queue.h"
+#include "app/mpe_zone.h"
 #include "app/recorder.h"
 #include "app/save_recording.h"
 #include "app/take_writer.h"
@@ -79,7 +80,7 @@ class App : public StandaloneHooks,
 
   // --- Used across the program (the window thread)
   // Stores the plain value in the mirror and queues it for the engine. Ids outside
-  // 0..68 are ignored.
+  // 0..71 are ignored.
   void setParameter(int32_t id, double plain);
   void setStatus(const std::string& text);
   void setMessage(const std::string& text);
@@ -108,6 +109,12 @@ class App : public StandaloneHooks,
   // MidiReceiver: one channel message from any device (the MIDI thread; its events go to
   // the MIDI queue).
   void midiMessage(uint32_t word) override;
+  // MPE (app_midi.cpp). Window thread: the user's switch (on: channel 1 is the master,
+  // 2..16 are members) and the per-note bend range; the zone message may also set both.
+  void setMpe(bool on);
+  void setPerNoteBendRange(double semitones);
+  bool mpe() const { return mpe_.enabled(); }
+  double perNoteBendRange() const { return mpe_.perNoteBendRange(); }
 
   // --- The sound (app_render.cpp). Window thread: the output renders through the App
   // from startAudio until stopAudio returns (false: it could not start at all).
@@ -169,6 +176,10 @@ class App : public StandaloneHooks,
  private:
   // The hooks' work, with the queue of the thread calling them.
   void playNote(EventSource source, int32_t note, float velocity);
+  // A note of an MPE member channel (1..15).
+  void playNote(EventSource source, int32_t note, float velocity, int32_t channel);
+  // MIDI thread: a control change that may belong to the MPE zone's RPN messages.
+  void zoneControlChange(int32_t channel, int32_t controller, int32_t value);
   void releaseNote(EventSource source, int32_t note);
   void releaseAllNotes(EventSource source);
   void changeParameter(EventSource source, int32_t id, double plain);
@@ -204,6 +215,7 @@ class App : public StandaloneHooks,
   std::atomic<uint64_t> nextSequence_{0};
   std::atomic<uint64_t> droppedEvents_{0};
   uint64_t droppedSeen_ = 0;  // render thread
+  MpeZone mpe_;               // see mpe_zone.h for its threads
   std::array<std::atomic<bool>, 128> noteDown_{};
   std::atomic<int32_t> lastNote_{60};
   std::atomic<int32_t> sampleRate_{48000};

@@ -1,6 +1,6 @@
 // The tags of the editor's own controls (those that are no parameter): the preset bar, the
 // page tabs and the standalone play panel. Parameter controls carry their parameter id
-// (0..68) as their tag, so these all lie above the parameter ids.
+// (0 .. kParamCount - 1) as their tag, so these all lie above the parameter ids.
 #pragma once
 
 #include <cstdint>

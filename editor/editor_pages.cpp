@@ -73,6 +73,11 @@ constexpr Knob kGlobalPageKnobs[] = {
     {190, 76, 70, VelocitySensitivity, "Velocity"},
     {340, 76, 70, PitchBendRange, "Bend range"},
 };
+constexpr Knob kExpressionKnobs[] = {
+    {40, 300, 70, PressureToCutoff, "Prs > Cutoff"},
+    {190, 300, 70, SlideToCutoff, "Slide > Cutoff"},
+    {340, 300, 70, PressureToLevel, "Prs > Level"},
+};
 
 }  // namespace
 
@@ -210,6 +215,9 @@ void EditorContent::buildGlobalPage() {
   addSection(ui::CRect(14, 16, 484, 42), "VOICE");
   for (const Knob& knob : kGlobalPageKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
   addLabel(14, 206, 470, "16 notes at once. Glide slides between notes. Sustain pedal works.");
+  // Where each note's own pressure and slide go (an MPE controller, a host's note expression).
+  addSection(ui::CRect(14, 240, 484, 266), "EXPRESSION");
+  for (const Knob& knob : kExpressionKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
   addDivider(500, 46, 520);
   addSection(ui::CRect(516, 16, 986, 42), "ABOUT");
   // The folder line names the real presets folder, as the user finds it in a file manager.

@@ -72,6 +72,10 @@ struct VoiceSettings {
   double lfoToCutoff = 0.0;
   double envToCutoff = 0.0;
   bool lfoHeard = true;  // some destination takes the LFO's value
+  // Read per voice that has expression of its own (voice_expression.h).
+  double pressureToCutoff = 0.0;
+  double slideToCutoff = 0.0;
+  double pressureToLevel = 0.0;
 
  private:
   static constexpr int32_t kFullChunk = 16;  // kChunkFrames of voice.h

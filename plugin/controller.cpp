@@ -26,7 +26,7 @@ constexpr uint32 kMaxStateNameBytes = 200;
 tresult PLUGIN_API Controller::initialize(FUnknown* context) {
   const tresult result = EditControllerEx1::initialize(context);
   if (result != kResultOk) return result;
-  // Registered once: a second initialize without a host context must not add 69 more.
+  // Registered once: a second initialize without a host context must not add them again.
   if (parameters.getParameterCount() == 0) {
     for (const ParamSpec& spec : kParamSpecs) {
       auto* parameter = new ZelParameter(spec);

@@ -1,4 +1,4 @@
-// The edit controller: publishes the 69 parameters to the host, maps the performance
+// The edit controller: publishes the 72 parameters to the host, maps the performance
 // controllers to MIDI, restores values from the processor's state, keeps the preset list
 // and the current preset's name, and is the editor's host (editor/editor_host.h): the
 // editor's gestures become the host's begin / perform / end edits, and every value the

@@ -56,7 +56,7 @@ class Processor : public sdk::AudioEffect {
   // A tuning message (tuning_message.h) sets the tuning; others go to the base.
   Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) SMTG_OVERRIDE;
 
-  // The stored normalized value of a parameter id (0..68); safe on any thread.
+  // The stored normalized value of a parameter id (0..71); safe on any thread.
   double normalizedValue(int32_t id) const { return normalized_[id].load(std::memory_order_relaxed); }
 
   // Control thread. Makes `tuning` the instance's tuning (the engine plays it from the next

@@ -29,9 +29,9 @@ TEST(AppSoundText, HeaderNameAndAValueLineForEachIdButThePerformanceControls) {
   values[ParamId::HeatHighLevel] = 1;
   const std::string text = formatAppSound("Zel\r\nDreams", values);
   EXPECT_TRUE(text.starts_with("Tindral app sound 2\nname=ZelDreams\n0=0.25\n1=0\n")) << text;
-  EXPECT_TRUE(text.ends_with("\n68=1\n"));
+  EXPECT_TRUE(text.ends_with("\n71=0\n"));
   EXPECT_EQ(text.find('\r'), std::string::npos);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 66);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 69);
   for (const char* performance : {"\n53=", "\n54=", "\n55="})
     EXPECT_EQ(text.find(performance), std::string::npos);
 
