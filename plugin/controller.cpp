@@ -8,6 +8,9 @@
 #include "base/source/fstreamer.h"
 #include "model/params.h"
 #include "plugin/component_state.h"
+#include "plugin/midi_channel_params.h"
+#include "plugin/note_expressions.h"
+#include "plugin/tuning_state.h"
 #include "plugin/zel_parameter.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
@@ -21,6 +24,32 @@ namespace {
 // Longer controller-state names come from a damaged stream; a preset name is at most 40.
 constexpr uint32 kMaxStateNameBytes = 200;
 
+constexpr Vst::CtrlNumber kSlideController = 74;
+constexpr Vst::CtrlNumber kRpnLsbController = 100;
+constexpr Vst::CtrlNumber kRpnMsbController = 101;
+constexpr Vst::CtrlNumber kDataEntryController = 6;
+
+// The hidden MIDI channel parameters (midi_channel_params.h), named for hosts that list
+// them anyway.
+void addMidiChannelParameters(Vst::ParameterContainer& parameters) {
+  using midiChannelParams::Kind;
+  const auto add = [&](Kind kind, int32_t channel, const std::string& title) {
+    Vst::String128 text{};
+    for (size_t i = 0; i < title.size() && i < 127; ++i) text[i] = static_cast<char16>(title[i]);
+    parameters.addParameter(text, nullptr, 0, kind == Kind::kBend ? 0.5 : 0.0, Vst::ParameterInfo::kIsHidden,
+                            midiChannelParams::idOf(kind, channel));
+  };
+  for (int32_t channel = 1; channel < midiChannelParams::kChannels; ++channel) {
+    const std::string number = std::to_string(channel + 1);
+    add(Kind::kBend, channel, "MIDI " + number + " Pitch Bend");
+    add(Kind::kPressure, channel, "MIDI " + number + " Pressure");
+    add(Kind::kSlide, channel, "MIDI " + number + " CC 74");
+  }
+  add(Kind::kRpnMsb, 0, "MIDI 1 RPN MSB");
+  add(Kind::kRpnLsb, 0, "MIDI 1 RPN LSB");
+  add(Kind::kDataEntry, 0, "MIDI 1 Data Entry");
+}
+
 }  // namespace
 
 tresult PLUGIN_API Controller::initialize(FUnknown* context) {
@@ -33,6 +62,7 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
       parameter->setNormalized(parameter->getInfo().defaultNormalizedValue);
       parameters.addParameter(parameter);  // the container takes the reference
     }
+    addMidiChannelParameters(parameters);
   }
   rescanPresets();
   return kResultOk;
@@ -44,7 +74,63 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
   const bool complete = readComponentState(state, decoded);
   for (int32_t id = 0; id < kParamCount; ++id)
     if (decoded.present[id]) setParamNormalized(static_cast<ParamID>(id), decoded.values[id]);
-  return complete ? kResultOk : kResultFalse;
+  if (!complete) return kResultFalse;
+  // The MPE part after the tuning part (or after the entries), for the editor's switch.
+  int64 afterEntries = 0;
+  state->tell(&afterEntries);
+  TuningSource tuning;
+  if (readTuningState(state, tuning) == TuningStateRead::Absent)
+    state->seek(afterEntries, IBStream::kIBSeekSet, nullptr);
+  MpeSetting mpe;
+  readMpeState(state, mpe);
+  mpe_ = mpe;
+  return kResultOk;
+}
+
+bool Controller::setMpeSetting(const MpeSetting& setting) {
+  if (!(setting.perNoteBendRange >= 0.0 && setting.perNoteBendRange <= MpeSetting::kMaxPerNoteBendRange))
+    return false;
+  mpe_ = setting;
+  IPtr<Vst::IMessage> message = owned(allocateMessage());
+  if (message && writeMpeMessage(message, setting)) sendMessage(message);
+  return true;
+}
+
+int32 PLUGIN_API Controller::getNoteExpressionCount(int32 busIndex, int16 channel) {
+  return busIndex == 0 && channel >= 0 && channel < 16 ? kNoteExpressionCount : 0;
+}
+
+tresult PLUGIN_API Controller::getNoteExpressionInfo(int32 busIndex, int16 channel, int32 noteExpressionIndex,
+                                                     Vst::NoteExpressionTypeInfo& info) {
+  if (getNoteExpressionCount(busIndex, channel) == 0) return kInvalidArgument;
+  return noteExpressionInfo(noteExpressionIndex, info) ? kResultOk : kInvalidArgument;
+}
+
+tresult PLUGIN_API Controller::getNoteExpressionStringByValue(int32 busIndex, int16 channel,
+                                                              Vst::NoteExpressionTypeID id,
+                                                              Vst::NoteExpressionValue valueNormalized,
+                                                              Vst::String128 string) {
+  if (string == nullptr || getNoteExpressionCount(busIndex, channel) == 0) return kInvalidArgument;
+  const std::optional<std::string> text = noteExpressionText(id, valueNormalized);
+  if (!text) return kResultFalse;
+  size_t i = 0;
+  for (; i < text->size() && i < 127; ++i) string[i] = static_cast<char16>((*text)[i]);
+  string[i] = 0;
+  return kResultOk;
+}
+
+tresult PLUGIN_API Controller::getNoteExpressionValueByString(int32 busIndex, int16 channel,
+                                                              Vst::NoteExpressionTypeID id,
+                                                              const Vst::TChar* string,
+                                                              Vst::NoteExpressionValue& valueNormalized) {
+  if (string == nullptr || getNoteExpressionCount(busIndex, channel) == 0) return kInvalidArgument;
+  std::string narrow;
+  for (size_t i = 0; i < 127 && string[i] != 0; ++i)
+    narrow.push_back(string[i] < 0x80 ? static_cast<char>(string[i]) : '?');
+  const std::optional<double> value = noteExpressionValue(id, narrow);
+  if (!value) return kResultFalse;
+  valueNormalized = *value;
+  return kResultOk;
 }
 
 tresult PLUGIN_API Controller::getState(IBStream* state) {
@@ -100,10 +186,43 @@ IPlugView* PLUGIN_API Controller::createView(FIDString name) {
   }
 }
 
-tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16 /*channel*/,
+tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                            Vst::CtrlNumber midiControllerNumber,
                                                            ParamID& id) {
-  if (busIndex != 0) return kResultFalse;
+  if (busIndex != 0 || channel < 0 || channel >= midiChannelParams::kChannels) return kResultFalse;
+  using midiChannelParams::Kind;
+  using midiChannelParams::idOf;
+  // Channels 2..16 have bend, pressure and slide of their own (the processor makes them
+  // the global bend without MPE); channel 1 carries the MPE zone's RPN message.
+  if (channel > 0) {
+    switch (midiControllerNumber) {
+      case Vst::kPitchBend:
+        id = idOf(Kind::kBend, channel);
+        return kResultOk;
+      case Vst::kAfterTouch:
+        id = idOf(Kind::kPressure, channel);
+        return kResultOk;
+      case kSlideController:
+        id = idOf(Kind::kSlide, channel);
+        return kResultOk;
+      default:
+        break;
+    }
+  } else {
+    switch (midiControllerNumber) {
+      case kRpnMsbController:
+        id = idOf(Kind::kRpnMsb, 0);
+        return kResultOk;
+      case kRpnLsbController:
+        id = idOf(Kind::kRpnLsb, 0);
+        return kResultOk;
+      case kDataEntryController:
+        id = idOf(Kind::kDataEntry, 0);
+        return kResultOk;
+      default:
+        break;
+    }
+  }
   switch (midiControllerNumber) {
     case Vst::kCtrlModWheel:
       id = ParamId::ModWheel;

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "editor/editor_host.h"
+#include "plugin/mpe_setting.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstnoteexpression.h"
 #include "presets/preset_list.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
@@ -22,6 +24,7 @@ namespace Tindral {
 
 class Controller : public Steinberg::Vst::EditControllerEx1,
                    public Steinberg::Vst::IMidiMapping,
+                   public Steinberg::Vst::INoteExpressionController,
                    public EditorHost {
  public:
   // Makes the editor for this controller. The controller stays headless: whoever composes
@@ -60,6 +63,26 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
                                                             Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                             Steinberg::Vst::ParamID& id) override;
 
+  // --- INoteExpressionController: volume, pan, tuning and brightness on every channel of
+  // the event bus (note_expressions.h).
+  Steinberg::int32 PLUGIN_API getNoteExpressionCount(Steinberg::int32 busIndex, Steinberg::int16 channel) override;
+  Steinberg::tresult PLUGIN_API getNoteExpressionInfo(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                      Steinberg::int32 noteExpressionIndex,
+                                                      Steinberg::Vst::NoteExpressionTypeInfo& info) override;
+  Steinberg::tresult PLUGIN_API getNoteExpressionStringByValue(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                               Steinberg::Vst::NoteExpressionTypeID id,
+                                                               Steinberg::Vst::NoteExpressionValue valueNormalized,
+                                                               Steinberg::Vst::String128 string) override;
+  Steinberg::tresult PLUGIN_API getNoteExpressionValueByString(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                               Steinberg::Vst::NoteExpressionTypeID id,
+                                                               const Steinberg::Vst::TChar* string,
+                                                               Steinberg::Vst::NoteExpressionValue& valueNormalized) override;
+
+  // The instance's MPE setting: sent to the processor ("TindralMpe") and kept here for the
+  // editor; restored from the component state. A range outside 0..96 is refused.
+  bool setMpeSetting(const MpeSetting& setting);
+  const MpeSetting& mpeSetting() const { return mpe_; }
+
   // --- EditorHost: the gesture reaches the component handler (the host) as one
   // beginEdit, a performEdit per value (each value also set here first), one endEdit.
   // Ids that are no parameter of the table are ignored.
@@ -92,6 +115,7 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   OBJ_METHODS(Controller, EditControllerEx1)
   DEFINE_INTERFACES
   DEF_INTERFACE(IMidiMapping)
+  DEF_INTERFACE(INoteExpressionController)
   END_DEFINE_INTERFACES(EditControllerEx1)
   REFCOUNT_METHODS(EditControllerEx1)
 
@@ -101,6 +125,7 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   ViewCreator viewCreator_;
   PresetList presets_;
   std::vector<Listener*> listeners_;
+  MpeSetting mpe_;
 };
 
 }  // namespace Tindral

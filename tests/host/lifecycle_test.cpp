@@ -149,7 +149,7 @@ TEST_F(Lifecycle, InitializeAndTerminateFourTimes) {
 
     EXPECT_EQ(c->getBusCount(kAudio, kOutput), 1);
     EXPECT_EQ(c->getBusCount(kEvent, kInput), 1);
-    EXPECT_EQ(e->getParameterCount(), 72);
+    EXPECT_EQ(e->getParameterCount(), 72 + 48);  // the rows, then the hidden MIDI channels
   }
   // A second initialize without terminate is refused.
   EXPECT_NE(c->initialize(instance_->hostContext()), kResultOk);
