@@ -190,8 +190,8 @@ tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16
                                                            Vst::CtrlNumber midiControllerNumber,
                                                            ParamID& id) {
   if (busIndex != 0 || channel < 0 || channel >= midiChannelParams::kChannels) return kResultFalse;
-  using midiChannelParams::Kind;
   using midiChannelParams::idOf;
+  using midiChannelParams::Kind;
   // Channels 2..16 have bend, pressure and slide of their own (the processor makes them
   // the global bend without MPE); channel 1 carries the MPE zone's RPN message.
   if (channel > 0) {

@@ -65,18 +65,17 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
 
   // --- INoteExpressionController: volume, pan, tuning and brightness on every channel of
   // the event bus (note_expressions.h).
-  Steinberg::int32 PLUGIN_API getNoteExpressionCount(Steinberg::int32 busIndex, Steinberg::int16 channel) override;
+  Steinberg::int32 PLUGIN_API getNoteExpressionCount(Steinberg::int32 busIndex,
+                                                     Steinberg::int16 channel) override;
   Steinberg::tresult PLUGIN_API getNoteExpressionInfo(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                       Steinberg::int32 noteExpressionIndex,
                                                       Steinberg::Vst::NoteExpressionTypeInfo& info) override;
-  Steinberg::tresult PLUGIN_API getNoteExpressionStringByValue(Steinberg::int32 busIndex, Steinberg::int16 channel,
-                                                               Steinberg::Vst::NoteExpressionTypeID id,
-                                                               Steinberg::Vst::NoteExpressionValue valueNormalized,
-                                                               Steinberg::Vst::String128 string) override;
-  Steinberg::tresult PLUGIN_API getNoteExpressionValueByString(Steinberg::int32 busIndex, Steinberg::int16 channel,
-                                                               Steinberg::Vst::NoteExpressionTypeID id,
-                                                               const Steinberg::Vst::TChar* string,
-                                                               Steinberg::Vst::NoteExpressionValue& valueNormalized) override;
+  Steinberg::tresult PLUGIN_API getNoteExpressionStringByValue(
+      Steinberg::int32 busIndex, Steinberg::int16 channel, Steinberg::Vst::NoteExpressionTypeID id,
+      Steinberg::Vst::NoteExpressionValue valueNormalized, Steinberg::Vst::String128 string) override;
+  Steinberg::tresult PLUGIN_API getNoteExpressionValueByString(
+      Steinberg::int32 busIndex, Steinberg::int16 channel, Steinberg::Vst::NoteExpressionTypeID id,
+      const Steinberg::Vst::TChar* string, Steinberg::Vst::NoteExpressionValue& valueNormalized) override;
 
   // The instance's MPE setting: sent to the processor ("TindralMpe") and kept here for the
   // editor; restored from the component state. A range outside 0..96 is refused.

@@ -47,8 +47,8 @@ bool readMpeMessage(IMessage* message, MpeSetting& out) {
 bool writeMpeState(IBStream* stream, const MpeSetting& setting) {
   if (setting.isDefault()) return true;
   IBStreamer streamer(stream, kLittleEndian);
-  return streamer.writeInt32(kTag) && streamer.writeInt32(kVersion) && streamer.writeInt32(setting.on ? 1 : 0) &&
-         streamer.writeDouble(setting.perNoteBendRange);
+  return streamer.writeInt32(kTag) && streamer.writeInt32(kVersion) &&
+         streamer.writeInt32(setting.on ? 1 : 0) && streamer.writeDouble(setting.perNoteBendRange);
 }
 
 bool readMpeState(IBStream* stream, MpeSetting& out) {

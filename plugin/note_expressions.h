@@ -23,7 +23,8 @@ struct EngineExpression {
 };
 // The engine's kind and value of a normalized note expression value; nothing for a type
 // that is not offered.
-std::optional<EngineExpression> noteExpressionOf(Steinberg::Vst::NoteExpressionTypeID type, double normalized);
+std::optional<EngineExpression> noteExpressionOf(Steinberg::Vst::NoteExpressionTypeID type,
+                                                 double normalized);
 
 // Display text ("-6.0 dB", "L 50", "C", "+1.00 st", "25 %") and back; nothing for a type not
 // offered or a text that cannot be read.

@@ -177,7 +177,8 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
           break;
         case Event::kNoteExpressionValueEvent: {
           const NoteExpressionValueEvent& x = event.noteExpressionValue;
-          if (const auto e = noteExpressionOf(x.typeId, x.value)) engine_.setNoteExpression(x.noteId, e->kind, e->value);
+          if (const auto e = noteExpressionOf(x.typeId, x.value))
+            engine_.setNoteExpression(x.noteId, e->kind, e->value);
           break;
         }
         default:
@@ -200,8 +201,8 @@ tresult PLUGIN_API Processor::getState(IBStream* state) {
   std::array<double, kParamCount> values{};
   for (int32_t id = 0; id < kParamCount; ++id) values[id] = normalized_[id].load(std::memory_order_relaxed);
   // A stream that refuses the bytes is reported, so the host doesn't keep a cut state.
-  const bool written =
-      writeComponentState(state, values) && writeTuningState(state, tuning_) && writeMpeState(state, mpeSetting());
+  const bool written = writeComponentState(state, values) && writeTuningState(state, tuning_) &&
+                       writeMpeState(state, mpeSetting());
   return written ? kResultOk : kResultFalse;
 }
 
@@ -273,7 +274,8 @@ void Processor::applyMidiChannels(IParameterChanges* changes) {
         if (member) engine_.setChannelPressure(target->channel, value);
         break;
       case Kind::kSlide:
-        if (member) engine_.setChannelSlide(target->channel, std::clamp((controllerValue - 64) / 63.0, -1.0, 1.0));
+        if (member)
+          engine_.setChannelSlide(target->channel, std::clamp((controllerValue - 64) / 63.0, -1.0, 1.0));
         break;
       case Kind::kRpnMsb:
         rpnMsb_ = controllerValue;
