@@ -24,6 +24,10 @@ enum ControlTag : int32_t {
   kRecordTag = 1022,
   kSaveNoteTag = 1023,
   kFolderTag = 1024,
+  // The GLOBAL page's playing settings (playing_settings.h).
+  kMpeTag = 1030,
+  kBendRangeTag = 1031,
+  kTuningTag = 1032,
 };
 
 }  // namespace Tindral

@@ -281,6 +281,7 @@ void EditorContent::presetsChanged() {
 }
 
 void EditorContent::onTimer() {
+  playingSettings_.refresh();
   if (frame_ && isStandalone()) playPanel_.refresh(*frame_);
 }
 

@@ -27,6 +27,7 @@
 #include "editor/editor_host.h"
 #include "editor/host_reader.h"
 #include "editor/play_panel.h"
+#include "editor/playing_settings.h"
 #include "editor/preset_bar.h"
 #include "model/params.h"
 #include "ui/control.h"
@@ -108,6 +109,7 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   ui::CControl* getControl(int32_t id) const;
   ui::CTextLabel* getValueLabel(int32_t id) const;
   PresetBar& getPresetBar() { return presetBar_; }
+  PlayingSettings& getPlayingSettings() { return playingSettings_; }
   // The play panel (built only in the standalone program).
   PlayPanel& getPlayPanel() { return playPanel_; }
   bool isStandalone() const { return context_.standalone != nullptr; }
@@ -149,6 +151,7 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   HostReader reader_;  // what the displays read; outlives them
   PresetBar presetBar_;
   PlayPanel playPanel_;
+  PlayingSettings playingSettings_{host_};
   std::vector<ui::CViewContainer*> pages_;
   std::vector<TabButton*> tabs_;
   ui::CViewContainer* currentContainer_ = nullptr;

@@ -218,6 +218,9 @@ void EditorContent::buildGlobalPage() {
   // Where each note's own pressure and slide go (an MPE controller, a host's note expression).
   addSection(ui::CRect(14, 240, 484, 266), "EXPRESSION");
   for (const Knob& knob : kExpressionKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
+  // MPE and the tuning belong to the instance, not to the sound.
+  addSection(ui::CRect(14, 420, 484, 446), "PLAYING");
+  playingSettings_.build(24, 458, [this](ui::CView* view) { add(view); });
   addDivider(500, 46, 520);
   addSection(ui::CRect(516, 16, 986, 42), "ABOUT");
   // The folder line names the real presets folder, as the user finds it in a file manager.

@@ -10,6 +10,7 @@
 #include "plugin/component_state.h"
 #include "plugin/midi_channel_params.h"
 #include "plugin/note_expressions.h"
+#include "plugin/tuning_message.h"
 #include "plugin/tuning_state.h"
 #include "plugin/zel_parameter.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -79,8 +80,9 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
   int64 afterEntries = 0;
   state->tell(&afterEntries);
   TuningSource tuning;
-  if (readTuningState(state, tuning) == TuningStateRead::Absent)
-    state->seek(afterEntries, IBStream::kIBSeekSet, nullptr);
+  const TuningStateRead tuningRead = readTuningState(state, tuning);
+  if (tuningRead == TuningStateRead::Absent) state->seek(afterEntries, IBStream::kIBSeekSet, nullptr);
+  if (tuningRead != TuningStateRead::Damaged) tuning_ = tuning;
   MpeSetting mpe;
   readMpeState(state, mpe);
   mpe_ = mpe;
@@ -91,9 +93,41 @@ bool Controller::setMpeSetting(const MpeSetting& setting) {
   if (!(setting.perNoteBendRange >= 0.0 && setting.perNoteBendRange <= MpeSetting::kMaxPerNoteBendRange))
     return false;
   mpe_ = setting;
+  if (settingsSink_) {
+    settingsSink_->mpeChanged(setting);
+    return true;
+  }
   IPtr<Vst::IMessage> message = owned(allocateMessage());
   if (message && writeMpeMessage(message, setting)) sendMessage(message);
   return true;
+}
+
+bool Controller::setTuning(const TuningSource& tuning, std::string& error) {
+  TuningTable table;
+  if (!buildTuning(tuning, table, error)) return false;
+  tuning_ = tuning;
+  if (settingsSink_) {
+    settingsSink_->tuningChanged(tuning);
+    return true;
+  }
+  IPtr<Vst::IMessage> message = owned(allocateMessage());
+  if (message && writeTuningMessage(message, tuning)) sendMessage(message);
+  return true;
+}
+
+std::vector<std::string> Controller::tuningNames() {
+  tuningFiles_ = tuningFiles(tuningsFolder());
+  std::vector<std::string> names{kStandardTuningName};
+  for (const TuningFile& file : tuningFiles_) names.push_back(file.name);
+  return names;
+}
+
+bool Controller::chooseTuning(int32_t index, std::string& message) {
+  if (index == 0) return setTuning({}, message);
+  if (index < 1 || static_cast<size_t>(index) > tuningFiles_.size()) return false;
+  TuningSource tuning;
+  if (!readTuningFile(tuningFiles_[static_cast<size_t>(index - 1)], tuning, message)) return false;
+  return setTuning(tuning, message);
 }
 
 int32 PLUGIN_API Controller::getNoteExpressionCount(int32 busIndex, int16 channel) {

@@ -18,6 +18,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstnoteexpression.h"
 #include "presets/preset_list.h"
+#include "presets/tuning_library.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 namespace Tindral {
@@ -81,6 +82,19 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   // editor; restored from the component state. A range outside 0..96 is refused.
   bool setMpeSetting(const MpeSetting& setting);
   const MpeSetting& mpeSetting() const { return mpe_; }
+  // The instance's tuning, sent to the processor ("TindralTuning"); false with the reason
+  // and nothing changed when its texts are refused. Restored from the component state.
+  bool setTuning(const TuningSource& tuning, std::string& error);
+  const TuningSource& tuning() const { return tuning_; }
+
+  // Where the playing settings go instead of the processor: the standalone program, whose
+  // engine is its own, takes them. Called on the user-interface thread after each change.
+  struct SettingsSink {
+    virtual ~SettingsSink() = default;
+    virtual void mpeChanged(const MpeSetting& setting) = 0;
+    virtual void tuningChanged(const TuningSource& tuning) = 0;
+  };
+  void setSettingsSink(SettingsSink* sink) { settingsSink_ = sink; }
 
   // --- EditorHost: the gesture reaches the component handler (the host) as one
   // beginEdit, a performEdit per value (each value also set here first), one endEdit.
@@ -102,6 +116,13 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   // Saves the current sound as a user file under the cleaned-up typed name, rebuilds the
   // list and selects the saved entry. The message tells the user what happened.
   bool savePreset(std::string_view typedName, std::string& message) override;
+  bool mpeOn() const override { return mpe_.on; }
+  void setMpeOn(bool on) override { setMpeSetting({on, mpe_.perNoteBendRange}); }
+  double perNoteBendRange() const override { return mpe_.perNoteBendRange; }
+  void setPerNoteBendRange(double semitones) override { setMpeSetting({mpe_.on, semitones}); }
+  std::vector<std::string> tuningNames() override;
+  std::string currentTuningName() const override { return tuning_.shownName(); }
+  bool chooseTuning(int32_t index, std::string& message) override;
   void addListener(Listener* listener) override;
   void removeListener(Listener* listener) override;
 
@@ -125,6 +146,9 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   PresetList presets_;
   std::vector<Listener*> listeners_;
   MpeSetting mpe_;
+  TuningSource tuning_;
+  std::vector<TuningFile> tuningFiles_;  // as the last tuningNames() listed them
+  SettingsSink* settingsSink_ = nullptr;
 };
 
 }  // namespace Tindral

@@ -70,7 +70,8 @@ class Expression : public PluginTest {
     instance.render(static_cast<int32_t>(kTestRate), 256);  // the master gain settles
   }
   // One block carrying the events and changes, then a second of sound.
-  static Stereo play(PluginInstance& instance, std::vector<Event> events, ParameterChanges* changes = nullptr) {
+  static Stereo play(PluginInstance& instance, std::vector<Event> events,
+                     ParameterChanges* changes = nullptr) {
     EventList list;
     for (Event& e : events) list.addEvent(e);
     Stereo out;
@@ -102,7 +103,8 @@ TEST_F(Expression, TheControllerOffersVolumePanTuningAndBrightnessWithTheirTexts
     ASSERT_EQ(notes->getNoteExpressionInfo(0, 0, i, info), kResultOk);
     types.push_back(info.typeId);
   }
-  EXPECT_EQ(types, (std::vector<NoteExpressionTypeID>{kVolumeTypeID, kPanTypeID, kTuningTypeID, kBrightnessTypeID}));
+  EXPECT_EQ(types,
+            (std::vector<NoteExpressionTypeID>{kVolumeTypeID, kPanTypeID, kTuningTypeID, kBrightnessTypeID}));
   EXPECT_NE(notes->getNoteExpressionInfo(0, 0, 4, info), kResultOk);
   EXPECT_EQ(info.valueDesc.defaultValue, 0.5);
 
