@@ -13,6 +13,7 @@
 #include "app/take_writer.h"
 #include "editor/standalone_hooks.h"
 #include "engine/engine.h"
+#include "engine/tuning_slot.h"
 #include "model/params.h"
 #include "platform/audio_output.h"
 #include "platform/midi_input.h"
@@ -113,6 +114,8 @@ class App : public StandaloneHooks,
   // 2..16 are members) and the per-note bend range; the zone message may also set both.
   void setMpe(bool on);
   void setPerNoteBendRange(double semitones);
+  // Window thread: the engine plays the table from its next block's note-ons on.
+  void setTuning(const TuningTable& table) { tuningSlot_.offer(table); }
   bool mpe() const { return mpe_.enabled(); }
   double perNoteBendRange() const { return mpe_.perNoteBendRange(); }
 
@@ -216,6 +219,8 @@ class App : public StandaloneHooks,
   std::atomic<uint64_t> droppedEvents_{0};
   uint64_t droppedSeen_ = 0;  // render thread
   MpeZone mpe_;               // see mpe_zone.h for its threads
+  TuningSlot tuningSlot_;     // window thread -> render thread
+  TuningTable tuningTaken_;   // render thread: scratch for the slot's copy
   std::array<std::atomic<bool>, 128> noteDown_{};
   std::atomic<int32_t> lastNote_{60};
   std::atomic<int32_t> sampleRate_{48000};

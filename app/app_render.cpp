@@ -48,6 +48,7 @@ void App::render(float* left, float* right, uint32_t frames) {
   blockFrames_ = static_cast<int32_t>(frames);
   blockDone_ = 0;
   blockNs_ = eventClock_();
+  if (tuningSlot_.take(tuningTaken_)) engine_.setTuning(tuningTaken_);
   drainEvents([this](const QueuedEvent& q) {
     // Events keep their order: none lands before the frame the last one landed at.
     const int32_t frame = std::max(frameOfEvent(q.postedNs), blockDone_);

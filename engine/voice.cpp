@@ -83,14 +83,10 @@ float lfoValue(const Voice& v, LfoWaveform shape) {
 
 // The part of the settings that depends on the chunk's length.
 struct ChunkTiming {
-  double glide;       // approach factor; 0 jumps to the target
-  double lfoStep;     // cycles
-  double expression;  // approach factor of the voices' own expression
+  double glide;    // approach factor; 0 jumps to the target
+  double lfoStep;  // cycles
 };
 
-// Time constant of a voice's own expression values: long enough to smooth a controller's
-// 7- or 14-bit steps, short enough to follow a finger's vibrato.
-constexpr double kExpressionGlideSeconds = 0.004;
 // Octaves of cutoff at full pressure or slide with the amount at 100 %, and at full
 // brightness.
 constexpr double kPressureOctaves = 4.0;
@@ -103,19 +99,18 @@ struct VoiceControl {
   SvfCoefficients second;  // the 24 dB low-pass's second section
   double subIncrement = 0.0;
   float velocityGain = 1.0f;
-  // The voice's place between the channels; both 1 when it has no pan of its own.
-  float panLeft = 1.0f;
-  float panRight = 1.0f;
 };
 
 // Glide, LFO, modulation, pitch, cutoff and band levels, in that order; advances the
 // voice's glide and LFO (drawing from the generator when the LFO wraps).
-void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, const WavetableBank& bank,
-                   VoiceControl& out) {
+// kExpressive: the voice has expression of its own (voice_expression.h); a neutral voice
+// takes none of its arithmetic, so its code is what it was before expression existed.
+template <bool kExpressive>
+void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, [[maybe_unused]] int32_t frames,
+                   const WavetableBank& bank, VoiceControl& out) {
   v.currentPitch = (v.currentPitch - v.targetPitch) * t.glide + v.targetPitch;
-  // A voice without expression of its own takes none of its arithmetic.
-  const VoiceExpression* x = v.expression.neutral ? nullptr : &v.expression;
-  if (x != nullptr) v.expression.glide(t.expression);
+  const VoiceExpression& x = v.expression;
+  if constexpr (kExpressive) v.expression.glide(c.expressionGlideFor(frames));
   // Without a destination the LFO's value is only ever multiplied by zero, and adding that
   // signed zero to the other terms changes no result, so its sine is not taken.
   const float lfo = c.lfoHeard ? lfoValue(v, c.lfoShape) : 0.0f;
@@ -127,20 +122,19 @@ void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, co
   const float env = v.mod.level;  // as the previous chunk left it
   const float positionOffset = static_cast<float>(lfo * c.lfoToPosition * 0.5 + env * c.modEnvToPosition);
   double basePitch = v.currentPitch + c.bend + lfo * (c.lfoToPitch * 2.0 + c.modWheel * 0.5);
-  double expressionOctaves = 0.0;
-  if (x != nullptr) {
-    basePitch += x->bend.value;
-    expressionOctaves = x->pressure.value * c.pressureToCutoff * kPressureOctaves +
-                        x->slide.value * c.slideToCutoff * kSlideOctaves +
-                        x->brightness.value * kBrightnessOctaves;
-  }
+  if constexpr (kExpressive) basePitch += x.bend.value;
   // Key tracking follows the key's pitch (the note number in the standard tuning), not the
   // glided or bent pitch.
   // The exponentials and the tangent come back from the last chunk while their arguments
   // stay the same (a held note at a steady pitch and cutoff).
-  double cutoff = c.cutoff * v.cutoff((v.keyPitch - 60.0) * c.keyTrack / 12.0 + lfo * c.lfoToCutoff * 3.0 +
-                                          env * c.envToCutoff * 7.0 + expressionOctaves,
-                                      exp2Of);
+  double cutoffOctaves =
+      (v.keyPitch - 60.0) * c.keyTrack / 12.0 + lfo * c.lfoToCutoff * 3.0 + env * c.envToCutoff * 7.0;
+  if constexpr (kExpressive) {
+    cutoffOctaves += x.pressure.value * c.pressureToCutoff * kPressureOctaves +
+                     x.slide.value * c.slideToCutoff * kSlideOctaves +
+                     x.brightness.value * kBrightnessOctaves;
+  }
+  double cutoff = c.cutoff * v.cutoff(cutoffOctaves, exp2Of);
   cutoff = std::min(0.45 * c.sampleRate, std::max(20.0, cutoff));
   // SvfCoefficients::fromCutoff's steps, with the tangent recalled.
   const float g =
@@ -162,13 +156,22 @@ void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, co
   }
   if (c.subOn) out.subIncrement = 440.0 * v.sub((basePitch - 81.0) / 12.0, exp2Of) / c.sampleRate;
   out.velocityGain = c.velocitySensitivity * v.velocity * v.velocity + (1.0f - c.velocitySensitivity);
-  if (x != nullptr) {
-    const double level = (1.0 - c.pressureToLevel) + c.pressureToLevel * x->pressure.value;
-    out.velocityGain *= static_cast<float>(x->volume.value * level);
-    // Balance: the far side fades out, the near side stays whole, and the centre is unity.
-    const double pan = x->pan.value;
-    out.panLeft = static_cast<float>(pan > 0.0 ? 1.0 - pan : 1.0);
-    out.panRight = static_cast<float>(pan < 0.0 ? 1.0 + pan : 1.0);
+  if constexpr (kExpressive) {
+    const double level = (1.0 - c.pressureToLevel) + c.pressureToLevel * x.pressure.value;
+    out.velocityGain *= static_cast<float>(x.volume.value * level);
+  }
+}
+
+// Places a voice with a pan of its own between the channels: the far side fades out, the
+// near side stays whole, and the centre leaves both as they are.
+void applyPan(const VoiceExpression& x, float* left, float* right, int32_t n) {
+  const double pan = x.pan.value;
+  if (pan == 0.0) return;
+  const auto gainLeft = static_cast<float>(pan > 0.0 ? 1.0 - pan : 1.0);
+  const auto gainRight = static_cast<float>(pan < 0.0 ? 1.0 + pan : 1.0);
+  for (int32_t f = 0; f < n; ++f) {
+    left[f] *= gainLeft;
+    right[f] *= gainRight;
   }
 }
 
@@ -362,8 +365,6 @@ struct VoiceWork {
   float outLeft[kChunkFrames];
   float outRight[kChunkFrames];
   float gain[kChunkFrames];
-  float panLeft;
-  float panRight;
 };
 
 }  // namespace
@@ -395,11 +396,7 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& c, float
   std::fill(left, left + frames, 0.0f);
   std::fill(right, right + frames, 0.0f);
   if (std::none_of(voices.begin(), voices.end(), [](const Voice& v) { return v.active; })) return;
-  const bool anyExpression = std::any_of(voices.begin(), voices.end(),
-                                         [](const Voice& v) { return v.active && !v.expression.neutral; });
-  const double expressionGlide =
-      anyExpression ? std::exp(-frames / (kExpressionGlideSeconds * c.sampleRate)) : 0.0;
-  const ChunkTiming timing{c.glideFor(frames), c.lfoStepFor(frames), expressionGlide};
+  const ChunkTiming timing{c.glideFor(frames), c.lfoStepFor(frames)};
   const WavetableBank& bank = WavetableBank::instance();
 
   // Control values, oscillators, random draws and envelopes, voice by voice in pool
@@ -412,11 +409,13 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& c, float
     VoiceWork& w = work[count];
     w.voice = &v;
     VoiceControl control;
-    updateControl(v, rng, c, timing, bank, control);
+    if (v.expression.neutral) {
+      updateControl<false>(v, rng, c, timing, frames, bank, control);
+    } else {
+      updateControl<true>(v, rng, c, timing, frames, bank, control);
+    }
     renderFilterInputs(v, rng, c, control, avx2, w.inLeft, w.inRight, frames);
     envelopeGains(v, c, control.velocityGain, w.gain, frames);
-    w.panLeft = control.panLeft;
-    w.panRight = control.panRight;
     jobs[count] = {&v.filter[Voice::kLeft1],
                    &v.filter[Voice::kLeft2],
                    &v.filter[Voice::kRight1],
@@ -452,17 +451,11 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& c, float
 
   // Output, voice after voice in pool order.
   for (int32_t i = 0; i < count; ++i) {
-    const VoiceWork& w = work[i];
-    if (w.panLeft == 1.0f && w.panRight == 1.0f) {
-      for (int32_t f = 0; f < frames; ++f) {
-        left[f] += w.outLeft[f] * w.gain[f];
-        right[f] += w.outRight[f] * w.gain[f];
-      }
-    } else {
-      for (int32_t f = 0; f < frames; ++f) {
-        left[f] += w.outLeft[f] * (w.gain[f] * w.panLeft);
-        right[f] += w.outRight[f] * (w.gain[f] * w.panRight);
-      }
+    VoiceWork& w = work[i];
+    if (!w.voice->expression.neutral) applyPan(w.voice->expression, w.outLeft, w.outRight, frames);
+    for (int32_t f = 0; f < frames; ++f) {
+      left[f] += w.outLeft[f] * w.gain[f];
+      right[f] += w.outRight[f] * w.gain[f];
     }
     if (w.voice->amp.stage == Envelope::Idle) w.voice->active = false;
   }

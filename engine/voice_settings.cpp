@@ -73,6 +73,11 @@ VoiceSettings::VoiceSettings(const PlainValues& p, double rate) : sampleRate(rat
   static_assert(kFullChunk == kChunkFrames);
   fullChunkGlide_ = computeGlide(kChunkFrames);
   fullChunkLfoStep_ = computeLfoStep(kChunkFrames);
+  fullChunkExpressionGlide_ = computeExpressionGlide(kChunkFrames);
+}
+
+double VoiceSettings::computeExpressionGlide(int32_t frames) const {
+  return std::exp(-frames / (kExpressionGlideSeconds * sampleRate));
 }
 
 double VoiceSettings::computeGlide(int32_t frames) const {

@@ -28,8 +28,9 @@ std::vector<TuningFile> tuningFiles(const fs::path& folder) {
     files.push_back({path.stem().string(), path});
   }
   std::sort(files.begin(), files.end(), [](const TuningFile& a, const TuningFile& b) {
-    return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    return std::lexicographical_compare(
+        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
   });
   return files;
 }

@@ -4,10 +4,10 @@
 // changes nothing.
 #include <gtest/gtest.h>
 
+#include "editor/controls/choice_button.h"
 #include "editor/controls/led_toggle.h"
 #include "editor/controls/menu_button.h"
 #include "editor/controls/popup_list.h"
-#include "editor/controls/choice_button.h"
 #include "tests/editor/zel_editor_fixture.h"
 
 namespace Tindral::test {
