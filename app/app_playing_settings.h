@@ -15,7 +15,8 @@ class App;
 
 class AppPlayingSettings : public Controller::SettingsSink {
  public:
-  AppPlayingSettings(App& app, std::filesystem::path settingsFile) : app_(app), settings_(std::move(settingsFile)) {}
+  AppPlayingSettings(App& app, std::filesystem::path settingsFile)
+      : app_(app), settings_(std::move(settingsFile)) {}
 
   // Gives the controller (and through it the App) the settings of the last run; returns
   // what the message line should say about a tuning that could not be restored ("" if none).
