@@ -58,9 +58,9 @@ TEST(AppSoundText, VersionOneAndHeaderlessTextUpgradeTheWavetables) {
 TEST(AppSoundText, MalformedLinesAreIgnoredAndValuesClamped) {
   const AppSoundValues values = parseAppSound(
       "Tindral app sound 2\n"
-      "53=1\n70=0.5\n-1=0.5\n5x=0.5\n=0.5\nno equals\n\n"  // ignored
+      "53=1\n99=0.5\n-1=0.5\n5x=0.5\n=0.5\nno equals\n\n"  // ignored
       "5=abc\n6=1.7\n7=-3\n8=nan\n9= 0.25\n10=0.5junk\n");
-  for (int id : {int{ParamId::PitchBend}, 70 - kParamCount, 0})
+  for (int id : {int{ParamId::PitchBend}, 1, 0})
     EXPECT_FALSE(values.normalized[static_cast<size_t>(id)]) << id;
   EXPECT_EQ(values.normalized[ParamId::OscASemitone], 0.0);
   EXPECT_EQ(values.normalized[ParamId::OscAFine], 1.0);
