@@ -93,6 +93,13 @@ void App::playNote(EventSource source, int32_t note, float velocity) {
   queueEvent(source, {kNoteOnEvent, note, velocity});
 }
 
+void App::playNote(EventSource source, int32_t note, float velocity, int32_t channel) {
+  if (static_cast<uint32_t>(note) > 127 || static_cast<uint32_t>(channel) > 15) return;
+  noteDown_[static_cast<size_t>(note)].store(true);
+  lastNote_.store(note);
+  queueEvent(source, {kChannelNoteOnEvent, note + 128 * channel, velocity});
+}
+
 void App::releaseNote(EventSource source, int32_t note) {
   if (static_cast<uint32_t>(note) > 127) return;
   noteDown_[static_cast<size_t>(note)].store(false);

@@ -7,12 +7,14 @@
 
 #include "app/app_event.h"
 #include "app/event_queue.h"
+#include "app/mpe_zone.h"
 #include "app/program_change.h"
 #include "app/recorder.h"
 #include "app/save_recording.h"
 #include "app/take_writer.h"
 #include "editor/standalone_hooks.h"
 #include "engine/engine.h"
+#include "engine/tuning_slot.h"
 #include "model/params.h"
 #include "platform/audio_output.h"
 #include "platform/midi_input.h"
@@ -83,7 +85,7 @@ class App : public StandaloneHooks,
 
   // --- Used across the program (the window thread)
   // Stores the plain value in the mirror and queues it for the engine. Ids outside
-  // 0..68 are ignored.
+  // 0..71 are ignored.
   void setParameter(int32_t id, double plain);
   void setStatus(const std::string& text);
   void setMessage(const std::string& text);
@@ -117,6 +119,14 @@ class App : public StandaloneHooks,
   // programChangeFd() and calls applyProgramChange() to load it through the controller.
   int programChangeFd() const { return programChange_.fd(); }
   void applyProgramChange();
+  // MPE (app_midi.cpp). Window thread: the user's switch (on: channel 1 is the master,
+  // 2..16 are members) and the per-note bend range; the zone message may also set both.
+  void setMpe(bool on);
+  void setPerNoteBendRange(double semitones);
+  // Window thread: the engine plays the table from its next block's note-ons on.
+  void setTuning(const TuningTable& table) { tuningSlot_.offer(table); }
+  bool mpe() const { return mpe_.enabled(); }
+  double perNoteBendRange() const { return mpe_.perNoteBendRange(); }
 
   // --- The sound (app_render.cpp). Window thread: the output renders through the App
   // from startAudio until stopAudio returns (false: it could not start at all).
@@ -178,6 +188,10 @@ class App : public StandaloneHooks,
  private:
   // The hooks' work, with the queue of the thread calling them.
   void playNote(EventSource source, int32_t note, float velocity);
+  // A note of an MPE member channel (1..15).
+  void playNote(EventSource source, int32_t note, float velocity, int32_t channel);
+  // MIDI thread: a control change that may belong to the MPE zone's RPN messages.
+  void zoneControlChange(int32_t channel, int32_t controller, int32_t value);
   void releaseNote(EventSource source, int32_t note);
   void releaseAllNotes(EventSource source);
   void changeParameter(EventSource source, int32_t id, double plain);
@@ -213,6 +227,9 @@ class App : public StandaloneHooks,
   std::atomic<uint64_t> nextSequence_{0};
   std::atomic<uint64_t> droppedEvents_{0};
   uint64_t droppedSeen_ = 0;  // render thread
+  MpeZone mpe_;               // see mpe_zone.h for its threads
+  TuningSlot tuningSlot_;     // window thread -> render thread
+  TuningTable tuningTaken_;   // render thread: scratch for the slot's copy
   std::array<std::atomic<bool>, 128> noteDown_{};
   std::atomic<int32_t> lastNote_{60};
   std::atomic<int32_t> sampleRate_{48000};

@@ -10,6 +10,13 @@ enum AppEventKind : int32_t {
   kNoteOnEvent = 1,     // number: note, value: velocity 0..1
   kNoteOffEvent = 2,    // number: note
   kResetEvent = 3,
+  // Per-note expression of an MPE member channel.
+  kChannelNoteOnEvent = 4,     // number: note + 128 * channel (0..15), value: velocity 0..1
+  kChannelBendEvent = 5,       // number: channel, value: -1..1
+  kChannelPressureEvent = 6,   // number: channel, value: 0..1
+  kChannelSlideEvent = 7,      // number: channel, value: -1..1
+  kPerNoteBendRangeEvent = 8,  // value: semitones
+  kChannelResetEvent = 9,      // every channel's expression back to neutral
 };
 
 struct AppEvent {

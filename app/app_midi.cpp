@@ -13,6 +13,7 @@ namespace {
 constexpr float kVelocityScale = 0.007874016f;             // 1/127 as a float
 constexpr double kControllerScale = 0.007874015748031496;  // 1/127
 constexpr double kBendScale = 1.0 / 8192.0;
+constexpr int32_t kSlideController = 74;
 }  // namespace
 
 void App::openMidiInputs(platform::MidiInputs& inputs) {
@@ -41,13 +42,19 @@ void App::closeMidiInputs() {
 void App::midiMessage(uint32_t word) {
   // The MIDI reader's own queue: it never shares one with the window thread.
   constexpr EventSource kSource = EventSource::kMidi;
-  // The channel is ignored: every channel plays.
+  // Without MPE the channel is ignored: every channel plays. With it, a member channel's
+  // notes, bend, pressure and slide (CC 74) belong to its notes alone; the master channel
+  // and everything else stay as they are without MPE.
   const uint32_t status = word & 0xF0;
+  const auto channel = static_cast<int32_t>(word & 0x0F);
   const int32_t d1 = static_cast<int32_t>((word >> 8) & 0x7F);
   const int32_t d2 = static_cast<int32_t>((word >> 16) & 0x7F);
+  const bool member = mpe_.isMember(channel);
   switch (status) {
     case 0x90:
-      if (d2 > 0)
+      if (d2 > 0 && member)
+        playNote(kSource, d1, static_cast<float>(d2) * kVelocityScale, channel);
+      else if (d2 > 0)
         playNote(kSource, d1, static_cast<float>(d2) * kVelocityScale);
       else
         releaseNote(kSource, d1);
@@ -62,17 +69,27 @@ void App::midiMessage(uint32_t word) {
         changeParameter(kSource, ParamId::SustainPedal, d2 >= 64 ? 1.0 : 0.0);
       else if (d1 == 120 || d1 == 123)
         releaseAllNotes(kSource);
+      else if (d1 == kSlideController && member)
+        queueEvent(kSource, {kChannelSlideEvent, channel, std::clamp((d2 - 64) / 63.0, -1.0, 1.0)});
+      else
+        zoneControlChange(channel, d1, d2);
+      break;
+    case 0xD0:
+      if (member) queueEvent(kSource, {kChannelPressureEvent, channel, d1 * kControllerScale});
       break;
     case 0xE0: {
-      double v = static_cast<double>((d2 << 7) | d1) * kBendScale - 1.0;
-      changeParameter(kSource, ParamId::PitchBend, std::clamp(v, -1.0, 1.0));
+      const double v = std::clamp(static_cast<double>((d2 << 7) | d1) * kBendScale - 1.0, -1.0, 1.0);
+      if (member)
+        queueEvent(kSource, {kChannelBendEvent, channel, v});
+      else
+        changeParameter(kSource, ParamId::PitchBend, v);
       break;
     }
     case 0xC0:
       programChange_.post(d1);
       break;
     default:
-      break;  // aftertouch, system messages
+      break;  // polyphonic aftertouch, system messages
   }
 }
 
@@ -80,6 +97,30 @@ void App::applyProgramChange() {
   const int32_t program = programChange_.take();
   // A number past the end of the list loads nothing.
   if (program >= 0 && controller) controller->loadPreset(program);
+}
+
+void App::zoneControlChange(int32_t channel, int32_t controller, int32_t value) {
+  switch (mpe_.controlChange(channel, controller, value)) {
+    case MpeZone::Change::kZone:
+      // The member channels start afresh, whichever way the zone went.
+      queueEvent(EventSource::kMidi, {kChannelResetEvent, 0, 0});
+      break;
+    case MpeZone::Change::kPerNoteBendRange:
+      queueEvent(EventSource::kMidi, {kPerNoteBendRangeEvent, 0, mpe_.perNoteBendRange()});
+      break;
+    case MpeZone::Change::kNone:
+      break;
+  }
+}
+
+void App::setMpe(bool on) {
+  mpe_.setEnabled(on);
+  queueEvent(EventSource::kWindow, {kChannelResetEvent, 0, 0});
+}
+
+void App::setPerNoteBendRange(double semitones) {
+  mpe_.setPerNoteBendRange(semitones);
+  queueEvent(EventSource::kWindow, {kPerNoteBendRangeEvent, 0, mpe_.perNoteBendRange()});
 }
 
 }  // namespace Tindral

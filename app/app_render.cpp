@@ -57,6 +57,7 @@ void App::render(float* left, float* right, uint32_t frames) {
   blockFrames_ = static_cast<int32_t>(frames);
   blockDone_ = 0;
   blockNs_ = eventClock_();
+  if (tuningSlot_.take(tuningTaken_)) engine_.setTuning(tuningTaken_);
   drainEvents([this](const QueuedEvent& q) {
     // Events keep their order: none lands before the frame the last one landed at.
     const int32_t frame = std::max(frameOfEvent(q.postedNs), blockDone_);
@@ -134,15 +135,18 @@ void App::releaseDueNotes(int32_t frame) {
 
 void App::applyAtPosition(const AppEvent& e) {
   const int64_t now = framesBefore_ + blockDone_;
-  const bool isNote =
-      (e.kind == kNoteOnEvent || e.kind == kNoteOffEvent) && static_cast<uint32_t>(e.number) < 128;
-  const size_t note = isNote ? static_cast<size_t>(e.number) : 0;
-  if (e.kind == kNoteOnEvent && isNote) {
+  // A member channel's note-on carries its channel above the note number.
+  const bool channelNoteOn = e.kind == kChannelNoteOnEvent && static_cast<uint32_t>(e.number) < 128 * 16;
+  const int32_t noteNumber = channelNoteOn ? e.number % 128 : e.number;
+  const bool isNote = channelNoteOn || ((e.kind == kNoteOnEvent || e.kind == kNoteOffEvent) &&
+                                        static_cast<uint32_t>(e.number) < 128);
+  const size_t note = isNote ? static_cast<size_t>(noteNumber) : 0;
+  if ((e.kind == kNoteOnEvent || channelNoteOn) && isNote) {
     // A new press of a note whose release was held back ends the old one first.
     if (heldOffFrame_[note] >= 0) {
       heldOffFrame_[note] = -1;
       --heldOffs_;
-      engine_.noteOff(e.number, -1);
+      engine_.noteOff(noteNumber, -1);
     }
     noteOnFrame_[note] = now;
   } else if (e.kind == kNoteOffEvent && isNote) {
@@ -198,6 +202,25 @@ void App::applyEvent(const AppEvent& e) {
       break;
     case kNoteOffEvent:
       engine_.noteOff(e.number, -1);
+      break;
+    case kChannelNoteOnEvent:
+      if (static_cast<uint32_t>(e.number) < 128 * 16)
+        engine_.noteOn(e.number % 128, static_cast<float>(e.value), -1, e.number / 128);
+      break;
+    case kChannelBendEvent:
+      engine_.setChannelBend(e.number, e.value);
+      break;
+    case kChannelPressureEvent:
+      engine_.setChannelPressure(e.number, e.value);
+      break;
+    case kChannelSlideEvent:
+      engine_.setChannelSlide(e.number, e.value);
+      break;
+    case kPerNoteBendRangeEvent:
+      engine_.setPerNoteBendRange(e.value);
+      break;
+    case kChannelResetEvent:
+      engine_.resetChannels();
       break;
     default:
       engine_.reset();

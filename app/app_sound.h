@@ -29,7 +29,7 @@ std::string formatAppSound(std::string_view name, const std::array<double, kPara
 
 // Reads what is usable line by line. Text without a "Tindral app sound N" header is version
 // 1, whose wavetable values are upgraded. A value line counts only when its key is a whole
-// decimal id 0..68 of a non-performance row; its value is read as a number (0 when it is
+// decimal id 0..71 of a non-performance row; its value is read as a number (0 when it is
 // none, also for NaN) and clamped to 0..1. Other lines are ignored. LF or CR LF line ends.
 AppSoundValues parseAppSound(std::string_view text);
 

@@ -2,6 +2,7 @@
 #include "app/program.h"
 
 #include "app/app.h"
+#include "app/app_playing_settings.h"
 #include "app/app_sound_file.h"
 #include "app/main_window.h"
 #include "app/quit_signals.h"
@@ -41,6 +42,7 @@ struct Session {
   std::filesystem::path appSound;
   Steinberg::IPlugView* view = nullptr;
   std::unique_ptr<MainWindow> window;  // null when none could be made
+  std::unique_ptr<AppPlayingSettings> playing;
 };
 
 // Start-up steps 3 to 10: the folders, the controller, the sound of the last run, the engine
@@ -66,6 +68,12 @@ Session startUp(App& app, platform::MidiInputs& midiInputs, const std::shared_pt
   session.appSound = appSoundPath();
   if (const std::string skipped = loadAppSound(*controller, session.appSound); !skipped.empty())
     app.setMessage(skipped);
+
+  // MPE and the tuning of the last run (settings.txt), through the controller to the App.
+  session.playing = std::make_unique<AppPlayingSettings>(app, platform::configFile("settings.txt"));
+  controller->setSettingsSink(session.playing.get());
+  if (const std::string problem = session.playing->restore(*controller); !problem.empty())
+    app.setMessage(problem);
 
   // 6. The engine learns every value the controller holds, before the audio starts.
   for (int32_t id = 0; id < kParamCount; ++id)

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -34,14 +35,29 @@ inline void setParams(Engine& e, std::span<const ParamSetting> settings) {
   for (auto [id, value] : settings) e.setParam(id, value);
 }
 
-// One held note on every voice.
-inline void holdAllVoices(Engine& e) {
-  for (int32_t i = 0; i < kVoiceCount; ++i) e.noteOn(36 + 3 * i, 0.8f, -1);
+// One held note on every voice; with `mpe`, each on an MPE member channel (1..15, the
+// sixteenth sharing the first's).
+inline void holdAllVoices(Engine& e, bool mpe = false) {
+  for (int32_t i = 0; i < kVoiceCount; ++i) e.noteOn(36 + 3 * i, 0.8f, -1, mpe ? 1 + i % 15 : 0);
+}
+
+// Every member channel bent, pressed and slid as a player's fingers do (a different value
+// per channel, moving with t), with pressure and slide routed to the cutoff and the level.
+inline void expressAllChannels(Engine& e, double t) {
+  e.setParam(ParamId::PressureToCutoff, 0.3);
+  e.setParam(ParamId::SlideToCutoff, 0.2);
+  e.setParam(ParamId::PressureToLevel, 0.5);
+  for (int32_t channel = 1; channel < 16; ++channel) {
+    const double x = std::sin(t + channel);
+    e.setChannelBend(channel, 0.01 * x);
+    e.setChannelPressure(channel, 0.6 + 0.3 * x);
+    e.setChannelSlide(channel, 0.2 * x);
+  }
 }
 
 // The voices' full load with Heat at full mix, every band driven, and chorus, delay and
 // reverb on: the heaviest sound the engine makes.
-inline void setUpFullLoad(Engine& e) {
+inline void setUpFullLoad(Engine& e, bool mpe = false) {
   using namespace ParamId;
   e.setSampleRate(kRate);
   setParams(e, kFullVoiceParams);
@@ -49,13 +65,14 @@ inline void setUpFullLoad(Engine& e) {
                                          {HeatHighDrive, 6},   {ChorusMix, 0.4},  {DelayMix, 0.3},
                                          {DelayFeedback, 0.5}, {ReverbMix, 0.4},  {ReverbSize, 0.8}};
   setParams(e, heatAndEffects);
-  holdAllVoices(e);
+  holdAllVoices(e, mpe);
+  if (mpe) expressAllChannels(e, 0.0);
 }
 
 // A common comparison patch: a 16-note Cmaj7 chord from C2 to B5 of two saws (Basic
 // Shapes at the saw frame, both at the same pitch) with 8 unison copies each, through the
 // 24 dB low-pass at 2.6 kHz with resonance 0.3; nothing else on.
-inline void setUpPeerChord(Engine& e) {
+inline void setUpPeerChord(Engine& e, bool mpe = false) {
   using namespace ParamId;
   e.setSampleRate(kRate);
   const double saw = 2.0 / 3.0;
@@ -65,9 +82,14 @@ inline void setUpPeerChord(Engine& e) {
                                 {FilterType, 1},     {FilterCutoff, 2600}, {FilterResonance, 0.3},
                                 {FilterKeyTrack, 0}, {FilterEnvAmount, 0}, {FilterDrive, 0}};
   setParams(e, patch);
+  int32_t channel = 1;
   for (int32_t octave = 0; octave < 4; ++octave) {
-    for (int32_t step : {0, 4, 7, 11}) e.noteOn(36 + 12 * octave + step, 0.8f, -1);
+    for (int32_t step : {0, 4, 7, 11}) {
+      e.noteOn(36 + 12 * octave + step, 0.8f, -1, mpe ? channel : 0);
+      channel = channel % 15 + 1;
+    }
   }
+  if (mpe) expressAllChannels(e, 0.0);
 }
 
 // Seconds of audio per iteration. Benchmark's rate counters divide by CPU time, so the

@@ -92,6 +92,38 @@ void BM_PeerChord(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerChord);
 
+// The full load and the chord with every voice on an MPE member channel, bent and pressed:
+// arg 0 holds the values still once they have glided there, arg 1 moves every channel's
+// values each block (a player's vibrato and pressure).
+void renderExpressiveLoop(benchmark::State& state, Engine& e) {
+  std::vector<float> left(kBlock), right(kBlock);
+  for (int32_t i = 0; i < 40; ++i) e.render(left.data(), right.data(), kBlock);
+  const bool moving = state.range(0) != 0;
+  double t = 0.0;
+  for (auto _ : state) {
+    if (moving) expressAllChannels(e, t += 0.05);
+    e.render(left.data(), right.data(), kBlock);
+    benchmark::DoNotOptimize(left.data());
+    benchmark::DoNotOptimize(right.data());
+    benchmark::ClobberMemory();
+  }
+  setRealTimeFactor(state, kBlock, kRate);
+}
+
+void BM_EngineFullLoadMpe(benchmark::State& state) {
+  Engine e;
+  setUpFullLoad(e, true);
+  renderExpressiveLoop(state, e);
+}
+BENCHMARK(BM_EngineFullLoadMpe)->Arg(0)->Arg(1);
+
+void BM_PeerChordMpe(benchmark::State& state) {
+  Engine e;
+  setUpPeerChord(e, true);
+  renderExpressiveLoop(state, e);
+}
+BENCHMARK(BM_PeerChordMpe)->Arg(0)->Arg(1);
+
 // No voice, effects and Heat off (the defaults).
 void BM_EngineIdle(benchmark::State& state) {
   Engine e;

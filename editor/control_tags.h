@@ -32,6 +32,10 @@ enum ControlTag : int32_t {
   // The editor's sizes on the GLOBAL page, one per size from the smallest.
   kFirstZoomTag = 1040,
   kLastZoomTag = 1044,
+  // The GLOBAL page's playing settings (playing_settings.h).
+  kMpeTag = 1050,
+  kBendRangeTag = 1051,
+  kTuningTag = 1052,
 };
 
 }  // namespace Tindral

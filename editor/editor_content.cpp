@@ -347,6 +347,7 @@ void EditorContent::chooseZoom(int32_t percent) {
 }
 
 void EditorContent::onTimer() {
+  playingSettings_.refresh();
   if (!frame_ || !isStandalone()) return;
   // The program's audio figures reach the meter as a host's would: through the host.
   context_.standalone->publishMeters();

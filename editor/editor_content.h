@@ -30,6 +30,7 @@
 #include "editor/editor_host.h"
 #include "editor/host_reader.h"
 #include "editor/play_panel.h"
+#include "editor/playing_settings.h"
 #include "editor/preset_bar.h"
 #include "model/params.h"
 #include "ui/control.h"
@@ -148,6 +149,7 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   EngineMeter* getEngineMeter() const { return engineMeter_; }
   EditBar& getEditBar() { return editBar_; }
   const std::vector<SmallButton*>& getZoomButtons() const { return zoomButtons_; }
+  PlayingSettings& getPlayingSettings() { return playingSettings_; }
   // The play panel (built only in the standalone program).
   PlayPanel& getPlayPanel() { return playPanel_; }
   bool isStandalone() const { return context_.standalone != nullptr; }
@@ -206,6 +208,7 @@ class EditorContent : public ui::VSTGUIEditorInterface,
   ValueEntry valueEntry_;
   PopupList* popup_ = nullptr;
   std::map<int32_t, Section*> sectionLights_;  // switch id -> the section it lights
+  PlayingSettings playingSettings_{host_};
   std::vector<ui::CViewContainer*> pages_;
   std::vector<TabButton*> tabs_;
   ui::CViewContainer* currentContainer_ = nullptr;

@@ -112,6 +112,21 @@ class EditorHost {
   virtual std::string soundText() const { return {}; }
   virtual bool loadSoundText(std::string_view /*text*/) { return false; }
 
+  // The instance's playing settings, which belong to the instance, not to the sound: MPE
+  // (on or off, the per-note bend range) and the tuning. A host without them keeps these
+  // defaults, and the editor shows them unchanged.
+  virtual bool mpeOn() const { return false; }
+  virtual void setMpeOn(bool /*on*/) {}
+  virtual double perNoteBendRange() const { return 48.0; }
+  virtual void setPerNoteBendRange(double /*semitones*/) {}
+  // The tunings to choose from, the standard tuning first, read afresh from the tunings
+  // folder; the name of the tuning in use.
+  virtual std::vector<std::string> tuningNames() { return {}; }
+  virtual std::string currentTuningName() const { return {}; }
+  // Makes entry `index` of the last tuningNames() the instance's tuning; false, with what
+  // the user is told and the tuning unchanged, when its file is refused.
+  virtual bool chooseTuning(int32_t /*index*/, std::string& /*message*/) { return false; }
+
   // Listeners are not owned; each is removed before it goes. Adding one twice adds it once.
   virtual void addListener(Listener* listener) = 0;
   virtual void removeListener(Listener* listener) = 0;

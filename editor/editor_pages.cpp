@@ -77,6 +77,11 @@ constexpr Knob kGlobalPageKnobs[] = {
     {190, 76, 70, VelocitySensitivity, "Velocity"},
     {340, 76, 70, PitchBendRange, "Bend range"},
 };
+constexpr Knob kExpressionKnobs[] = {
+    {40, 300, 70, PressureToCutoff, "Prs > Cutoff"},
+    {190, 300, 70, SlideToCutoff, "Slide > Cutoff"},
+    {340, 300, 70, PressureToLevel, "Prs > Level"},
+};
 
 }  // namespace
 
@@ -235,16 +240,22 @@ void EditorContent::buildGlobalPage() {
   addSection(ui::CRect(14, 16, 484, 42), "VOICE");
   for (const Knob& knob : kGlobalPageKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
   addLabel(14, 206, 470, "16 notes at once. Glide slides between notes. Sustain pedal works.");
-  addSection(ui::CRect(14, 246, 484, 272), "EDITOR SIZE");
+  // Where each note's own pressure and slide go (an MPE controller, a host's note expression).
+  addSection(ui::CRect(14, 240, 484, 266), "EXPRESSION");
+  for (const Knob& knob : kExpressionKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
+  // MPE and the tuning belong to the instance, not to the sound.
+  addSection(ui::CRect(14, 420, 484, 446), "PLAYING");
+  playingSettings_.build(24, 458, [this](ui::CView* view) { add(view); });
+  addSection(ui::CRect(516, 246, 986, 272), "EDITOR SIZE");
   for (size_t i = 0; i < kZoomPercents.size(); ++i) {
-    const ui::CCoord x = 14 + 66 * static_cast<ui::CCoord>(i);
+    const ui::CCoord x = 516 + 66 * static_cast<ui::CCoord>(i);
     auto* button = new SmallButton(ui::CRect(x, 282, x + 58, 302), this,
                                    kFirstZoomTag + static_cast<int32_t>(i), zoomText(kZoomPercents[i]));
     button->setLit(kZoomPercents[i] == zoomPercent_);
     add(button);
     zoomButtons_.push_back(button);
   }
-  addLabel(14, 310, 470, "Kept for every Tindral window you open.");
+  addLabel(516, 310, 470, "Kept for every Tindral window you open.");
   addDivider(500, 46, 520);
   addSection(ui::CRect(516, 16, 986, 42), "ABOUT");
   // The folder line names the real presets folder, as the user finds it in a file manager.

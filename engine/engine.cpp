@@ -51,7 +51,7 @@ void Engine::setParam(int32_t id, double plain) {
   }
 }
 
-void Engine::noteOn(int32_t note, float velocity, int32_t noteId) {
+void Engine::noteOn(int32_t note, float velocity, int32_t noteId, int32_t channel) {
   // The standard tuning plays the note number itself, whatever it is; a table tuning plays
   // its keys' pitches and keeps the keys it leaves unmapped silent (no voice is taken).
   double pitch = static_cast<double>(note);
@@ -89,6 +89,19 @@ void Engine::noteOn(int32_t note, float velocity, int32_t noteId) {
   v.sustained = false;
   v.note = note;
   v.noteId = noteId;
+  // A stolen voice drops the old note's expression; the new one starts where its channel is.
+  v.channel = static_cast<uint32_t>(channel) < static_cast<uint32_t>(kChannels) ? channel : 0;
+  v.expression = VoiceExpression{};
+  const ChannelExpression& ch = channels_[static_cast<size_t>(v.channel)];
+  // A member channel's note follows its channel from the start (its pressure too, before
+  // any arrives); a note on channel 0 has none of its own until a message gives it some.
+  if (v.channel != 0 || ch.bend != 0.0 || ch.pressure != 0.0 || ch.slide != 0.0) {
+    v.expression.neutral = false;
+    v.expression.channelBend = ch.bend * perNoteBendRange_;
+    v.expression.bend.jump(v.expression.channelBend);
+    v.expression.pressure.jump(ch.pressure);
+    v.expression.slide.jump(ch.slide);
+  }
   v.orderStamp = ++noteCounter_;
   v.targetPitch = pitch;
   v.keyPitch = pitch;
@@ -127,6 +140,78 @@ void Engine::noteOff(int32_t note, int32_t noteId) {
       v.sustained = true;
     } else {
       releaseVoice(v);
+    }
+  }
+}
+
+namespace {
+// x held in lo..hi; NaN becomes `neutral`.
+double held(double x, double lo, double hi, double neutral) {
+  return x >= lo ? std::min(x, hi) : (x < lo ? lo : neutral);
+}
+}  // namespace
+
+void Engine::setChannelBend(int32_t channel, double bend) {
+  if (static_cast<uint32_t>(channel) >= static_cast<uint32_t>(kChannels)) return;
+  channels_[static_cast<size_t>(channel)].bend = held(bend, -1.0, 1.0, 0.0);
+  const double semitones = channels_[static_cast<size_t>(channel)].bend * perNoteBendRange_;
+  for (Voice& v : voices_) {
+    if (!v.active || v.channel != channel) continue;
+    VoiceExpression& x = v.expression;
+    x.neutral = false;
+    x.channelBend = semitones;
+    x.bend.target = x.channelBend + x.tuning;
+  }
+}
+
+void Engine::setChannelPressure(int32_t channel, double pressure) {
+  if (static_cast<uint32_t>(channel) >= static_cast<uint32_t>(kChannels)) return;
+  channels_[static_cast<size_t>(channel)].pressure = held(pressure, 0.0, 1.0, 0.0);
+  for (Voice& v : voices_) {
+    if (!v.active || v.channel != channel) continue;
+    v.expression.neutral = false;
+    v.expression.pressure.target = channels_[static_cast<size_t>(channel)].pressure;
+  }
+}
+
+void Engine::setChannelSlide(int32_t channel, double slide) {
+  if (static_cast<uint32_t>(channel) >= static_cast<uint32_t>(kChannels)) return;
+  channels_[static_cast<size_t>(channel)].slide = held(slide, -1.0, 1.0, 0.0);
+  for (Voice& v : voices_) {
+    if (!v.active || v.channel != channel) continue;
+    v.expression.neutral = false;
+    v.expression.slide.target = channels_[static_cast<size_t>(channel)].slide;
+  }
+}
+
+void Engine::setPerNoteBendRange(double semitones) {
+  perNoteBendRange_ = held(semitones, 0.0, 96.0, 48.0);
+}
+
+void Engine::resetChannels() {
+  channels_.fill(ChannelExpression{});
+}
+
+void Engine::setNoteExpression(int32_t noteId, NoteExpression kind, double value) {
+  if (noteId == -1) return;  // a note without an id has no expression of its own
+  for (Voice& v : voices_) {
+    if (!v.active || v.noteId != noteId) continue;
+    VoiceExpression& x = v.expression;
+    x.neutral = false;
+    switch (kind) {
+      case NoteExpression::Tuning:
+        x.tuning = held(value, -120.0, 120.0, 0.0);
+        x.bend.target = x.channelBend + x.tuning;
+        break;
+      case NoteExpression::Volume:
+        x.volume.target = held(value, 0.0, 4.0, 1.0);
+        break;
+      case NoteExpression::Pan:
+        x.pan.target = held(value, -1.0, 1.0, 0.0);
+        break;
+      case NoteExpression::Brightness:
+        x.brightness.target = held(value, -1.0, 1.0, 0.0);
+        break;
     }
   }
 }

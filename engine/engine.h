@@ -4,6 +4,7 @@
 // and reset never allocate, lock or throw; buffers are sized in setSampleRate only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/effects.h"
@@ -22,7 +23,9 @@ class Engine {
 
   void setSampleRate(double sampleRate);
   void setParam(int32_t id, double plain);
-  void noteOn(int32_t note, float velocity, int32_t noteId);
+  void noteOn(int32_t note, float velocity, int32_t noteId) { noteOn(note, velocity, noteId, 0); }
+  // A note on a MIDI channel (0..15): it starts with the channel's bend, pressure and slide.
+  void noteOn(int32_t note, float velocity, int32_t noteId, int32_t channel);
   void noteOff(int32_t note, int32_t noteId);
   // Writes `frames` new samples into both arrays (overwriting them).
   void render(float* left, float* right, int32_t frames);
@@ -34,7 +37,22 @@ class Engine {
   void setTuning(const TuningTable& tuning) { tuning_ = tuning; }
   const TuningTable& tuning() const { return tuning_; }
 
-  // The stored plain value; 0 for an id outside 0..68.
+  // Per-note expression. A channel's (0..15) bend (-1..1, times the per-note bend range),
+  // pressure (0..1) and slide (-1..1, 0 at the centre) move the sounding notes of that
+  // channel and are where its next note starts; the front end decides which channels are
+  // MPE member channels. Values outside their ranges are clamped, NaN counts as neutral.
+  void setChannelBend(int32_t channel, double bend);
+  void setChannelPressure(int32_t channel, double pressure);
+  void setChannelSlide(int32_t channel, double slide);
+  // Semitones of a member channel's full bend (48 unless set; 0..96).
+  void setPerNoteBendRange(double semitones);
+  // The host's note expression for the voice playing `noteId` (see VoiceExpression for
+  // the units); nothing when no voice plays it.
+  void setNoteExpression(int32_t noteId, NoteExpression kind, double value);
+  // Every channel's values back to neutral (the voices keep theirs until their next note).
+  void resetChannels();
+
+  // The stored plain value; 0 for an id outside 0..71.
   double param(int32_t id) const {
     return static_cast<uint32_t>(id) < static_cast<uint32_t>(kParamCount) ? params_[id] : 0.0;
   }
@@ -62,6 +80,15 @@ class Engine {
   Heat heat_;
   float idleTime_ = 0.0f;  // seconds of silence with no active voice
   TuningTable tuning_;     // standard until set
+
+  struct ChannelExpression {
+    double bend = 0.0;  // -1..1
+    double pressure = 0.0;
+    double slide = 0.0;
+  };
+  static constexpr int32_t kChannels = 16;
+  std::array<ChannelExpression, kChannels> channels_{};
+  double perNoteBendRange_ = 48.0;
 };
 
 }  // namespace Tindral

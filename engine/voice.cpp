@@ -87,6 +87,12 @@ struct ChunkTiming {
   double lfoStep;  // cycles
 };
 
+// Octaves of cutoff at full pressure or slide with the amount at 100 %, and at full
+// brightness.
+constexpr double kPressureOctaves = 4.0;
+constexpr double kSlideOctaves = 4.0;
+constexpr double kBrightnessOctaves = 2.0;
+
 // A voice's control values for one chunk (the voice snapshot).
 struct VoiceControl {
   SvfCoefficients first;
@@ -97,9 +103,14 @@ struct VoiceControl {
 
 // Glide, LFO, modulation, pitch, cutoff and band levels, in that order; advances the
 // voice's glide and LFO (drawing from the generator when the LFO wraps).
-void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, const WavetableBank& bank,
-                   VoiceControl& out) {
+// kExpressive: the voice has expression of its own (voice_expression.h); a neutral voice
+// takes none of its arithmetic, so its code is what it was before expression existed.
+template <bool kExpressive>
+void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, [[maybe_unused]] int32_t frames,
+                   const WavetableBank& bank, VoiceControl& out) {
   v.currentPitch = (v.currentPitch - v.targetPitch) * t.glide + v.targetPitch;
+  const VoiceExpression& x = v.expression;
+  if constexpr (kExpressive) v.expression.glide(c.expressionGlideFor(frames));
   // Without a destination the LFO's value is only ever multiplied by zero, and adding that
   // signed zero to the other terms changes no result, so its sine is not taken.
   const float lfo = c.lfoHeard ? lfoValue(v, c.lfoShape) : 0.0f;
@@ -110,14 +121,20 @@ void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, co
   }
   const float env = v.mod.level;  // as the previous chunk left it
   const float positionOffset = static_cast<float>(lfo * c.lfoToPosition * 0.5 + env * c.modEnvToPosition);
-  const double basePitch = v.currentPitch + c.bend + lfo * (c.lfoToPitch * 2.0 + c.modWheel * 0.5);
+  double basePitch = v.currentPitch + c.bend + lfo * (c.lfoToPitch * 2.0 + c.modWheel * 0.5);
+  if constexpr (kExpressive) basePitch += x.bend.value;
   // Key tracking follows the key's pitch (the note number in the standard tuning), not the
   // glided or bent pitch.
   // The exponentials and the tangent come back from the last chunk while their arguments
   // stay the same (a held note at a steady pitch and cutoff).
-  double cutoff = c.cutoff * v.cutoff((v.keyPitch - 60.0) * c.keyTrack / 12.0 + lfo * c.lfoToCutoff * 3.0 +
-                                          env * c.envToCutoff * 7.0,
-                                      exp2Of);
+  double cutoffOctaves =
+      (v.keyPitch - 60.0) * c.keyTrack / 12.0 + lfo * c.lfoToCutoff * 3.0 + env * c.envToCutoff * 7.0;
+  if constexpr (kExpressive) {
+    cutoffOctaves += x.pressure.value * c.pressureToCutoff * kPressureOctaves +
+                     x.slide.value * c.slideToCutoff * kSlideOctaves +
+                     x.brightness.value * kBrightnessOctaves;
+  }
+  double cutoff = c.cutoff * v.cutoff(cutoffOctaves, exp2Of);
   cutoff = std::min(0.45 * c.sampleRate, std::max(20.0, cutoff));
   // SvfCoefficients::fromCutoff's steps, with the tangent recalled.
   const float g =
@@ -139,6 +156,23 @@ void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, co
   }
   if (c.subOn) out.subIncrement = 440.0 * v.sub((basePitch - 81.0) / 12.0, exp2Of) / c.sampleRate;
   out.velocityGain = c.velocitySensitivity * v.velocity * v.velocity + (1.0f - c.velocitySensitivity);
+  if constexpr (kExpressive) {
+    const double level = (1.0 - c.pressureToLevel) + c.pressureToLevel * x.pressure.value;
+    out.velocityGain *= static_cast<float>(x.volume.value * level);
+  }
+}
+
+// Places a voice with a pan of its own between the channels: the far side fades out, the
+// near side stays whole, and the centre leaves both as they are.
+void applyPan(const VoiceExpression& x, float* left, float* right, int32_t n) {
+  const double pan = x.pan.value;
+  if (pan == 0.0) return;
+  const auto gainLeft = static_cast<float>(pan > 0.0 ? 1.0 - pan : 1.0);
+  const auto gainRight = static_cast<float>(pan < 0.0 ? 1.0 + pan : 1.0);
+  for (int32_t f = 0; f < n; ++f) {
+    left[f] *= gainLeft;
+    right[f] *= gainRight;
+  }
 }
 
 // advanceCopies in the chosen build: AVX2 for whole groups of four copies, the baseline
@@ -375,7 +409,11 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& c, float
     VoiceWork& w = work[count];
     w.voice = &v;
     VoiceControl control;
-    updateControl(v, rng, c, timing, bank, control);
+    if (v.expression.neutral) {
+      updateControl<false>(v, rng, c, timing, frames, bank, control);
+    } else {
+      updateControl<true>(v, rng, c, timing, frames, bank, control);
+    }
     renderFilterInputs(v, rng, c, control, avx2, w.inLeft, w.inRight, frames);
     envelopeGains(v, c, control.velocityGain, w.gain, frames);
     jobs[count] = {&v.filter[Voice::kLeft1],
@@ -413,7 +451,8 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& c, float
 
   // Output, voice after voice in pool order.
   for (int32_t i = 0; i < count; ++i) {
-    const VoiceWork& w = work[i];
+    VoiceWork& w = work[i];
+    if (!w.voice->expression.neutral) applyPan(w.voice->expression, w.outLeft, w.outRight, frames);
     for (int32_t f = 0; f < frames; ++f) {
       left[f] += w.outLeft[f] * w.gain[f];
       right[f] += w.outRight[f] * w.gain[f];

@@ -10,6 +10,7 @@
 #include "engine/rng.h"
 #include "engine/svf.h"
 #include "engine/unison.h"
+#include "engine/voice_expression.h"
 #include "engine/voice_settings.h"
 
 namespace Tindral {
@@ -67,6 +68,7 @@ struct Voice {
   bool sustained = false;  // the key was released while the pedal was down
   int32_t note = 60;
   int32_t noteId = -1;
+  int32_t channel = 0;  // MIDI channel 0..15 the note came on
   float velocity = 1.0f;
   uint32_t orderStamp = 0;     // note counter at note-on, for oldest-note stealing
   double currentPitch = 60.0;  // glided pitch, semitones on the note-number scale
@@ -80,6 +82,7 @@ struct Voice {
   double lfoPhase = 0.0;
   float lfoHeld = 0.0f;  // value of the Random LFO shape
   std::array<Svf, 4> filter{};
+  VoiceExpression expression;  // the note's own bend, pressure, slide and note expression
 
   // The oscillators' last runs, kept for the next chunk (not part of the note's state).
   OscillatorRun runA{};

@@ -63,6 +63,9 @@ VoiceSettings::VoiceSettings(const PlainValues& p, double rate) : sampleRate(rat
   keyTrack = p[FilterKeyTrack];
   lfoToCutoff = p[LfoToCutoff];
   envToCutoff = p[FilterEnvAmount];
+  pressureToCutoff = p[PressureToCutoff];
+  slideToCutoff = p[SlideToCutoff];
+  pressureToLevel = p[PressureToLevel];
   // The LFO's value reaches the sound only through these products (NaN counts as heard).
   lfoHeard = !(lfoToPosition == 0.0 && lfoToPitch * 2.0 + modWheel * 0.5 == 0.0 && lfoToCutoff == 0.0);
   if (a.on) a.unison = UnisonTable::compute(a.unison.count, p[OscADetune], p[OscAStereo]);
@@ -70,6 +73,11 @@ VoiceSettings::VoiceSettings(const PlainValues& p, double rate) : sampleRate(rat
   static_assert(kFullChunk == kChunkFrames);
   fullChunkGlide_ = computeGlide(kChunkFrames);
   fullChunkLfoStep_ = computeLfoStep(kChunkFrames);
+  fullChunkExpressionGlide_ = computeExpressionGlide(kChunkFrames);
+}
+
+double VoiceSettings::computeExpressionGlide(int32_t frames) const {
+  return std::exp(-frames / (kExpressionGlideSeconds * sampleRate));
 }
 
 double VoiceSettings::computeGlide(int32_t frames) const {

@@ -15,6 +15,9 @@ namespace Tindral {
 
 // Glide times (seconds) at or below this are off.
 inline constexpr double kGlideOff = 0.002;
+// Time constant of a voice's own expression values: long enough to smooth a controller's
+// 7- or 14-bit steps, short enough to follow a finger's vibrato.
+inline constexpr double kExpressionGlideSeconds = 0.004;
 
 struct OscillatorSettings {
   bool on = false;
@@ -37,6 +40,10 @@ struct VoiceSettings {
   }
   double lfoStepFor(int32_t frames) const {
     return frames == kFullChunk ? fullChunkLfoStep_ : computeLfoStep(frames);
+  }
+  // The same for the voices' own expression values (voice_expression.h).
+  double expressionGlideFor(int32_t frames) const {
+    return frames == kFullChunk ? fullChunkExpressionGlide_ : computeExpressionGlide(frames);
   }
 
   double sampleRate;
@@ -72,16 +79,22 @@ struct VoiceSettings {
   double lfoToCutoff = 0.0;
   double envToCutoff = 0.0;
   bool lfoHeard = true;  // some destination takes the LFO's value
+  // Read per voice that has expression of its own (voice_expression.h).
+  double pressureToCutoff = 0.0;
+  double slideToCutoff = 0.0;
+  double pressureToLevel = 0.0;
 
  private:
   static constexpr int32_t kFullChunk = 16;  // kChunkFrames of voice.h
   double computeGlide(int32_t frames) const;
   double computeLfoStep(int32_t frames) const;
+  double computeExpressionGlide(int32_t frames) const;
 
   double glideTime_ = 0.0;
   double lfoRate_ = 0.0;
   double fullChunkGlide_ = 0.0;
   double fullChunkLfoStep_ = 0.0;
+  double fullChunkExpressionGlide_ = 0.0;
 };
 
 }  // namespace Tindral

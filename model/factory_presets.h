@@ -19,7 +19,7 @@ struct FactoryPreset {
 // The constant ordered list; built once per process (thread-safe), never changed.
 const std::vector<FactoryPreset>& factoryPresets();
 
-// The 69 normalized values an entry stands for: every default, then the entry's overrides.
+// The normalized values (every id) an entry stands for: every default, then the entry's overrides.
 std::array<double, kParamCount> factoryPresetValues(const FactoryPreset& preset);
 
 // The normalized default of every parameter.

@@ -121,6 +121,11 @@ constexpr ParamSpec kParamSpecs[kParamCount] = {
     choice(66, "Heat High Curve", "Hi Crv", kHeatCurves, 0),
     value(67, "Heat High Drive", "Hi Drv", "x", kLog, 1, 24, 3),
     value(68, "Heat High Level", "Hi Lvl", "%", kPct, 0, 1.5, 0.9),
+    // Per-note expression (channel pressure and slide of an MPE controller, and the
+    // host's note expression): at 0 they leave every sound as it was before they existed.
+    value(69, "Pressure > Cutoff", "Prs>Cut", "%", kBip, -1, 1, 0),
+    value(70, "Slide > Cutoff", "Sld>Cut", "%", kBip, -1, 1, 0),
+    value(71, "Pressure > Level", "Prs>Lvl", "%", kPct, 0, 1, 0),
 };
 
 // Everything else addresses rows by id, so a row out of place would be a silent fault.

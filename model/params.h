@@ -1,4 +1,4 @@
-// The table of the 69 sound parameters and the rules that convert a value between its
+// The table of the 72 sound parameters and the rules that convert a value between its
 // normalized form (0..1, what hosts, presets and state streams carry) and its plain form
 // (the parameter's own unit, what the engine sees), and to and from display text.
 // Everything here is constant data or a pure function: safe on any thread, the audio
@@ -36,7 +36,7 @@ struct ParamSpec {
   bool performance;            // Pitch Bend, Mod Wheel, Sustain Pedal
 };
 
-inline constexpr int32_t kParamCount = 69;
+inline constexpr int32_t kParamCount = 72;
 extern const ParamSpec kParamSpecs[kParamCount];
 
 // Every parameter's value, indexed by id: normalized (0..1, as hosts and presets carry
@@ -64,6 +64,7 @@ enum : int32_t {
   HeatLowCurve = 60, HeatLowDrive, HeatLowLevel,
   HeatMidCurve = 63, HeatMidDrive, HeatMidLevel,
   HeatHighCurve = 66, HeatHighDrive, HeatHighLevel,
+  PressureToCutoff = 69, SlideToCutoff, PressureToLevel,
 };
 // clang-format on
 }  // namespace ParamId

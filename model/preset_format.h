@@ -20,7 +20,7 @@ inline constexpr const char* kPresetExtension = ".tdp";
 std::string writePresetText(std::string_view name, const std::array<double, kParamCount>& normalized);
 
 // Reads preset text over the given starting values (normally the defaults): every usable
-// "id=value" line (id 0..68 written as a whole decimal number, value 0..1) replaces the
+// "id=value" line (id 0..71 written as a whole decimal number, value 0..1) replaces the
 // value of its id, a later line winning
 // over an earlier one; everything else is skipped line by line. Text without a
 // "Tindral preset N" header is version 1, whose wavetable values are upgraded. Lines may end

@@ -27,7 +27,7 @@ struct NoteRenderSettings {
   TuningTable tuning;        // the standard tuning unless set
 };
 
-// Sets the rate, the tuning and every parameter (ids 0..68 in order, performance controls
+// Sets the rate, the tuning and every parameter (ids 0..71 in order, performance controls
 // included: the caller decides those), then renders and discards the 4800-frame lead-in so that the
 // master gain has settled on the volume.
 void prepareOfflineEngine(Engine& engine, const PlainValues& plain, const NoteRenderSettings& settings);

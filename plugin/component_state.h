@@ -19,7 +19,7 @@ struct ComponentStateValues {
   std::array<bool, kParamCount> present{};
 };
 
-// Writes version 2, count 69 and every id with its value (836 bytes).
+// Writes version 2, count 72 and every id with its value (872 bytes).
 bool writeComponentState(Steinberg::IBStream* stream, const std::array<double, kParamCount>& normalized);
 
 // Decodes as far as the stream is usable: unknown ids (negative ones too) are skipped and

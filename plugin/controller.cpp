@@ -11,8 +11,12 @@
 #include "plugin/compare_state.h"
 #include "plugin/component_state.h"
 #include "plugin/meter_params.h"
+#include "plugin/midi_channel_params.h"
+#include "plugin/note_expressions.h"
 #include "plugin/param_units.h"
 #include "plugin/preset_program_list.h"
+#include "plugin/tuning_message.h"
+#include "plugin/tuning_state.h"
 #include "plugin/zel_parameter.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
@@ -30,12 +34,38 @@ constexpr uint32 kMaxStateNameBytes = 200;
 // The editor's pages (OSC, FX, HEAT, GLOBAL).
 constexpr int32 kEditorPageCount = 4;
 
+constexpr Vst::CtrlNumber kSlideController = 74;
+constexpr Vst::CtrlNumber kRpnLsbController = 100;
+constexpr Vst::CtrlNumber kRpnMsbController = 101;
+constexpr Vst::CtrlNumber kDataEntryController = 6;
+
+// The hidden MIDI channel parameters (midi_channel_params.h), named for hosts that list
+// them anyway.
+void addMidiChannelParameters(Vst::ParameterContainer& parameters) {
+  using midiChannelParams::Kind;
+  const auto add = [&](Kind kind, int32_t channel, const std::string& title) {
+    Vst::String128 text{};
+    for (size_t i = 0; i < title.size() && i < 127; ++i) text[i] = static_cast<char16>(title[i]);
+    parameters.addParameter(text, nullptr, 0, kind == Kind::kBend ? 0.5 : 0.0, Vst::ParameterInfo::kIsHidden,
+                            midiChannelParams::idOf(kind, channel));
+  };
+  for (int32_t channel = 1; channel < midiChannelParams::kChannels; ++channel) {
+    const std::string number = std::to_string(channel + 1);
+    add(Kind::kBend, channel, "MIDI " + number + " Pitch Bend");
+    add(Kind::kPressure, channel, "MIDI " + number + " Pressure");
+    add(Kind::kSlide, channel, "MIDI " + number + " CC 74");
+  }
+  add(Kind::kRpnMsb, 0, "MIDI 1 RPN MSB");
+  add(Kind::kRpnLsb, 0, "MIDI 1 RPN LSB");
+  add(Kind::kDataEntry, 0, "MIDI 1 Data Entry");
+}
+
 }  // namespace
 
 tresult PLUGIN_API Controller::initialize(FUnknown* context) {
   const tresult result = EditControllerEx1::initialize(context);
   if (result != kResultOk) return result;
-  // Registered once: a second initialize without a host context must not add 69 more.
+  // Registered once: a second initialize without a host context must not add them again.
   if (parameters.getParameterCount() == 0) {
     // The root unit holds the preset program list; the sections are its children.
     addUnit(new Vst::Unit(STR16("Root"), Vst::kRootUnitId, Vst::kNoParentUnitId, kPresetProgramListId));
@@ -56,6 +86,8 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
     programs_ = programs;
     addProgramList(programs);  // the controller takes the reference
     parameters.addParameter(programs->getParameter());
+    // Last, the hidden per-channel MIDI parameters that MPE member channels map to.
+    addMidiChannelParameters(parameters);
   }
   rescanPresets();  // fills the program list too
   return kResultOk;
@@ -81,7 +113,96 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
   const bool complete = readComponentState(state, decoded);
   for (int32_t id = 0; id < kParamCount; ++id)
     if (decoded.present[id]) setParamNormalized(static_cast<ParamID>(id), decoded.values[id]);
-  return complete ? kResultOk : kResultFalse;
+  if (!complete) return kResultFalse;
+  // The MPE part after the tuning part (or after the entries), for the editor's switch.
+  int64 afterEntries = 0;
+  state->tell(&afterEntries);
+  TuningSource tuning;
+  const TuningStateRead tuningRead = readTuningState(state, tuning);
+  if (tuningRead == TuningStateRead::Absent) state->seek(afterEntries, IBStream::kIBSeekSet, nullptr);
+  if (tuningRead != TuningStateRead::Damaged) tuning_ = tuning;
+  MpeSetting mpe;
+  readMpeState(state, mpe);
+  mpe_ = mpe;
+  return kResultOk;
+}
+
+bool Controller::setMpeSetting(const MpeSetting& setting) {
+  if (!(setting.perNoteBendRange >= 0.0 && setting.perNoteBendRange <= MpeSetting::kMaxPerNoteBendRange))
+    return false;
+  mpe_ = setting;
+  if (settingsSink_) {
+    settingsSink_->mpeChanged(setting);
+    return true;
+  }
+  IPtr<Vst::IMessage> message = owned(allocateMessage());
+  if (message && writeMpeMessage(message, setting)) sendMessage(message);
+  return true;
+}
+
+bool Controller::setTuning(const TuningSource& tuning, std::string& error) {
+  TuningTable table;
+  if (!buildTuning(tuning, table, error)) return false;
+  tuning_ = tuning;
+  if (settingsSink_) {
+    settingsSink_->tuningChanged(tuning);
+    return true;
+  }
+  IPtr<Vst::IMessage> message = owned(allocateMessage());
+  if (message && writeTuningMessage(message, tuning)) sendMessage(message);
+  return true;
+}
+
+std::vector<std::string> Controller::tuningNames() {
+  tuningFiles_ = tuningFiles(tuningsFolder());
+  std::vector<std::string> names{kStandardTuningName};
+  for (const TuningFile& file : tuningFiles_) names.push_back(file.name);
+  return names;
+}
+
+bool Controller::chooseTuning(int32_t index, std::string& message) {
+  if (index == 0) return setTuning({}, message);
+  if (index < 1 || static_cast<size_t>(index) > tuningFiles_.size()) return false;
+  TuningSource tuning;
+  if (!readTuningFile(tuningFiles_[static_cast<size_t>(index - 1)], tuning, message)) return false;
+  return setTuning(tuning, message);
+}
+
+int32 PLUGIN_API Controller::getNoteExpressionCount(int32 busIndex, int16 channel) {
+  return busIndex == 0 && channel >= 0 && channel < 16 ? kNoteExpressionCount : 0;
+}
+
+tresult PLUGIN_API Controller::getNoteExpressionInfo(int32 busIndex, int16 channel, int32 noteExpressionIndex,
+                                                     Vst::NoteExpressionTypeInfo& info) {
+  if (getNoteExpressionCount(busIndex, channel) == 0) return kInvalidArgument;
+  return noteExpressionInfo(noteExpressionIndex, info) ? kResultOk : kInvalidArgument;
+}
+
+tresult PLUGIN_API Controller::getNoteExpressionStringByValue(int32 busIndex, int16 channel,
+                                                              Vst::NoteExpressionTypeID id,
+                                                              Vst::NoteExpressionValue valueNormalized,
+                                                              Vst::String128 string) {
+  if (string == nullptr || getNoteExpressionCount(busIndex, channel) == 0) return kInvalidArgument;
+  const std::optional<std::string> text = noteExpressionText(id, valueNormalized);
+  if (!text) return kResultFalse;
+  size_t i = 0;
+  for (; i < text->size() && i < 127; ++i) string[i] = static_cast<char16>((*text)[i]);
+  string[i] = 0;
+  return kResultOk;
+}
+
+tresult PLUGIN_API Controller::getNoteExpressionValueByString(int32 busIndex, int16 channel,
+                                                              Vst::NoteExpressionTypeID id,
+                                                              const Vst::TChar* string,
+                                                              Vst::NoteExpressionValue& valueNormalized) {
+  if (string == nullptr || getNoteExpressionCount(busIndex, channel) == 0) return kInvalidArgument;
+  std::string narrow;
+  for (size_t i = 0; i < 127 && string[i] != 0; ++i)
+    narrow.push_back(string[i] < 0x80 ? static_cast<char>(string[i]) : '?');
+  const std::optional<double> value = noteExpressionValue(id, narrow);
+  if (!value) return kResultFalse;
+  valueNormalized = *value;
+  return kResultOk;
 }
 
 tresult PLUGIN_API Controller::getState(IBStream* state) {
@@ -159,10 +280,43 @@ IPlugView* PLUGIN_API Controller::createView(FIDString name) {
   }
 }
 
-tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16 /*channel*/,
+tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                            Vst::CtrlNumber midiControllerNumber,
                                                            ParamID& id) {
-  if (busIndex != 0) return kResultFalse;
+  if (busIndex != 0 || channel < 0 || channel >= midiChannelParams::kChannels) return kResultFalse;
+  using midiChannelParams::idOf;
+  using midiChannelParams::Kind;
+  // Channels 2..16 have bend, pressure and slide of their own (the processor makes them
+  // the global bend without MPE); channel 1 carries the MPE zone's RPN message.
+  if (channel > 0) {
+    switch (midiControllerNumber) {
+      case Vst::kPitchBend:
+        id = idOf(Kind::kBend, channel);
+        return kResultOk;
+      case Vst::kAfterTouch:
+        id = idOf(Kind::kPressure, channel);
+        return kResultOk;
+      case kSlideController:
+        id = idOf(Kind::kSlide, channel);
+        return kResultOk;
+      default:
+        break;
+    }
+  } else {
+    switch (midiControllerNumber) {
+      case kRpnMsbController:
+        id = idOf(Kind::kRpnMsb, 0);
+        return kResultOk;
+      case kRpnLsbController:
+        id = idOf(Kind::kRpnLsb, 0);
+        return kResultOk;
+      case kDataEntryController:
+        id = idOf(Kind::kDataEntry, 0);
+        return kResultOk;
+      default:
+        break;
+    }
+  }
   switch (midiControllerNumber) {
     case Vst::kCtrlModWheel:
       id = ParamId::ModWheel;

@@ -1,4 +1,4 @@
-// The edit controller: publishes the 69 parameters and the three read-only meters
+// The edit controller: publishes the 72 parameters and the three read-only meters
 // (plugin/meter_params.h) to the host, maps the performance
 // controllers to MIDI, restores values from the processor's state, keeps the preset list
 // and the current preset's name, and is the editor's host (editor/editor_host.h): the
@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "editor/editor_host.h"
+#include "plugin/mpe_setting.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstnoteexpression.h"
 #include "presets/compare_slots.h"
 #include "presets/edit_history.h"
 #include "presets/preset_list.h"
+#include "presets/tuning_library.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 namespace Tindral {
@@ -27,6 +30,7 @@ class PresetProgramList;
 
 class Controller : public Steinberg::Vst::EditControllerEx1,
                    public Steinberg::Vst::IMidiMapping,
+                   public Steinberg::Vst::INoteExpressionController,
                    public EditorHost {
  public:
   // Makes the editor for this controller. The controller stays headless: whoever composes
@@ -64,6 +68,38 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
                                                             Steinberg::int16 channel,
                                                             Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                             Steinberg::Vst::ParamID& id) override;
+
+  // --- INoteExpressionController: volume, pan, tuning and brightness on every channel of
+  // the event bus (note_expressions.h).
+  Steinberg::int32 PLUGIN_API getNoteExpressionCount(Steinberg::int32 busIndex,
+                                                     Steinberg::int16 channel) override;
+  Steinberg::tresult PLUGIN_API getNoteExpressionInfo(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                      Steinberg::int32 noteExpressionIndex,
+                                                      Steinberg::Vst::NoteExpressionTypeInfo& info) override;
+  Steinberg::tresult PLUGIN_API getNoteExpressionStringByValue(
+      Steinberg::int32 busIndex, Steinberg::int16 channel, Steinberg::Vst::NoteExpressionTypeID id,
+      Steinberg::Vst::NoteExpressionValue valueNormalized, Steinberg::Vst::String128 string) override;
+  Steinberg::tresult PLUGIN_API getNoteExpressionValueByString(
+      Steinberg::int32 busIndex, Steinberg::int16 channel, Steinberg::Vst::NoteExpressionTypeID id,
+      const Steinberg::Vst::TChar* string, Steinberg::Vst::NoteExpressionValue& valueNormalized) override;
+
+  // The instance's MPE setting: sent to the processor ("TindralMpe") and kept here for the
+  // editor; restored from the component state. A range outside 0..96 is refused.
+  bool setMpeSetting(const MpeSetting& setting);
+  const MpeSetting& mpeSetting() const { return mpe_; }
+  // The instance's tuning, sent to the processor ("TindralTuning"); false with the reason
+  // and nothing changed when its texts are refused. Restored from the component state.
+  bool setTuning(const TuningSource& tuning, std::string& error);
+  const TuningSource& tuning() const { return tuning_; }
+
+  // Where the playing settings go instead of the processor: the standalone program, whose
+  // engine is its own, takes them. Called on the user-interface thread after each change.
+  struct SettingsSink {
+    virtual ~SettingsSink() = default;
+    virtual void mpeChanged(const MpeSetting& setting) = 0;
+    virtual void tuningChanged(const TuningSource& tuning) = 0;
+  };
+  void setSettingsSink(SettingsSink* sink) { settingsSink_ = sink; }
 
   // --- EditorHost: the gesture reaches the component handler (the host) as one
   // beginEdit, a performEdit per value (each value also set here first), one endEdit.
@@ -106,6 +142,13 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   bool savePreset(std::string_view typedName, const PresetDetails& details, std::string& message) override;
   bool renamePreset(int32_t index, std::string_view typedName, std::string& message) override;
   bool deletePreset(int32_t index, std::string& message) override;
+  bool mpeOn() const override { return mpe_.on; }
+  void setMpeOn(bool on) override { setMpeSetting({on, mpe_.perNoteBendRange}); }
+  double perNoteBendRange() const override { return mpe_.perNoteBendRange; }
+  void setPerNoteBendRange(double semitones) override { setMpeSetting({mpe_.on, semitones}); }
+  std::vector<std::string> tuningNames() override;
+  std::string currentTuningName() const override { return tuning_.shownName(); }
+  bool chooseTuning(int32_t index, std::string& message) override;
   void addListener(Listener* listener) override;
   void removeListener(Listener* listener) override;
 
@@ -119,6 +162,7 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   OBJ_METHODS(Controller, EditControllerEx1)
   DEFINE_INTERFACES
   DEF_INTERFACE(IMidiMapping)
+  DEF_INTERFACE(INoteExpressionController)
   END_DEFINE_INTERFACES(EditControllerEx1)
   REFCOUNT_METHODS(EditControllerEx1)
 
@@ -145,6 +189,10 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   PresetProgramList* programs_ = nullptr;  // owned by the base's program lists
   bool followingPresets_ = false;          // the program parameter follows, loads nothing
   int32_t editorPage_ = 0;
+  MpeSetting mpe_;
+  TuningSource tuning_;
+  std::vector<TuningFile> tuningFiles_;  // as the last tuningNames() listed them
+  SettingsSink* settingsSink_ = nullptr;
 };
 
 }  // namespace Tindral

@@ -18,7 +18,7 @@ namespace Tindral {
 
 class ParameterCurves {
  public:
-  // Takes the block's queues (null: none). Queues of ids outside 0..68 are ignored.
+  // Takes the block's queues (null: none). Queues of ids outside 0..71 are ignored.
   // before(id) gives an id's value before the block, where its curve starts; set(id, value)
   // receives at once the last value of a queue beyond kMaxCurves.
   template <typename Before, typename Set>

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "engine/flush_denormals.h"
+#include "plugin/midi_channel_params.h"
+#include "plugin/note_expressions.h"
 #include "plugin/plugin_ids.h"
 #include "plugin/tuning_message.h"
 #include "plugin/tuning_state.h"
@@ -111,6 +114,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
   // A state restored since the last block comes first; this block's changes are newer.
   takePendingState();
   takePendingTuning();
+  applyMidiChannels(data.inputParameterChanges);
 
   // Automation: each queue's curve is read at the start of every voice chunk (16 frames)
   // while it moves; a queue of one point at offset 0, what most hosts send for a static
@@ -164,7 +168,9 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
       switch (event.type) {
         case Event::kNoteOnEvent:
           if (event.noteOn.velocity > 0.0f) {
-            engine_.noteOn(event.noteOn.pitch, event.noteOn.velocity, event.noteOn.noteId);
+            // A member channel's note takes that channel's expression; others none.
+            const int32_t channel = isMember(event.noteOn.channel) ? event.noteOn.channel : 0;
+            engine_.noteOn(event.noteOn.pitch, event.noteOn.velocity, event.noteOn.noteId, channel);
           } else {
             engine_.noteOff(event.noteOn.pitch, event.noteOn.noteId);
           }
@@ -172,6 +178,12 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
         case Event::kNoteOffEvent:
           engine_.noteOff(event.noteOff.pitch, event.noteOff.noteId);
           break;
+        case Event::kNoteExpressionValueEvent: {
+          const NoteExpressionValueEvent& x = event.noteExpressionValue;
+          if (const auto e = noteExpressionOf(x.typeId, x.value))
+            engine_.setNoteExpression(x.noteId, e->kind, e->value);
+          break;
+        }
         default:
           break;
       }
@@ -196,7 +208,8 @@ tresult PLUGIN_API Processor::getState(IBStream* state) {
   std::array<double, kParamCount> values{};
   for (int32_t id = 0; id < kParamCount; ++id) values[id] = normalized_[id].load(std::memory_order_relaxed);
   // A stream that refuses the bytes is reported, so the host doesn't keep a cut state.
-  const bool written = writeComponentState(state, values) && writeTuningState(state, tuning_);
+  const bool written = writeComponentState(state, values) && writeTuningState(state, tuning_) &&
+                       writeMpeState(state, mpeSetting());
   return written ? kResultOk : kResultFalse;
 }
 
@@ -210,13 +223,104 @@ tresult PLUGIN_API Processor::setState(IBStream* state) {
   // The tuning follows the entries; a stream without it (every stream of the standard
   // tuning, and those written before tunings existed) restores the standard tuning. A
   // damaged or unreadable one leaves the tuning as it was.
+  // The MPE part follows the tuning part, or the entries when there is none; a stream
+  // without it is the default setting (MPE off).
+  int64 afterEntries = 0;
+  state->tell(&afterEntries);
   TuningSource restored;
-  if (readTuningState(state, restored) == TuningStateRead::Damaged) return kResultFalse;
+  const TuningStateRead tuningRead = readTuningState(state, restored);
+  if (tuningRead == TuningStateRead::Damaged) return kResultFalse;
+  if (tuningRead == TuningStateRead::Absent) state->seek(afterEntries, IBStream::kIBSeekSet, nullptr);
+  MpeSetting mpe;
+  readMpeState(state, mpe);
+  setMpeSetting(mpe);
   std::string error;
   return setTuning(restored, error) ? kResultOk : kResultFalse;
 }
 
+MpeSetting Processor::mpeSetting() const {
+  return {mpeOn_.load(std::memory_order_relaxed), perNoteBendRange_.load(std::memory_order_relaxed)};
+}
+
+void Processor::setMpeSetting(const MpeSetting& setting) {
+  mpeMembers_.store(15, std::memory_order_relaxed);
+  perNoteBendRange_.store(setting.perNoteBendRange, std::memory_order_relaxed);
+  mpeOn_.store(setting.on, std::memory_order_relaxed);
+}
+
+bool Processor::isMember(int32_t channel) const {
+  return mpeApplied_ && channel >= 1 && channel <= mpeMembers_.load(std::memory_order_relaxed);
+}
+
+void Processor::applyMidiChannels(IParameterChanges* changes) {
+  using midiChannelParams::Kind;
+  int32_t dataEntry = -1;  // this block's data entry on the master channel, if any
+  const int32 count = changes != nullptr ? changes->getParameterCount() : 0;
+  for (int32 i = 0; i < count; ++i) {
+    IParamValueQueue* queue = changes->getParameterData(i);
+    if (queue == nullptr) continue;
+    const auto target = midiChannelParams::targetOf(queue->getParameterId());
+    const int32 points = queue->getPointCount();
+    int32 offset = 0;
+    ParamValue value = 0.0;
+    if (!target || points < 1 || queue->getPoint(points - 1, offset, value) != kResultOk) continue;
+    if (std::isnan(value)) continue;
+    value = std::clamp(value, 0.0, 1.0);
+    const auto controllerValue = static_cast<int32_t>(std::lround(value * 127.0));
+    const bool member = isMember(target->channel);
+    switch (target->kind) {
+      case Kind::kBend:
+        // Without MPE every channel's bend is the one global bend, as before.
+        if (member) {
+          engine_.setChannelBend(target->channel, 2.0 * value - 1.0);
+        } else {
+          setParameter(ParamId::PitchBend, value);
+        }
+        break;
+      case Kind::kPressure:
+        if (member) engine_.setChannelPressure(target->channel, value);
+        break;
+      case Kind::kSlide:
+        if (member)
+          engine_.setChannelSlide(target->channel, std::clamp((controllerValue - 64) / 63.0, -1.0, 1.0));
+        break;
+      case Kind::kRpnMsb:
+        rpnMsb_ = controllerValue;
+        break;
+      case Kind::kRpnLsb:
+        rpnLsb_ = controllerValue;
+        break;
+      case Kind::kDataEntry:
+        dataEntry = controllerValue;
+        break;
+    }
+  }
+  // The zone's configuration message: RPN 0/6 selected, its data entry is the number of
+  // member channels (0 ends the zone). The queues hold no order among themselves; the
+  // message sends the selection first, so the data entry is read after it.
+  if (dataEntry >= 0 && rpnMsb_ == 0 && rpnLsb_ == 6) {
+    const int32_t members = std::min(dataEntry, 15);
+    if (members > 0) mpeMembers_.store(members, std::memory_order_relaxed);
+    mpeOn_.store(members > 0, std::memory_order_relaxed);
+  }
+  const bool on = mpeOn_.load(std::memory_order_relaxed);
+  if (on != mpeApplied_) {
+    mpeApplied_ = on;
+    engine_.resetChannels();  // the member channels start afresh
+  }
+  const double range = perNoteBendRange_.load(std::memory_order_relaxed);
+  if (range != perNoteBendRangeApplied_) {
+    perNoteBendRangeApplied_ = range;
+    engine_.setPerNoteBendRange(range);
+  }
+}
+
 tresult PLUGIN_API Processor::notify(IMessage* message) {
+  MpeSetting mpe;
+  if (readMpeMessage(message, mpe)) {
+    setMpeSetting(mpe);
+    return kResultOk;
+  }
   TuningSource tuning;
   if (!readTuningMessage(message, tuning)) return AudioEffect::notify(message);
   std::string error;

@@ -17,6 +17,11 @@
 // The meters (sounding voices, audio load, voice steals) are measured by process, one
 // clock read at its start and one at its end, and leave as output parameter changes
 // (plugin/meter_output.h); nothing of them is shared with the control thread.
+//
+// MPE (mpe_setting.h) is a setting of the instance too: atomics that the control thread
+// (the message, setState) and the audio thread (the zone's configuration message) both set.
+// The host hands each member channel's bend, pressure and slide over as hidden parameters
+// (midi_channel_params.h); process gives them to that channel's notes.
 #pragma once
 
 #include <array>
@@ -30,6 +35,7 @@
 #include "model/tuning.h"
 #include "plugin/component_state.h"
 #include "plugin/meter_output.h"
+#include "plugin/mpe_setting.h"
 #include "plugin/parameter_curves.h"
 #include "sdk/audio_effect.h"
 
@@ -57,10 +63,11 @@ class Processor : public sdk::AudioEffect {
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
   Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
 
-  // A tuning message (tuning_message.h) sets the tuning; others go to the base.
+  // A tuning message (tuning_message.h) sets the tuning, an MPE message (mpe_setting.h) the
+  // MPE setting; others go to the base.
   Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) SMTG_OVERRIDE;
 
-  // The stored normalized value of a parameter id (0..68); safe on any thread.
+  // The stored normalized value of a parameter id (0..71); safe on any thread.
   double normalizedValue(int32_t id) const { return normalized_[id].load(std::memory_order_relaxed); }
 
   // Control thread. Makes `tuning` the instance's tuning (the engine plays it from the next
@@ -70,6 +77,10 @@ class Processor : public sdk::AudioEffect {
   // Control thread. The tuning as set or restored, and the name to show for it.
   const TuningSource& tuning() const { return tuning_; }
   std::string tuningName() const { return tuning_.shownName(); }
+  // Any thread. The MPE setting as last set, restored or changed by a zone message.
+  MpeSetting mpeSetting() const;
+  // Control thread.
+  void setMpeSetting(const MpeSetting& setting);
 
  private:
   // Slot states of the hand-over. Control thread: Empty/Ready -> Writing -> Ready.
@@ -89,6 +100,11 @@ class Processor : public sdk::AudioEffect {
 
   // Gives the engine a tuning the control thread handed over, if there is one; never waits.
   void takePendingTuning();
+  // Audio thread, at a block's start: the block's last values of the hidden MIDI channel
+  // parameters to the engine (per-note values glide there), the RPN messages of the master
+  // channel, and the MPE setting's changes.
+  void applyMidiChannels(Steinberg::Vst::IParameterChanges* changes);
+  bool isMember(int32_t channel) const;  // audio thread
 
   Engine engine_;
   std::array<std::atomic<double>, kParamCount> normalized_;
@@ -98,6 +114,15 @@ class Processor : public sdk::AudioEffect {
   TuningSource tuning_;      // control thread: what getState stores
   TuningSlot tuningSlot_;    // control thread -> audio thread
   TuningTable tuningTaken_;  // audio thread: scratch for the slot's copy
+
+  std::atomic<bool> mpeOn_{false};
+  std::atomic<int32_t> mpeMembers_{15};
+  std::atomic<double> perNoteBendRange_{MpeSetting::kDefaultPerNoteBendRange};
+  // Audio thread: what the engine was last given, and the master channel's RPN selection.
+  bool mpeApplied_ = false;
+  double perNoteBendRangeApplied_ = MpeSetting::kDefaultPerNoteBendRange;
+  int32_t rpnMsb_ = 127;
+  int32_t rpnLsb_ = 127;
 
   ComponentStateValues pending_;
   std::atomic<uint32_t> slot_{kSlotEmpty};

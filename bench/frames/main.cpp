@@ -16,8 +16,10 @@ int main(int argc, char** argv) {
   using namespace Tindral;
   using namespace Tindral::bench;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s full-load|voices|peer-chord|idle|bank-build BLOCKS [ID=VALUE ...]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s full-load|voices|peer-chord[-mpe|-mpe-moving]|idle|bank-build BLOCKS [ID=VALUE ...]\n",
+        argv[0]);
     return 2;
   }
   const char* scenario = argv[1];
@@ -27,14 +29,18 @@ int main(int argc, char** argv) {
     return 0;
   }
   Engine e;
-  if (std::strcmp(scenario, "full-load") == 0) {
-    setUpFullLoad(e);
+  // "-mpe": every voice on a member channel, bent and pressed (held still); "-mpe-moving":
+  // the values move every block.
+  const bool moving = std::strstr(scenario, "-mpe-moving") != nullptr;
+  const bool mpe = moving || std::strstr(scenario, "-mpe") != nullptr;
+  if (std::strncmp(scenario, "full-load", 9) == 0) {
+    setUpFullLoad(e, mpe);
   } else if (std::strcmp(scenario, "voices") == 0) {
     e.setSampleRate(kRate);
     setParams(e, kFullVoiceParams);
     holdAllVoices(e);
-  } else if (std::strcmp(scenario, "peer-chord") == 0) {
-    setUpPeerChord(e);
+  } else if (std::strncmp(scenario, "peer-chord", 10) == 0) {
+    setUpPeerChord(e, mpe);
   } else if (std::strcmp(scenario, "idle") == 0) {
     e.setSampleRate(kRate);
   } else {
@@ -54,6 +60,7 @@ int main(int argc, char** argv) {
   std::vector<float> left(kBlock), right(kBlock);
   float sum = 0.0f;
   for (long i = 0; i < 40 + blocks; ++i) {
+    if (moving) expressAllChannels(e, 0.05 * static_cast<double>(i));
     e.render(left.data(), right.data(), kBlock);
     sum += left[0];
   }

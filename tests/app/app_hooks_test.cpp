@@ -65,7 +65,7 @@ TEST_F(AppHooks, PerformEditConvertsToPlainAndIgnoresUnknownIds) {
   EXPECT_EQ(app.performEdit(ParamId::FilterCutoff, 0.5), Steinberg::kResultOk);
   const double plain = toPlain(paramSpec(ParamId::FilterCutoff), 0.5);
   EXPECT_DOUBLE_EQ(app.parameterValue(ParamId::FilterCutoff), plain);
-  EXPECT_EQ(app.performEdit(69, 0.5), Steinberg::kResultOk);
+  EXPECT_EQ(app.performEdit(kParamCount, 0.5), Steinberg::kResultOk);
   EXPECT_EQ(app.performEdit(1000, 0.5), Steinberg::kResultOk);
   auto events = app.takePendingEvents();
   ASSERT_EQ(events.size(), 1u);

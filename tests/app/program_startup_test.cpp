@@ -252,7 +252,7 @@ TEST(ProgramStartup, TheWindowOpensAtTheChosenSizeAndFollowsANewChoice) {
       // GLOBAL, then 100 %, at 150 % of their places.
       ui::test::runCommand({"xdotool", "mousemove", "--window", window, "721", "39", "click", "1"});
       settle();
-      ui::test::runCommand({"xdotool", "mousemove", "--window", window, "163", "522", "click", "1"});
+      ui::test::runCommand({"xdotool", "mousemove", "--window", window, "917", "522", "click", "1"});
       settle();
       chosen = size();
       xcb_client_message_event_t msg{};

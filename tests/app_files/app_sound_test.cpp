@@ -29,9 +29,9 @@ TEST(AppSoundText, HeaderNameAndAValueLineForEachIdButThePerformanceControls) {
   values[ParamId::HeatHighLevel] = 1;
   const std::string text = formatAppSound("Zel\r\nDreams", values);
   EXPECT_TRUE(text.starts_with("Tindral app sound 2\nname=ZelDreams\n0=0.25\n1=0\n")) << text;
-  EXPECT_TRUE(text.ends_with("\n68=1\n"));
+  EXPECT_TRUE(text.ends_with("\n71=0\n"));
   EXPECT_EQ(text.find('\r'), std::string::npos);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 66);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 69);
   for (const char* performance : {"\n53=", "\n54=", "\n55="})
     EXPECT_EQ(text.find(performance), std::string::npos);
 
@@ -58,9 +58,9 @@ TEST(AppSoundText, VersionOneAndHeaderlessTextUpgradeTheWavetables) {
 TEST(AppSoundText, MalformedLinesAreIgnoredAndValuesClamped) {
   const AppSoundValues values = parseAppSound(
       "Tindral app sound 2\n"
-      "53=1\n70=0.5\n-1=0.5\n5x=0.5\n=0.5\nno equals\n\n"  // ignored
+      "53=1\n99=0.5\n-1=0.5\n5x=0.5\n=0.5\nno equals\n\n"  // ignored
       "5=abc\n6=1.7\n7=-3\n8=nan\n9= 0.25\n10=0.5junk\n");
-  for (int id : {int{ParamId::PitchBend}, 70 - kParamCount, 0})
+  for (int id : {int{ParamId::PitchBend}, 1, 0})
     EXPECT_FALSE(values.normalized[static_cast<size_t>(id)]) << id;
   EXPECT_EQ(values.normalized[ParamId::OscASemitone], 0.0);
   EXPECT_EQ(values.normalized[ParamId::OscAFine], 1.0);

@@ -25,9 +25,9 @@ lv2info "$uri" >"$work/info" 2>"$work/info-errors" || fail "lv2info failed: $(ca
 [ ! -s "$work/info-errors" ] || fail "lv2info complained: $(cat "$work/info-errors")"
 grep -q 'Class: *Instrument Plugin' "$work/info" || fail "not listed as an instrument"
 ports=$(grep -c '^	Port [0-9]*:' "$work/info")
-[ "$ports" = 69 ] || fail "lv2info shows $ports ports, not 69"
+[ "$ports" = 72 ] || fail "lv2info shows $ports ports, not 72"
 controls=$(grep -c 'lv2core#ControlPort' "$work/info")
-[ "$controls" = 66 ] || fail "lv2info shows $controls control ports, not 66"
+[ "$controls" = 69 ] || fail "lv2info shows $controls control ports, not 69"
 # The lines under "Presets:" up to the blank line, one preset name each.
 presets=$(awk '/^\tPresets:/ { on = 1; next } on && /^$/ { exit } on { print }' "$work/info")
 [ "$(grep -c . <<<"$presets")" = 27 ] || fail "lv2info lists $(grep -c . <<<"$presets") presets, not 27"

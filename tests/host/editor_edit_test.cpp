@@ -182,7 +182,7 @@ TEST_F(HostEditing, EachSizeResizesTheHostWindowAndClicksLandOnTheirControl) {
   double scale = 1;
   for (int i = 0; i < 5; ++i) {
     // The size button's centre on the GLOBAL page, in the window's pixels at its size now.
-    ASSERT_TRUE(clickAt((43 + 66 * i) * scale, (56 + 292) * scale));
+    ASSERT_TRUE(clickAt((545 + 66 * i) * scale, (56 + 292) * scale));
     scale = percents[i] / 100.0;
     ASSERT_FALSE(host_.resizes.empty());
     EXPECT_EQ(host_.resizes.back().getWidth(), std::lround(1000 * scale)) << percents[i];
@@ -201,7 +201,7 @@ TEST_F(HostEditing, EachSizeResizesTheHostWindowAndClicksLandOnTheirControl) {
   EXPECT_TRUE(edits_.last.count(0));
   // Back at 100 % through the GLOBAL page.
   ASSERT_TRUE(clickAt((265 + 72 * 3) * 2, 26 * 2));
-  ASSERT_TRUE(clickAt((43 + 66) * 2, (56 + 292) * 2));
+  ASSERT_TRUE(clickAt((545 + 66) * 2, (56 + 292) * 2));
   EXPECT_EQ(host_.resizes.back().getWidth(), 1000);
 }
 

@@ -133,7 +133,7 @@ TEST_F(Lv2Host, DescriptionHasEveryPortOfTheTable) {
   const lv2::ControlPorts& controls = lv2::controlPorts();
   ASSERT_EQ(lilv_plugin_get_num_ports(plugin),
             lv2::kFirstControlPort + static_cast<uint32_t>(controls.count));
-  EXPECT_EQ(controls.count, 66);
+  EXPECT_EQ(controls.count, 69);
 
   std::vector<float> minimum(lilv_plugin_get_num_ports(plugin)), maximum(minimum.size()),
       fallback(minimum.size());

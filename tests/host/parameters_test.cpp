@@ -20,10 +20,17 @@ using namespace Steinberg::Vst;
 
 using Parameters = PluginTest;
 
-TEST_F(Parameters, PublishesTheSixtyNineRowsOfTheTable) {
+TEST_F(Parameters, PublishesEveryRowOfTheTableThenHiddenMidiChannels) {
   IEditController* controller = instance_->controller();
-  // The table's rows, the three read-only meters, then the program parameter.
-  ASSERT_EQ(controller->getParameterCount(), kParamCount + 1 + kMeterCount);
+  // The table's rows, the three read-only meters, the program parameter, then the hidden
+  // per-channel MIDI parameters.
+  ASSERT_EQ(controller->getParameterCount(), kParamCount + kMeterCount + 1 + 48);
+  for (int32_t index = kParamCount + kMeterCount + 1; index < kParamCount + kMeterCount + 1 + 48; ++index) {
+    ParameterInfo info{};
+    ASSERT_EQ(controller->getParameterInfo(index, info), kResultOk);
+    EXPECT_EQ(info.flags, ParameterInfo::kIsHidden) << index;  // neither automated nor shown
+    EXPECT_GE(info.id, 100000u);
+  }
   for (int32_t index = 0; index < kParamCount; ++index) {
     SCOPED_TRACE(index);
     const ParamSpec& spec = kParamSpecs[index];
@@ -51,7 +58,7 @@ TEST_F(Parameters, PublishesTheSixtyNineRowsOfTheTable) {
   }
   // Indexes out of range are refused (not thrown across the host boundary).
   ParameterInfo none{};
-  EXPECT_NE(controller->getParameterInfo(kParamCount + 1 + kMeterCount, none), kResultOk);
+  EXPECT_NE(controller->getParameterInfo(kParamCount + kMeterCount + 1 + 48, none), kResultOk);
   EXPECT_NE(controller->getParameterInfo(-1, none), kResultOk);
   FUnknownPtr<IUnitInfo> units(controller);
   ASSERT_TRUE(units);
@@ -132,7 +139,9 @@ TEST_F(Parameters, MapsModWheelSustainAndPitchBendOnTheFirstBus) {
       CtrlNumber controller;
       ParamID id;
     };
-    for (const Row row : {Row{kCtrlModWheel, 54}, Row{kCtrlSustainOnOff, 55}, Row{kPitchBend, 53}}) {
+    // Channels 2..16 have a bend of their own (the global one without MPE).
+    const ParamID bend = channel == 0 ? 53 : 100000 + channel;
+    for (const Row row : {Row{kCtrlModWheel, 54}, Row{kCtrlSustainOnOff, 55}, Row{kPitchBend, bend}}) {
       ParamID id = 999;
       EXPECT_EQ(mapping->getMidiControllerAssignment(0, channel, row.controller, id), kResultOk);
       EXPECT_EQ(id, row.id);
@@ -140,7 +149,8 @@ TEST_F(Parameters, MapsModWheelSustainAndPitchBendOnTheFirstBus) {
     }
     ParamID id = 999;
     EXPECT_EQ(mapping->getMidiControllerAssignment(0, channel, kCtrlVolume, id), kResultFalse);
-    EXPECT_EQ(mapping->getMidiControllerAssignment(0, channel, kAfterTouch, id), kResultFalse);
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, channel, kAfterTouch, id),
+              channel == 0 ? kResultFalse : kResultOk);
   }
 }
 

@@ -107,10 +107,10 @@ std::vector<uint8_t> stateBytes(int32_t version, int32_t count,
   return bytesOf(*stream);
 }
 
-std::vector<uint8_t> fullStateBytes(const std::array<double, 69>& values) {
+std::vector<uint8_t> fullStateBytes(const std::array<double, kParamCount>& values) {
   std::vector<std::pair<int32_t, double>> entries;
-  for (int32_t id = 0; id < 69; ++id) entries.emplace_back(id, values[static_cast<size_t>(id)]);
-  return stateBytes(2, 69, entries);
+  for (int32_t id = 0; id < kParamCount; ++id) entries.emplace_back(id, values[static_cast<size_t>(id)]);
+  return stateBytes(2, kParamCount, entries);
 }
 
 PluginInstance::PluginInstance(IPluginFactory* factory) : host_(std::make_unique<HostApplication>()) {
@@ -270,9 +270,9 @@ void PluginInstance::restore(const std::vector<uint8_t>& state) {
   controller_->setComponentState(streamOf(state));
 }
 
-std::array<double, 69> PluginInstance::controllerValues() {
-  std::array<double, 69> values{};
-  for (int32_t id = 0; id < 69; ++id) {
+std::array<double, kParamCount> PluginInstance::controllerValues() {
+  std::array<double, kParamCount> values{};
+  for (int32_t id = 0; id < kParamCount; ++id) {
     values[static_cast<size_t>(id)] = controller_->getParamNormalized(static_cast<ParamID>(id));
   }
   return values;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/params.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -73,8 +74,8 @@ std::vector<uint8_t> bytesOf(Steinberg::MemoryStream& stream);
 // A component state stream: version, count, then (id, value) pairs.
 std::vector<uint8_t> stateBytes(int32_t version, int32_t count,
                                 const std::vector<std::pair<int32_t, double>>& entries);
-// All 69 ids with the given normalized values, version 2.
-std::vector<uint8_t> fullStateBytes(const std::array<double, 69>& values);
+// All ids with the given normalized values, version 2.
+std::vector<uint8_t> fullStateBytes(const std::array<double, kParamCount>& values);
 
 class PluginInstance {
  public:
@@ -115,7 +116,7 @@ class PluginInstance {
   std::vector<uint8_t> componentState();
   // The state to the processor (setState) and to the controller (setComponentState).
   void restore(const std::vector<uint8_t>& state);
-  std::array<double, 69> controllerValues();
+  std::array<double, kParamCount> controllerValues();
 
  private:
   // Not reference counted (its addRef and release do nothing): owned here, outlives both halves.

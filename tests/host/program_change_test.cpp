@@ -78,9 +78,14 @@ TEST_F(ProgramChange, TheRootUnitListsEveryPresetByNameAndTheSectionsAreUnits) {
 
 TEST_F(ProgramChange, SettingTheProgramParameterLoadsThatPresetIntoTheSound) {
   IEditController* controller = instance_->controller();
-  const int32 count = controller->getParameterCount();
+  // The program parameter, wherever the controller lists it.
   ParameterInfo program{};
-  ASSERT_EQ(controller->getParameterInfo(count - 1, program), kResultOk);
+  for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+    ParameterInfo info{};
+    if (controller->getParameterInfo(i, info) == kResultOk &&
+        (info.flags & ParameterInfo::kIsProgramChange) != 0)
+      program = info;
+  }
   ASSERT_NE(program.flags & ParameterInfo::kIsProgramChange, 0);
   auto handler = owned(new ForwardingHandler());
   controller->setComponentHandler(handler);
@@ -89,7 +94,7 @@ TEST_F(ProgramChange, SettingTheProgramParameterLoadsThatPresetIntoTheSound) {
   const double value = 3.0 / program.stepCount;
   ASSERT_EQ(controller->setParamNormalized(program.id, value), kResultOk);
   const NormalizedValues expected = factoryPresetValues(factoryPresets()[3]);
-  const std::array<double, 69> values = instance_->controllerValues();
+  const std::array<double, kParamCount> values = instance_->controllerValues();
   for (const ParamSpec& spec : kParamSpecs) {
     if (!spec.performance) {
       EXPECT_DOUBLE_EQ(values[spec.id], expected[spec.id]) << spec.name;

@@ -45,11 +45,11 @@ Values comparable(size_t index) {
 
 using State = PluginTest;
 
-TEST_F(State, FreshStateHoldsEveryDefaultIn836Bytes) {
+TEST_F(State, FreshStateHoldsEveryDefaultIn872Bytes) {
   const std::vector<uint8_t> state = instance_->componentState();
-  ASSERT_EQ(state.size(), 836u);
+  ASSERT_EQ(state.size(), 872u);
   EXPECT_EQ(int32At(state, 0), 2);
-  EXPECT_EQ(int32At(state, 4), 69);
+  EXPECT_EQ(int32At(state, 4), 72);
   for (int32_t id = 0; id < kParamCount; ++id) {
     EXPECT_EQ(int32At(state, 8 + 12 * static_cast<size_t>(id)), id);
     const ParamSpec& spec = paramSpec(id);
@@ -132,7 +132,7 @@ TEST_F(State, ReadsDamagedAndForeignStreamsAsFarAsTheyGo) {
     EXPECT_EQ(instance->component()->setState(streamOf(c.bytes)), c.result);
     EXPECT_EQ(instance->controller()->setComponentState(streamOf(c.bytes)), c.result);
     const std::vector<uint8_t> state = instance->componentState();
-    ASSERT_EQ(state.size(), 836u);
+    ASSERT_EQ(state.size(), 872u);
     EXPECT_EQ(int32At(state, 0), 2);  // always written as the current version
     for (int32_t id = 0; id < kParamCount; ++id) {
       EXPECT_NEAR(valueOf(state, id), expected[static_cast<size_t>(id)], 1e-12) << id;

@@ -58,8 +58,8 @@ TEST_F(TuningState, AMessageRetunesAndTheStateCarriesTheTuningToAnotherInstance)
   EXPECT_GT(maxDifference(standard, tuned), 1e-3);
 
   const std::vector<uint8_t> state = instance_->componentState();
-  ASSERT_GT(state.size(), 836u);
-  EXPECT_EQ(std::memcmp(state.data() + 836, "TTUN", 4), 0);
+  ASSERT_GT(state.size(), 872u);
+  EXPECT_EQ(std::memcmp(state.data() + 872, "TTUN", 4), 0);
   auto other = newInstance();
   other->restore(state);
   // The controller reads the entries and passes over the tuning.
@@ -70,7 +70,7 @@ TEST_F(TuningState, AMessageRetunesAndTheStateCarriesTheTuningToAnotherInstance)
   // A state written without a tuning (the standard tuning's, or any older one) restores the
   // standard tuning.
   const std::vector<uint8_t> plain = newInstance()->componentState();
-  ASSERT_EQ(plain.size(), 836u);
+  ASSERT_EQ(plain.size(), 872u);
   other->restore(plain);
   EXPECT_EQ(other->componentState(), plain);
   auto fresh = newInstance();
@@ -91,10 +91,10 @@ TEST_F(TuningState, BadTuningsAndDamagedTuningPartsChangeNothing) {
   const double cutoff = 0.4;
   std::memcpy(state.data() + 12 + 12 * ParamId::FilterCutoff, &cutoff, sizeof cutoff);
   std::vector<uint8_t> cut = state;
-  cut.insert(cut.end(), tuned.begin() + 836, tuned.end() - 10);
+  cut.insert(cut.end(), tuned.begin() + 872, tuned.end() - 10);
   EXPECT_EQ(instance_->component()->setState(streamOf(cut)), kResultFalse);
   std::vector<uint8_t> expected = state;
-  expected.insert(expected.end(), tuned.begin() + 836, tuned.end());
+  expected.insert(expected.end(), tuned.begin() + 872, tuned.end());
   EXPECT_EQ(instance_->componentState(), expected);
 
   // A stored tuning whose text no longer reads is refused the same way.

@@ -46,7 +46,7 @@ class Lv2EditorHostTest : public Tindral::test::TempHomeTest {
 };
 
 TEST(Lv2PortMap, ControlPortsFollowTheFixedPortsInIdOrderWithoutPerformanceControls) {
-  EXPECT_EQ(portCount(), kFirstControlPort + 66);
+  EXPECT_EQ(portCount(), kFirstControlPort + 69);
   uint32_t expected = kFirstControlPort;
   for (const ParamSpec& spec : kParamSpecs) {
     if (spec.performance) {

@@ -248,11 +248,11 @@ TEST_F(SuilEmbedZoom, ASizeOnTheGlobalPageResizesThroughTheHost) {
   ASSERT_TRUE(ui.isOpen());
   ui.pump();
   ASSERT_TRUE(ui.xdotool({"481", "26", "click", "1"}));   // GLOBAL
-  ASSERT_TRUE(ui.xdotool({"175", "348", "click", "1"}));  // 125 %
+  ASSERT_TRUE(ui.xdotool({"677", "348", "click", "1"}));  // 125 %
   EXPECT_EQ(ui.host_.width, 1250);
   EXPECT_EQ(ui.host_.height, 800);
   EXPECT_EQ(ui.pixels().width, 1250);
-  ASSERT_TRUE(ui.xdotool({"136", "435", "click", "1"}));  // 100 %, at its place at 125 %
+  ASSERT_TRUE(ui.xdotool({"764", "435", "click", "1"}));  // 100 %, at its place at 125 %
   EXPECT_EQ(ui.host_.width, 1000);
   EXPECT_EQ(ui.host_.height, 640);
 }

@@ -36,7 +36,7 @@ TEST(PresetWrite, LayoutOfAWrittenFile) {
   EXPECT_EQ(text.find('\r'), std::string::npos);
 
   const auto lines = linesOf(text);
-  ASSERT_EQ(lines.size(), 68u);
+  ASSERT_EQ(lines.size(), 71u);
   EXPECT_EQ(lines[0], "Tindral preset 2");
   EXPECT_EQ(lines[1], "name=My Bass");
   EXPECT_EQ(lines[2], "0=1");
@@ -46,7 +46,8 @@ TEST(PresetWrite, LayoutOfAWrittenFile) {
   EXPECT_EQ(lines[2 + 25], "25=0");
   EXPECT_EQ(lines[2 + 52], "52=0.7777777778");  // Volume default, 10 significant digits
   EXPECT_EQ(lines[2 + 53], "56=0");             // the three performance controls are left out
-  EXPECT_EQ(lines.back(), "68=0.6");
+  EXPECT_EQ(lines[2 + 65], "68=0.6");
+  EXPECT_EQ(lines.back(), "71=0");  // the expression rows follow the last of the first ids
 }
 
 // A host may set a global locale with a decimal comma and digit grouping; files and
@@ -79,7 +80,7 @@ TEST(PresetWrite, GlobalLocaleChangesNothing) {
 TEST(PresetWrite, LineBreaksInTheNameCannotAddLines) {
   const std::string text = writePresetText("a\n5=1\r", defaultNormalizedValues());
   const auto lines = linesOf(text);
-  ASSERT_EQ(lines.size(), 68u);
+  ASSERT_EQ(lines.size(), 71u);
   EXPECT_EQ(lines[1], "name=a5=1");
 }
 
@@ -144,6 +145,13 @@ TEST(PresetRead, Rules) {
       {"performance ids are stored", "Tindral preset 2\n54=0.7\n", {{ParamId::ModWheel, 0.7}}},
       {"last line without a line feed", "Tindral preset 2\n3=0.5", {{ParamId::OscALevel, 0.5}}},
       {"empty text", "", {}},
+      {"the expression rows",
+       "Tindral preset 2\n69=0.75\n70=0.25\n71=0.5\n",
+       {{ParamId::PressureToCutoff, 0.75}, {ParamId::SlideToCutoff, 0.25}, {ParamId::PressureToLevel, 0.5}}},
+      // What lets an older reader, which knew fewer rows, load a newer file unharmed.
+      {"ids after the last row are skipped",
+       "Tindral preset 2\n72=0.5\n100=0.5\n3=0.5\n",
+       {{ParamId::OscALevel, 0.5}}},
   };
   const Values defaults = defaultNormalizedValues();
   for (const ReadCase& c : cases) {

@@ -6,6 +6,7 @@
 #include "controller_test_support.h"
 #include "model/params.h"
 #include "plugin/meter_params.h"
+#include "plugin/midi_channel_params.h"
 #include "plugin/param_units.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -29,8 +30,9 @@ std::string processorStream(const std::array<double, kParamCount>& values, int32
 using ControllerParams = ControllerTest;
 
 TEST_F(ControllerParams, RegistersEveryRowWithItsHostInformation) {
-  // The table's rows first, then the meters (below) and the program parameter.
-  ASSERT_EQ(controller_->getParameterCount(), kParamCount + 1 + kMeterCount);
+  // The table's rows first, then the meters (below), the program parameter and the hidden
+  // per-channel MIDI parameters.
+  ASSERT_EQ(controller_->getParameterCount(), kParamCount + kMeterCount + 1 + midiChannelParams::kCount);
   for (int32_t index = 0; index < kParamCount; ++index) {
     const ParamSpec& spec = kParamSpecs[index];
     ParameterInfo info{};
@@ -189,7 +191,7 @@ TEST_F(ControllerParams, TypedTextIsReadFromItsFirst63Characters) {
 TEST_F(ControllerParams, SecondInitializeWithoutContextAddsNoParameters) {
   // The base refuses a second initialize only when a host context was given.
   EXPECT_EQ(controller_->initialize(nullptr), kResultOk);
-  EXPECT_EQ(controller_->getParameterCount(), kParamCount + 1 + kMeterCount);
+  EXPECT_EQ(controller_->getParameterCount(), kParamCount + kMeterCount + 1 + midiChannelParams::kCount);
 }
 
 TEST(ControllerMidi, PerformanceControllersMapOnBusZeroOnly) {
@@ -204,7 +206,16 @@ TEST(ControllerMidi, PerformanceControllersMapOnBusZeroOnly) {
   const Case cases[] = {
       {0, 5, Vst::kCtrlSustainOnOff, kResultOk, ParamId::SustainPedal},
       {0, 0, Vst::kCtrlModWheel, kResultOk, ParamId::ModWheel},
-      {0, 15, Vst::kPitchBend, kResultOk, ParamId::PitchBend},
+      {0, 0, Vst::kPitchBend, kResultOk, ParamId::PitchBend},
+      // Channels 2..16 bend, press and slide on their own; channel 1 carries the RPNs.
+      {0, 15, Vst::kPitchBend, kResultOk, midiChannelParams::idOf(midiChannelParams::Kind::kBend, 15)},
+      {0, 3, Vst::kAfterTouch, kResultOk, midiChannelParams::idOf(midiChannelParams::Kind::kPressure, 3)},
+      {0, 1, 74, kResultOk, midiChannelParams::idOf(midiChannelParams::Kind::kSlide, 1)},
+      {0, 0, 74, kResultFalse, 9999},
+      {0, 0, 101, kResultOk, midiChannelParams::idOf(midiChannelParams::Kind::kRpnMsb, 0)},
+      {0, 0, 6, kResultOk, midiChannelParams::idOf(midiChannelParams::Kind::kDataEntry, 0)},
+      {0, 2, 6, kResultFalse, 9999},
+      {0, 16, Vst::kPitchBend, kResultFalse, 9999},
       {1, 0, Vst::kCtrlSustainOnOff, kResultFalse, 9999},
       {-1, 0, Vst::kCtrlModWheel, kResultFalse, 9999},
       {0, 0, Vst::kCtrlVolume, kResultFalse, 9999},

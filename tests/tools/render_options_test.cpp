@@ -136,7 +136,7 @@ TEST(RenderOptions, BadArgumentsNameTheArgument) {
       {{"--kbm", "keys.kbm", "-o", "out.wav"}, "needs a scale"},
       {{"--set", "Volume"}, "Volume"},
       {{"--set", "Nope=1"}, "Nope"},
-      {{"--set", "69=0"}, "69"},
+      {{"--set", "72=0"}, "72"},
       {{"--set", "osc a unison=2"}, "osc a unison"},
       {{"--set", "Osc A Unison=9"}, "1..8"},
       {{"--set", "Osc A Unison=2.5"}, "Osc A Unison"},

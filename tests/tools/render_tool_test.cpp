@@ -393,7 +393,7 @@ TEST(RenderTool, ExitStatusesForBadArgumentsAndUnwritableOutput) {
 TEST(RenderTool, ListsParametersAndPresets) {
   const ToolRun params = runTool({"--list-params"});
   ASSERT_EQ(params.status, 0);
-  EXPECT_EQ(std::count(params.out.begin(), params.out.end(), '\n'), 69);
+  EXPECT_EQ(std::count(params.out.begin(), params.out.end(), '\n'), 72);
   EXPECT_NE(params.out.find(" 7  Osc A Unison"), std::string::npos);
   EXPECT_NE(params.out.find("-48..6  default -6 (-6.0 dB)"), std::string::npos) << params.out;
   EXPECT_NE(params.out.find("[Low Pass 12|Low Pass 24|Band Pass|High Pass]"), std::string::npos);

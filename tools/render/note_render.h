@@ -29,7 +29,7 @@ struct SoundResult {
   ToolFailure failure;  // when normalized is empty
 };
 
-// The 69 normalized values of --preset: the defaults when empty, an exact factory name,
+// The normalized values of --preset: the defaults when empty, an exact factory name,
 // else a preset file read over the defaults. Neither a name nor a file: exit 2; a file
 // that exists but cannot be read: exit 1.
 SoundResult loadSound(const std::string& preset);

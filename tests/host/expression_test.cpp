@@ -1,0 +1,180 @@
+// Per-note expression through the bundle as a host drives it: the note expressions the
+// controller offers and their texts, tuning, volume and pan events acting on one voice,
+// MPE through the host's MIDI mapping (the zone message turns it on, member channels bend
+// their own notes, without it a channel's bend is the global one), and the MPE setting
+// kept in the component state.
+#include <cmath>
+
+#include "pluginterfaces/vst/ivstnoteexpression.h"
+#include "tests/host/host_fixture.h"
+#include "tests/host/host_objects.h"
+#include "tests/support/host_strings.h"
+
+namespace Tindral::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+constexpr ParamID kBendOf2 = 100001;  // the hidden bend of MIDI channel 2 (0-based 1)
+constexpr ParamID kBendOf3 = 100002;
+constexpr ParamID kRpnMsb = 100048;
+constexpr ParamID kRpnLsb = 100064;
+constexpr ParamID kDataEntry = 100080;
+
+double hzOf(double pitch) {
+  return 440.0 * std::exp2((pitch - 69.0) / 12.0);
+}
+
+// Magnitude of the component at `hz` over the second half of x (Hann-windowed Goertzel).
+double toneLevel(const std::vector<float>& x, double hz) {
+  const double w = 2.0 * M_PI * hz / kTestRate;
+  const size_t from = x.size() / 2;
+  const double length = static_cast<double>(x.size() - from);
+  double s1 = 0.0, s2 = 0.0;
+  for (size_t i = from; i < x.size(); ++i) {
+    const double window = 1.0 - std::cos(2.0 * M_PI * static_cast<double>(i - from) / length);
+    const double s0 = x[i] * window + 2.0 * std::cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return std::sqrt(s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2) / length;
+}
+
+Event noteOn(int16 pitch, int32 noteId, int16 channel = 0) {
+  Event e{};
+  e.type = Event::kNoteOnEvent;
+  e.noteOn.channel = channel;
+  e.noteOn.pitch = pitch;
+  e.noteOn.velocity = 0.8f;
+  e.noteOn.noteId = noteId;
+  return e;
+}
+
+Event expression(NoteExpressionTypeID type, int32 noteId, double value) {
+  Event e{};
+  e.type = Event::kNoteExpressionValueEvent;
+  e.noteExpressionValue = {type, noteId, value};
+  return e;
+}
+
+class Expression : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    start(*instance_);
+  }
+  static void start(PluginInstance& instance) {
+    instance.setup(kTestRate, 4096);
+    instance.start();
+    instance.render(static_cast<int32_t>(kTestRate), 256);  // the master gain settles
+  }
+  // One block carrying the events and changes, then a second of sound.
+  static Stereo play(PluginInstance& instance, std::vector<Event> events,
+                     ParameterChanges* changes = nullptr) {
+    EventList list;
+    for (Event& e : events) list.addEvent(e);
+    Stereo out;
+    out.left.assign(48000, 0.0f);
+    out.right.assign(48000, 0.0f);
+    instance.process(out.left.data(), out.right.data(), 256, changes, &list);
+    for (int32_t done = 256; done < 48000; done += 256)
+      instance.process(out.left.data() + done, out.right.data() + done, std::min(256, 48000 - done));
+    return out;
+  }
+  static void sendZone(PluginInstance& instance, int32_t members) {
+    ParameterChanges zone;
+    zone.add(kRpnMsb, 0, 0.0);
+    zone.add(kRpnLsb, 0, 6.0 / 127.0);
+    zone.add(kDataEntry, 0, members / 127.0);
+    instance.process(nullptr, nullptr, 64, &zone);
+  }
+};
+
+TEST_F(Expression, TheControllerOffersVolumePanTuningAndBrightnessWithTheirTexts) {
+  FUnknownPtr<INoteExpressionController> notes(instance_->controller());
+  ASSERT_TRUE(notes);
+  EXPECT_EQ(notes->getNoteExpressionCount(0, 0), 4);
+  EXPECT_EQ(notes->getNoteExpressionCount(0, 15), 4);
+  EXPECT_EQ(notes->getNoteExpressionCount(1, 0), 0);
+  NoteExpressionTypeInfo info{};
+  std::vector<NoteExpressionTypeID> types;
+  for (int32 i = 0; i < 4; ++i) {
+    ASSERT_EQ(notes->getNoteExpressionInfo(0, 0, i, info), kResultOk);
+    types.push_back(info.typeId);
+  }
+  EXPECT_EQ(types,
+            (std::vector<NoteExpressionTypeID>{kVolumeTypeID, kPanTypeID, kTuningTypeID, kBrightnessTypeID}));
+  EXPECT_NE(notes->getNoteExpressionInfo(0, 0, 4, info), kResultOk);
+  EXPECT_EQ(info.valueDesc.defaultValue, 0.5);
+
+  String128 text{};
+  ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kTuningTypeID, 0.5 + 1.0 / 240.0, text), kResultOk);
+  EXPECT_EQ(narrow(text), "+1.00 st");
+  ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kVolumeTypeID, 0.25, text), kResultOk);
+  EXPECT_EQ(narrow(text), "0.0 dB");
+  ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kPanTypeID, 0.25, text), kResultOk);
+  EXPECT_EQ(narrow(text), "L 50");
+  NoteExpressionValue value = 0.0;
+  widen("-12 st", text);
+  ASSERT_EQ(notes->getNoteExpressionValueByString(0, 0, kTuningTypeID, text, value), kResultOk);
+  EXPECT_DOUBLE_EQ(value, 0.45);
+  widen("loud", text);
+  EXPECT_NE(notes->getNoteExpressionValueByString(0, 0, kVolumeTypeID, text, value), kResultOk);
+  EXPECT_NE(notes->getNoteExpressionStringByValue(0, 0, kVibratoTypeID, 0.5, text), kResultOk);
+}
+
+TEST_F(Expression, TuningByOneSemitonePlaysTheNextNotesPitch) {
+  const Stereo out = play(*instance_, {noteOn(60, 1), expression(kTuningTypeID, 1, 0.5 + 1.0 / 240.0)});
+  EXPECT_GT(toneLevel(out.left, hzOf(61)), 0.02);
+  EXPECT_LT(toneLevel(out.left, hzOf(60)), toneLevel(out.left, hzOf(61)) * 0.02);
+}
+
+TEST_F(Expression, VolumeAndPanActOnTheirVoiceOnly) {
+  const Stereo out = play(*instance_, {noteOn(60, 1), noteOn(67, 2), noteOn(72, 3),
+                                       expression(kVolumeTypeID, 1, 0.0), expression(kPanTypeID, 2, 0.0)});
+  EXPECT_LT(toneLevel(out.left, hzOf(60)), 1e-4);  // silenced
+  EXPECT_GT(toneLevel(out.left, hzOf(67)), 0.02);  // hard left
+  EXPECT_LT(toneLevel(out.right, hzOf(67)), 1e-4);
+  const double left72 = toneLevel(out.left, hzOf(72));
+  EXPECT_GT(left72, 0.02);  // untouched: centred
+  EXPECT_NEAR(toneLevel(out.right, hzOf(72)), left72, left72 * 1e-3);
+}
+
+TEST_F(Expression, TheZoneMessageTurnsMpeOnAndMemberChannelsBendTheirOwnNotes) {
+  // Without MPE a member channel's bend is the global bend: both notes move (the last one).
+  ParameterChanges bends;
+  bends.add(kBendOf2, 0, 0.5 + 0.5 * 2.0 / 48.0);
+  bends.add(kBendOf3, 0, 0.5 - 0.5 * 2.0 / 48.0);
+  Stereo out = play(*instance_, {noteOn(57, -1, 1), noteOn(64, -1, 2)}, &bends);
+  EXPECT_LT(toneLevel(out.left, hzOf(59)), 0.002);
+  instance_->render(static_cast<int32_t>(kTestRate), 256);  // the notes ring out
+
+  auto mpe = newInstance();
+  start(*mpe);
+  sendZone(*mpe, 15);
+  out = play(*mpe, {noteOn(57, -1, 1), noteOn(64, -1, 2)}, &bends);
+  const double up = toneLevel(out.left, hzOf(59));
+  const double down = toneLevel(out.left, hzOf(62));
+  EXPECT_GT(up, 0.02);
+  EXPECT_GT(down, 0.02);
+  EXPECT_LT(toneLevel(out.left, hzOf(57)), up * 0.02);
+  EXPECT_LT(toneLevel(out.left, hzOf(64)), down * 0.02);
+
+  // The setting travels with the state: another instance restored from it plays MPE.
+  const std::vector<uint8_t> state = mpe->componentState();
+  EXPECT_EQ(state.size(), 872u + 20u);
+  auto restored = newInstance();
+  restored->restore(state);
+  start(*restored);
+  out = play(*restored, {noteOn(57, -1, 1), noteOn(64, -1, 2)}, &bends);
+  EXPECT_GT(toneLevel(out.left, hzOf(59)), 0.02);
+  EXPECT_GT(toneLevel(out.left, hzOf(62)), 0.02);
+
+  // Zero members end the zone, and the state is as it was before MPE existed.
+  sendZone(*mpe, 0);
+  EXPECT_EQ(mpe->componentState().size(), 872u);
+}
+
+}  // namespace
+}  // namespace Tindral::test
