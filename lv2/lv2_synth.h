@@ -22,7 +22,7 @@
 #include <lv2/urid/urid.h>
 
 #include "engine/engine.h"
-#include "lv2/hand_over_slot.h"
+#include "engine/hand_over_slot.h"
 #include "lv2/port_layout.h"
 #include "model/params.h"
 

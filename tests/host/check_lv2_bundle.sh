@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Tindral.lv2 read by Debian's LV2 tools as a host's scan reads it: sord_validate checks its
-# Turtle files against the LV2 specifications' schemas, lv2ls lists it, lv2info shows
+# Turtle files against the schemas lv2-dev installs, lv2ls lists it, lv2info shows
 # every port and preset. The bundle is copied into a scratch LV2 folder first, so nothing
 # else in the build folder is scanned.
 set -euo pipefail
@@ -8,7 +8,7 @@ bundle=$1
 uri=https://brellic.example/plugins/tindral
 fail() { echo "FAIL: $*" >&2; exit 1; }
 specs=/usr/lib/lv2
-[ -d "$specs/core.lv2" ] || fail "the LV2 specifications are not installed in $specs (lv2-dev)"
+[ -d "$specs/core.lv2" ] || fail "the LV2 schemas are not installed in $specs (lv2-dev)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/lv2"

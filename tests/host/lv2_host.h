@@ -1,6 +1,6 @@
 // A small LV2 host for the tests, on lilv as jalv and Ardour stand on it: the built bundle
 // copied into an LV2 folder of a scratch home (the installed layout), a world that scans
-// it beside the system's specifications, and instances with their ports connected, MIDI
+// it beside the system's LV2 vocabularies, and instances with their ports connected, MIDI
 // through the atom port, presets and states as a host applies and saves them.
 #pragma once
 
@@ -31,7 +31,7 @@ struct MidiAt {
 };
 
 // The bundle installed into <scratch>/.lv2/Tindral.lv2 and a lilv world over it and the
-// system's LV2 specifications.
+// system's LV2 vocabularies.
 class Lv2World {
  public:
   Lv2World();

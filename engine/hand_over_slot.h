@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <thread>
 
-namespace Tindral::lv2 {
+namespace Tindral {
 
 template <typename T>
 class HandOverSlot {
@@ -47,4 +47,4 @@ class HandOverSlot {
   std::atomic<uint32_t> state_{kEmpty};
 };
 
-}  // namespace Tindral::lv2
+}  // namespace Tindral
