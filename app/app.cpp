@@ -41,6 +41,10 @@ App::~App() {
 }
 
 void App::queueEvent(EventSource source, const AppEvent& event) {
+  if (source == EventSource::kRender) {
+    applyEvent(event);  // already on the render thread, at its frame
+    return;
+  }
   // The state behind the event (mirror, note flags) was written before this, so a drop
   // counted here is seen by the render thread together with that state.
   const uint64_t sequence = nextSequence_.fetch_add(1, std::memory_order_relaxed);

@@ -15,31 +15,64 @@ constexpr double kBendScale = 1.0 / 8192.0;
 }  // namespace
 
 void App::openMidiInputs(platform::MidiInputs& inputs) {
-  std::vector<std::string> opened;
+  refreshMidiInputs(inputs);
+}
+
+void App::refreshMidiInputs(platform::MidiInputs& inputs) {
+  std::vector<OpenMidiInput> present;
   std::vector<std::string> busy;
   // The count is asked again after every device: devices may come and go meanwhile.
   for (int i = 0; i < inputs.deviceCount(); ++i) {
+    std::string id = inputs.deviceId(i);
     std::string name = inputs.deviceName(i);
-    if (std::unique_ptr<platform::MidiInputPort> port = inputs.open(i, *this)) {
+    auto open = std::find_if(midiInputs_.begin(), midiInputs_.end(),
+                             [&](const OpenMidiInput& input) { return input.port && input.id == id; });
+    if (open != midiInputs_.end()) {
+      present.push_back(std::move(*open));  // still there: kept as it plays
+    } else if (std::unique_ptr<platform::MidiInputPort> port = inputs.open(i, *this)) {
       port->start();
-      midiInputs_.push_back(std::move(port));
-      opened.push_back(std::move(name));
+      present.push_back({std::move(id), std::move(name), std::move(port)});
     } else {
       busy.push_back(std::move(name));
     }
   }
+  // What is left went away: its subscription is closed, and as its note-offs can no longer
+  // come, every note is released (no note hangs after a keyboard is pulled mid-chord).
+  bool wentAway = false;
+  for (OpenMidiInput& gone : midiInputs_)
+    if (gone.port) {
+      gone.port->stop();
+      wentAway = true;
+    }
+  if (wentAway) releaseAllNotes(EventSource::kWindow);
+  midiInputs_ = std::move(present);
+  std::vector<std::string> opened;
+  for (const OpenMidiInput& input : midiInputs_) opened.push_back(input.name);
+  std::lock_guard<std::mutex> lock(textLock_);
   midiText_ = midiStatusText(opened, busy);
-  setStatus(midiText_);
+  composeStatus();
 }
 
 void App::closeMidiInputs() {
-  for (auto& port : midiInputs_) port->stop();
+  for (auto& input : midiInputs_) input.port->stop();
   midiInputs_.clear();
+}
+
+std::string App::midiText() {
+  std::lock_guard<std::mutex> lock(textLock_);
+  return midiText_;
 }
 
 void App::midiMessage(uint32_t word) {
   // The MIDI reader's own queue: it never shares one with the window thread.
-  constexpr EventSource kSource = EventSource::kMidi;
+  playMidi(EventSource::kMidi, word);
+}
+
+void App::renderMidiMessage(uint32_t word) {
+  playMidi(EventSource::kRender, word);
+}
+
+void App::playMidi(EventSource source, uint32_t word) {
   // The channel is ignored: every channel plays.
   const uint32_t status = word & 0xF0;
   const int32_t d1 = static_cast<int32_t>((word >> 8) & 0x7F);
@@ -47,24 +80,24 @@ void App::midiMessage(uint32_t word) {
   switch (status) {
     case 0x90:
       if (d2 > 0)
-        playNote(kSource, d1, static_cast<float>(d2) * kVelocityScale);
+        playNote(source, d1, static_cast<float>(d2) * kVelocityScale);
       else
-        releaseNote(kSource, d1);
+        releaseNote(source, d1);
       break;
     case 0x80:
-      releaseNote(kSource, d1);
+      releaseNote(source, d1);
       break;
     case 0xB0:
       if (d1 == 1)
-        changeParameter(kSource, ParamId::ModWheel, d2 * kControllerScale);
+        changeParameter(source, ParamId::ModWheel, d2 * kControllerScale);
       else if (d1 == 64)
-        changeParameter(kSource, ParamId::SustainPedal, d2 >= 64 ? 1.0 : 0.0);
+        changeParameter(source, ParamId::SustainPedal, d2 >= 64 ? 1.0 : 0.0);
       else if (d1 == 120 || d1 == 123)
-        releaseAllNotes(kSource);
+        releaseAllNotes(source);
       break;
     case 0xE0: {
       double v = static_cast<double>((d2 << 7) | d1) * kBendScale - 1.0;
-      changeParameter(kSource, ParamId::PitchBend, std::clamp(v, -1.0, 1.0));
+      changeParameter(source, ParamId::PitchBend, std::clamp(v, -1.0, 1.0));
       break;
     }
     default:

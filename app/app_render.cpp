@@ -1,9 +1,6 @@
 // The App as the sound output's renderer: the start and stop of the output, each opening's
-// rate, the event batches from both queues, rendering, the recording capture and the
-// status line.
+// rate, the event batches from both queues, rendering and the recording capture.
 #include "app/app.h"
-
-#include "app/status_text.h"
 
 namespace Tindral {
 
@@ -20,13 +17,6 @@ void App::prepareToRender(int32_t sampleRate, uint32_t) {
   midiEvents_.releaseConsumer();
   sampleRate_.exchange(sampleRate);
   engine_.setSampleRate(sampleRate);
-}
-
-void App::outputStateChanged(platform::OutputState state, int32_t sampleRate) {
-  // While a device plays, REC can capture; without one it cannot.
-  deviceOpen_.store(state == platform::OutputState::kPlaying);
-  setStatus(state == platform::OutputState::kPlaying ? soundStatusText(midiText_, sampleRate)
-                                                     : noDeviceStatusText(midiText_));
 }
 
 void App::render(float* left, float* right, uint32_t frames) {

@@ -18,6 +18,14 @@ class AlsaAudioOutput : public DeviceLoop {
 
   // The loop's thread (and the tests): opens pcmName for playback, or null.
   std::unique_ptr<DeviceStream> openDefault() override;
+  // "ALSA" on pcmName, the buffer being the latency.
+  OutputInfo describeOpening(const StreamFormat& format, uint32_t bufferFrames) const override {
+    return {.backEnd = "ALSA",
+            .device = pcmName_,
+            .sampleRate = format.sampleRate,
+            .bufferFrames = bufferFrames,
+            .latencyFrames = bufferFrames};
+  }
 
   // About 10 ms of buffer, asked of the device; it may grant more.
   static constexpr unsigned kBufferMicroseconds = 10000;

@@ -56,6 +56,7 @@ bool DeviceLoop::playWhileRunning(AudioRenderer& renderer) {
   if (bufferFrames == 0 || format.channels < 1 || format.sampleRate < 1) return false;
 
   renderer.prepareToRender(format.sampleRate, bufferFrames);
+  renderer.outputOpened(describeOpening(format, bufferFrames));
   renderer.outputStateChanged(OutputState::kPlaying, format.sampleRate);
   left_.assign(bufferFrames, 0.0f);
   right_.assign(bufferFrames, 0.0f);

@@ -1,0 +1,151 @@
+// A JACK server for a test: jackd with its dummy driver under a name of the test's own
+// (JACK_DEFAULT_SERVER is set to it for the whole test process), started and killed by
+// the test, and a client of the test's own that plays MIDI into Tindral and reads its
+// audio.
+#pragma once
+
+#include <fcntl.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace Tindral::test {
+
+inline bool waitFor(const std::function<bool()>& condition, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+class JackTestServer {
+ public:
+  // The name is unique per test process and start, so tests run side by side.
+  JackTestServer() {
+    static int count = 0;
+    name_ = "tindral-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+  }
+  ~JackTestServer() { kill(); }
+
+  bool start(int frames = 256) {
+    const std::string period = std::to_string(frames);
+    std::vector<std::string> args = {"jackd", "--no-realtime", "-n", name_, "-d", "dummy",
+                                     "-r",    "48000",         "-p", period};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      pid_ = -1;
+      return false;
+    }
+    return waitFor(
+        [] {
+          jack_status_t status{};
+          jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &status);
+          if (probe) jack_client_close(probe);
+          return probe != nullptr;
+        },
+        10000);
+  }
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  std::string name_;
+  pid_t pid_ = -1;
+};
+
+// A client that sends MIDI events at given frames of one cycle into "Tindral:midi_in" and
+// keeps what "Tindral:out_L" played from then on.
+class JackTestClient {
+ public:
+  struct Event {
+    uint32_t frame;
+    std::array<uint8_t, 3> bytes;
+  };
+
+  JackTestClient() {
+    jack_status_t status{};
+    client_ = jack_client_open("tester", JackNoStartServer, &status);
+    if (!client_) return;
+    midiOut_ = jack_port_register(client_, "keys", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    audioIn_ = jack_port_register(client_, "in_L", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    captured_.assign(48000 * 4, 0.0f);
+    jack_set_process_callback(client_, process, this);
+    jack_activate(client_);
+  }
+  ~JackTestClient() {
+    if (client_) jack_client_close(client_);
+  }
+  bool ok() const { return client_ && midiOut_ && audioIn_; }
+  jack_client_t* client() const { return client_; }
+  bool patch() {
+    return jack_connect(client_, "tester:keys", "Tindral:midi_in") == 0 &&
+           jack_connect(client_, "Tindral:out_L", "tester:in_L") == 0;
+  }
+  // Sends the events in the next cycle; capture starts with that cycle.
+  void send(std::vector<Event> events) {
+    events_ = std::move(events);
+    pending_.store(true);
+  }
+  bool sent() const { return sentCycle_.load(); }
+  uint32_t capturedFrames() const { return capturedFrames_.load(); }
+  const std::vector<float>& captured() const { return captured_; }
+
+ private:
+  static int process(jack_nframes_t frames, void* self) {
+    auto* c = static_cast<JackTestClient*>(self);
+    void* midi = jack_port_get_buffer(c->midiOut_, frames);
+    jack_midi_clear_buffer(midi);
+    if (c->pending_.load()) {
+      for (const Event& e : c->events_) jack_midi_event_write(midi, e.frame, e.bytes.data(), 3);
+      c->pending_.store(false);
+      c->sentCycle_.store(true);
+    }
+    if (c->sentCycle_.load()) {
+      const auto* in = static_cast<const float*>(jack_port_get_buffer(c->audioIn_, frames));
+      uint32_t at = c->capturedFrames_.load();
+      for (uint32_t i = 0; i < frames && at < c->captured_.size(); ++i) c->captured_[at++] = in[i];
+      c->capturedFrames_.store(at);
+    }
+    return 0;
+  }
+
+  jack_client_t* client_ = nullptr;
+  jack_port_t* midiOut_ = nullptr;
+  jack_port_t* audioIn_ = nullptr;
+  std::vector<Event> events_;
+  std::atomic<bool> pending_{false};
+  std::atomic<bool> sentCycle_{false};
+  std::vector<float> captured_;
+  std::atomic<uint32_t> capturedFrames_{0};
+};
+
+}  // namespace Tindral::test
