@@ -12,8 +12,12 @@ namespace Tindral::platform {
 
 class AlsaAudioOutput : public DeviceLoop {
  public:
-  // pcmName: the ALSA device to open; the program always plays on "default".
-  explicit AlsaAudioOutput(std::string pcmName = "default") : pcmName_(std::move(pcmName)) {}
+  // pcmName: the ALSA device to open ("default", or a card such as "hw:1"); bufferFrames
+  // and sampleRate: what to ask the device for (0: about 10 ms, near 48 kHz). The device
+  // may grant others; the status line shows what it gave.
+  explicit AlsaAudioOutput(std::string pcmName = "default", uint32_t bufferFrames = 0,
+                           uint32_t sampleRate = 0)
+      : pcmName_(std::move(pcmName)), bufferFrames_(bufferFrames), sampleRate_(sampleRate) {}
   ~AlsaAudioOutput() override;
 
   // The loop's thread (and the tests): opens pcmName for playback, or null.
@@ -34,6 +38,8 @@ class AlsaAudioOutput : public DeviceLoop {
 
  private:
   std::string pcmName_;
+  uint32_t bufferFrames_ = 0;
+  uint32_t sampleRate_ = 0;
 };
 
 }  // namespace Tindral::platform

@@ -158,3 +158,32 @@ TEST_F(ProgramRun, StartsWhenTheAppSoundFileIsNoFile) {
 
 }  // namespace
 }  // namespace Tindral
+
+namespace Tindral {
+namespace {
+
+TEST_F(ProgramRun, WithoutLibjackItPlaysThroughAlsaSaysWhyAndKeepsTheChoice) {
+  if (!XServer::ensure()) GTEST_SKIP() << XServer::whyUnavailable();
+  if (!fs::exists(programPath())) GTEST_SKIP() << "TindralApp is not built at " << programPath();
+  std::vector<std::string> env = environment();
+  env.push_back("TINDRAL_LIBJACK=libjack-missing.so.0");
+  env.push_back("XDG_CONFIG_HOME=" + dir + "/config");
+  Program program(env, dir + "/nojack.err", {instanceOption(dir), "--audio", "jack", "--buffer=512"});
+  ASSERT_GT(program.pid, 0);
+  xcb_window_t window = 0;
+  ASSERT_TRUE(waitUntil([&] { return (window = findProgramWindow()) != 0; }, 10000)) << "no window appeared";
+  ASSERT_TRUE(waitUntil([&] { return soundBytes() > 48000 * 8 / 10; }, 5000)) << "no sound through ALSA";
+  requestClose(window);
+  EXPECT_EQ(program.wait(5000), 0);
+  std::ifstream err(dir + "/nojack.err");
+  std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(errors,
+            "TindralApp: JACK is not used (libjack-missing.so.0 is not installed); playing through ALSA\n");
+  std::ifstream kept(dir + "/config/Tindral/settings.txt");
+  std::string settings((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_NE(settings.find("audio.backend=jack\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("audio.buffer=512\n"), std::string::npos) << settings;
+}
+
+}  // namespace
+}  // namespace Tindral

@@ -72,8 +72,12 @@ class JackTestServer {
   }
   void kill() {
     if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    // SIGTERM, as a user ends a server: a SIGKILL would leave its shared memory behind.
+    ::kill(pid_, SIGTERM);
+    if (!waitFor([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 5000)) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
     pid_ = -1;
   }
 
