@@ -156,7 +156,9 @@ TEST_F(JackOutput, PlaysAtTheServersRateAndBufferPatchedToThePlaybackPortsAndFol
 
 TEST_F(JackOutput, SplitsTheBlockAtEachMidiEventsFrameAndLeavesPatchingToTheUserOnRequest) {
   RecordingRenderer renderer;
-  JackAudioOutput output(JackOptions{.connect = false});
+  JackOptions unpatched;
+  unpatched.connect = false;
+  JackAudioOutput output(unpatched);
   ASSERT_TRUE(output.start(renderer));
   ASSERT_TRUE(waitFor([&] { return renderer.renders.load() > 4; }, 5000));
   JackTestClient tester;
@@ -191,7 +193,9 @@ TEST_F(JackOutput, TheProcessCallbackAllocatesNothingAndTakesNoLock) {
   }
   ASSERT_TRUE(waitFor([&] { return renderer.watched.load(); }, 10000));
   EXPECT_EQ(renderer.watchedAllocations.load(), 1) << "one planted allocation, no other";
-  if (test::kCountsMallocAndLocks) EXPECT_EQ(renderer.watchedLocks.load(), 0);
+  if (test::kCountsMallocAndLocks) {
+    EXPECT_EQ(renderer.watchedLocks.load(), 0);
+  }
   EXPECT_GT(renderer.midiCount.load(), 0u);
 }
 

@@ -87,7 +87,9 @@ class JackTestServer {
 };
 
 // A client that sends MIDI events at given frames of one cycle into "Tindral:midi_in" and
-// keeps what "Tindral:out_L" played from then on.
+// keeps what "Tindral:out_L" played from then on. Patched both ways, it and Tindral feed
+// each other, so one of them hears the other a cycle late; a sender and a separate
+// capturer (started by the sender's cycle) run before and after Tindral in one cycle.
 class JackTestClient {
  public:
   struct Event {
@@ -95,9 +97,11 @@ class JackTestClient {
     std::array<uint8_t, 3> bytes;
   };
 
-  JackTestClient() {
+  explicit JackTestClient(const char* name = "tester", const JackTestClient* startedBy = nullptr)
+      : name_(name), startedBy_(startedBy ? startedBy : this) {
     jack_status_t status{};
-    client_ = jack_client_open("tester", JackNoStartServer, &status);
+    client_ =
+        jack_client_open(name, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
     if (!client_) return;
     midiOut_ = jack_port_register(client_, "keys", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     audioIn_ = jack_port_register(client_, "in_L", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
@@ -110,10 +114,9 @@ class JackTestClient {
   }
   bool ok() const { return client_ && midiOut_ && audioIn_; }
   jack_client_t* client() const { return client_; }
-  bool patch() {
-    return jack_connect(client_, "tester:keys", "Tindral:midi_in") == 0 &&
-           jack_connect(client_, "Tindral:out_L", "tester:in_L") == 0;
-  }
+  bool patch() { return patchMidi() && patchAudio(); }
+  bool patchMidi() { return jack_connect(client_, (name_ + ":keys").c_str(), "Tindral:midi_in") == 0; }
+  bool patchAudio() { return jack_connect(client_, "Tindral:out_L", (name_ + ":in_L").c_str()) == 0; }
   // Sends the events in the next cycle; capture starts with that cycle.
   void send(std::vector<Event> events) {
     events_ = std::move(events);
@@ -133,7 +136,7 @@ class JackTestClient {
       c->pending_.store(false);
       c->sentCycle_.store(true);
     }
-    if (c->sentCycle_.load()) {
+    if (c->startedBy_->sent()) {
       const auto* in = static_cast<const float*>(jack_port_get_buffer(c->audioIn_, frames));
       uint32_t at = c->capturedFrames_.load();
       for (uint32_t i = 0; i < frames && at < c->captured_.size(); ++i) c->captured_[at++] = in[i];
@@ -142,6 +145,8 @@ class JackTestClient {
     return 0;
   }
 
+  std::string name_;
+  const JackTestClient* startedBy_;
   jack_client_t* client_ = nullptr;
   jack_port_t* midiOut_ = nullptr;
   jack_port_t* audioIn_ = nullptr;
