@@ -31,10 +31,7 @@ void App::outputStateChanged(platform::OutputState state, int32_t sampleRate) {
 }
 
 void App::composeStatus() {
-  if (outputPart_.empty() || midiText_.empty())
-    status_ = midiText_ + outputPart_;
-  else
-    status_ = midiText_ + kStatusSeparator + outputPart_;
+  status_ = outputPart_.empty() ? midiText_ : midiText_ + kStatusSeparator + outputPart_;
 }
 
 }  // namespace Tindral

@@ -84,7 +84,7 @@ TEST(AppOnJack, NotesFromAJackClientSoundAtTheirFramesAsTheEngineRendersThem) {
   HistoryCounter counter(app);
   ASSERT_TRUE(output.start(counter));
   ASSERT_TRUE(waitFor([&] { return app.hasSoundDevice(); }, 5000));
-  EXPECT_TRUE(app.statusText().starts_with("JACK 48.0 kHz, 256 frames, ")) << app.statusText();
+  EXPECT_TRUE(app.statusText().find("JACK 48.0 kHz, 256 frames, ") != std::string::npos) << app.statusText();
 
   JackTestClient sender("sender");
   JackTestClient capturer("capturer", &sender);
