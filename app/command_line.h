@@ -27,8 +27,10 @@ inline constexpr const char* kUsageText =
     "  --buffer FRAMES  the ALSA buffer to ask for (the device may give another size)\n"
     "  --rate HZ        the ALSA sample rate to ask for (default: near 48000)\n"
     "  --no-connect     with JACK, leave the ports unpatched for the user to connect\n"
+    "                   (this run only)\n"
     "  --help           print this help and end\n"
-    "The sound's choice is kept for the next start in $XDG_CONFIG_HOME/Tindral/settings.txt.\n";
+    "--device, --buffer and --rate choose ALSA unless --audio says otherwise. The sound's\n"
+    "choice is kept for the next start in $XDG_CONFIG_HOME/Tindral/settings.txt.\n";
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kRefuse };

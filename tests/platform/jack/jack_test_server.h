@@ -41,6 +41,9 @@ class JackTestServer {
     static int count = 0;
     name_ = "tindral-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+    // The probes while the server starts would each print that none answers yet.
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
   }
   ~JackTestServer() { kill(); }
 
