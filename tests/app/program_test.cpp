@@ -187,3 +187,42 @@ TEST_F(ProgramRun, WithoutLibjackItPlaysThroughAlsaSaysWhyAndKeepsTheChoice) {
 
 }  // namespace
 }  // namespace Tindral
+
+#include "tests/platform/jack/jack_test_server.h"
+
+namespace Tindral {
+namespace {
+
+TEST_F(ProgramRun, OnJackItPlaysPatchedAndInAutoModeMovesToAlsaWhenTheServerGoes) {
+  if (!XServer::ensure()) GTEST_SKIP() << XServer::whyUnavailable();
+  if (!fs::exists(programPath())) GTEST_SKIP() << "TindralApp is not built at " << programPath();
+  test::JackTestServer server;  // sets JACK_DEFAULT_SERVER, which the program inherits
+  if (!server.start()) GTEST_SKIP() << "jackd (Debian's jackd2) does not start here";
+  Program program(environment(), dir + "/jack.err", {instanceOption(dir)});
+  ASSERT_GT(program.pid, 0);
+  xcb_window_t window = 0;
+  ASSERT_TRUE(waitUntil([&] { return (window = findProgramWindow()) != 0; }, 10000)) << "no window appeared";
+  test::JackTestClient tester;
+  ASSERT_TRUE(tester.ok());
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        jack_port_t* left = jack_port_by_name(tester.client(), "Tindral:out_L");
+        jack_port_t* right = jack_port_by_name(tester.client(), "Tindral:out_R");
+        return left && right && jack_port_connected_to(left, "system:playback_1") &&
+               jack_port_connected_to(right, "system:playback_2");
+      },
+      5000))
+      << "Tindral's ports are not patched to the playback ports";
+  EXPECT_NE(jack_port_by_name(tester.client(), "Tindral:midi_in"), nullptr);
+  EXPECT_EQ(soundBytes(), 0u) << "nothing goes to ALSA while JACK plays";
+
+  // The server goes: started on the automatic choice, the program plays on through ALSA.
+  server.kill();
+  EXPECT_TRUE(waitUntil([&] { return soundBytes() > 48000 * 8 / 10; }, 5000)) << "no sound through ALSA";
+  EXPECT_EQ(program.wait(0), -1) << "the program keeps running";
+  requestClose(window);
+  EXPECT_EQ(program.wait(5000), 0);
+}
+
+}  // namespace
+}  // namespace Tindral
