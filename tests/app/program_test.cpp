@@ -1,8 +1,10 @@
 // TindralApp as a user runs it, under a virtual X server: ALSA's "default" points at a
 // file through a configuration the test writes (no sound card needed), the window comes
 // up at the editor's size, a second start raises the first and ends, closing the window
-// ends the program with status 0. Without a display it says so in one line.
+// ends the program with status 0. Without a display it says so in one line; without libjack
+// it plays through ALSA; on a JACK server (jackd's dummy driver) it plays patched.
 #include "tests/app/program_runner.h"
+#include "tests/platform/jack/jack_test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -187,8 +189,6 @@ TEST_F(ProgramRun, WithoutLibjackItPlaysThroughAlsaSaysWhyAndKeepsTheChoice) {
 
 }  // namespace
 }  // namespace Tindral
-
-#include "tests/platform/jack/jack_test_server.h"
 
 namespace Tindral {
 namespace {
