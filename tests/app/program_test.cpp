@@ -141,7 +141,7 @@ TEST_F(ProgramRun, StartsWhenTheAppSoundFileIsNoFile) {
     SCOPED_TRACE(what);
     make();
     {
-      Program program(environment(), dir + "/err.txt");
+      Program program(environment(), dir + "/err.txt", {instanceOption(dir)});
       ASSERT_GT(program.pid, 0);
       xcb_window_t window = 0;
       const bool shown = waitUntil([&] { return (window = findProgramWindow()) != 0; }, 10000);
