@@ -10,6 +10,7 @@
 
 #include "pluginterfaces/base/funknown.h"
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -30,10 +31,23 @@ std::string withFolderProblem(std::string message, std::string_view failed, cons
   return message + ": " + problem;
 }
 
+// The event clock: monotonic, one vDSO read, no allocation.
+int64_t steadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 App::App(platform::AudioOutput& audioOutput, size_t eventCapacity)
-    : audioOutput_(audioOutput), windowEvents_(eventCapacity), midiEvents_(eventCapacity) {}
+    : audioOutput_(audioOutput),
+      windowEvents_(eventCapacity),
+      midiEvents_(eventCapacity),
+      eventClock_(&steadyNanoseconds) {
+  noteOnFrame_.fill(-1);
+  heldOffFrame_.fill(-1);
+}
 
 App::~App() {
   closeMidiInputs();
@@ -42,13 +56,17 @@ App::~App() {
 
 void App::queueEvent(EventSource source, const AppEvent& event) {
   if (source == EventSource::kRender) {
-    applyEvent(event);  // already on the render thread, at its frame
+    // Already on the render thread, between two renders: the event lands where the next
+    // one starts (a short tap's release is held back as for queued events).
+    blockDone_ = 0;
+    applyAtPosition(event);
     return;
   }
   // The state behind the event (mirror, note flags) was written before this, so a drop
   // counted here is seen by the render thread together with that state.
   const uint64_t sequence = nextSequence_.fetch_add(1, std::memory_order_relaxed);
-  if (!queue(source).push({event, sequence})) droppedEvents_.fetch_add(1, std::memory_order_release);
+  if (!queue(source).push({event, sequence, eventClock_()}))
+    droppedEvents_.fetch_add(1, std::memory_order_release);
 }
 
 size_t App::pendingEventCount() const {

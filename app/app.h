@@ -122,8 +122,12 @@ class App : public StandaloneHooks,
   // Publishes the rate and sets the engine to it; the next thread to render becomes the
   // queues' consumer.
   void prepareToRender(int32_t sampleRate, uint32_t maxFrames) override;
-  // Applies every event posted so far, in the order posted, renders the engine and, while
-  // a recording runs, captures the block. Never allocates, locks or waits.
+  // Applies every event posted so far, in the order posted, each at its own frame, renders
+  // the engine and, while a recording runs, captures the block. Never allocates, locks or
+  // waits. An event lands as far before the block's end as it was posted before the
+  // block's render began (a constant latency of one block instead of a jitter of one),
+  // clamped into the block; a note-off comes at least one engine chunk after its note-on
+  // (so the shortest tap sounds), in the next block if need be.
   void render(float* left, float* right, uint32_t frames) override;
   // The status line: the MIDI text and the sound's state.
   void outputStateChanged(platform::OutputState state, int32_t sampleRate) override;
@@ -140,6 +144,8 @@ class App : public StandaloneHooks,
   // Ends the capture, lets the writer finish the file and saves the take; the message.
   std::string stopRecording();
   uint64_t recordedFrames() const { return recorder_.recordedFrames(); }
+  // Frames of the take that its writer has not taken yet (for tests that pace a device).
+  size_t takeFramesWaiting() const { return recorder_.framesWaiting(); }
   const std::string& takeStartError() const { return takeStartError_; }
   // At shutdown: a recording still running is stopped and saved as STOP saves it, so
   // closing the window never loses a performance.
@@ -164,6 +170,10 @@ class App : public StandaloneHooks,
   std::vector<AppEvent> takePendingEvents();
   // Test seam: see EventQueue::setPublishHook.
   void setPublishHook(EventSource source, EventQueue::PublishHook hook, void* context);
+  // Test seam: the monotonic clock (nanoseconds) that stamps events and times blocks. Set
+  // it before any event is posted or block rendered.
+  using EventClock = int64_t (*)();
+  void setEventClock(EventClock clock) { eventClock_ = clock; }
 
  private:
   // The hooks' work, with the queue of the thread calling them.
@@ -178,12 +188,18 @@ class App : public StandaloneHooks,
   void queueEvent(EventSource source, const AppEvent& event);
   EventQueue& queue(EventSource source) { return source == EventSource::kMidi ? midiEvents_ : windowEvents_; }
 
-  // Render thread: calls `take` with every event published so far, oldest first across
+  // Render thread: calls `take` with every queued event published so far, oldest first across
   // both queues (events published meanwhile wait for the next block).
   template <typename Take>
   void drainEvents(Take&& take);
   void applyEvent(const AppEvent& event);
-  void applyEvents();
+  // Render thread, within one render: the block's frame for an event posted at postedNs,
+  // the block rendered up to `frame`, an event applied at the frame rendered up to, and
+  // the note-offs held back (see render) that fall due before `frame`.
+  int32_t frameOfEvent(int64_t postedNs) const;
+  void renderUpTo(int32_t frame);
+  void applyAtPosition(const AppEvent& event);
+  void releaseDueNotes(int32_t frame);
   // Brings the engine to the producers' state once events were dropped.
   void catchUpAfterDrops();
 
@@ -208,6 +224,22 @@ class App : public StandaloneHooks,
   // Which mirror entries were ever posted: only those are caught up after a drop.
   std::array<std::atomic<bool>, kParamCount> mirrorPosted_{};
   std::atomic<bool> deviceOpen_{false};
+  EventClock eventClock_;
+  // Render thread: the block being rendered (its arrays, its length, the frames done so
+  // far, its render's clock time), the frames of all blocks before it, whether it is an
+  // opening's first, and per note the
+  // frame (counted over all blocks) of its last note-on and of a note-off held back until
+  // that note-on has sounded for a chunk (-1: none).
+  float* blockLeft_ = nullptr;
+  float* blockRight_ = nullptr;
+  int32_t blockFrames_ = 0;
+  int32_t blockDone_ = 0;
+  int64_t blockNs_ = 0;
+  int64_t framesBefore_ = 0;
+  bool openingStarts_ = true;
+  std::array<int64_t, 128> noteOnFrame_;
+  std::array<int64_t, 128> heldOffFrame_;
+  int32_t heldOffs_ = 0;
   Recorder recorder_;
   // UI thread only. Declared after the recorder it reads from, so it ends first.
   std::unique_ptr<TakeWriter> take_;

@@ -25,7 +25,8 @@ void App::outputStateChanged(platform::OutputState state, int32_t sampleRate) {
     outputPart_ = outputText(output_);
   } else {
     output_ = {};
-    outputPart_ = "no sound device found (retrying)";
+    outputPart_ = state == platform::OutputState::kFailing ? "sound device fails, no sound plays (retrying)"
+                                                           : "no sound device found (retrying)";
   }
   composeStatus();
 }

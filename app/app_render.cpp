@@ -1,6 +1,11 @@
 // The App as the sound output's renderer: the start and stop of the output, each opening's
-// rate, the event batches from both queues, rendering and the recording capture.
+// rate, the events of both queues placed at their frames in the block (rendering in pieces
+// between them) and the recording capture.
 #include "app/app.h"
+
+#include "engine/voice.h"
+
+#include <algorithm>
 
 namespace Tindral {
 
@@ -17,12 +22,92 @@ void App::prepareToRender(int32_t sampleRate, uint32_t) {
   midiEvents_.releaseConsumer();
   sampleRate_.exchange(sampleRate);
   engine_.setSampleRate(sampleRate);
+  openingStarts_ = true;
 }
 
 void App::render(float* left, float* right, uint32_t frames) {
-  applyEvents();
-  engine_.render(left, right, static_cast<int32_t>(frames));
+  blockLeft_ = left;
+  blockRight_ = right;
+  blockFrames_ = static_cast<int32_t>(frames);
+  blockDone_ = 0;
+  blockNs_ = eventClock_();
+  drainEvents([this](const QueuedEvent& q) {
+    // Events keep their order: none lands before the frame the last one landed at.
+    const int32_t frame = std::max(frameOfEvent(q.postedNs), blockDone_);
+    releaseDueNotes(frame);
+    renderUpTo(frame);
+    applyAtPosition(q.event);
+  });
+  catchUpAfterDrops();
+  releaseDueNotes(blockFrames_);
+  renderUpTo(blockFrames_);
+  framesBefore_ += blockFrames_;
+  openingStarts_ = false;
   recorder_.append(left, right, static_cast<int32_t>(frames), static_cast<double>(sampleRate_.load()));
+}
+
+int32_t App::frameOfEvent(int64_t postedNs) const {
+  // The block plays the span of time that ended as its render began: an event posted when
+  // that span began lands at frame 0, one posted just now at the end. Before an opening's
+  // first block nothing played, so there is no timing to keep: its events start it.
+  if (openingStarts_) return 0;
+  const int64_t age = blockNs_ - postedNs;
+  const int64_t rate = sampleRate_.load(std::memory_order_relaxed);
+  const int64_t framesAgo = age <= 0 ? 0 : age / 1000 * rate / 1000000;
+  const int64_t frame = static_cast<int64_t>(blockFrames_) - framesAgo;
+  return static_cast<int32_t>(std::clamp<int64_t>(frame, 0, blockFrames_ - 1));
+}
+
+void App::renderUpTo(int32_t frame) {
+  if (frame <= blockDone_) return;
+  engine_.render(blockLeft_ + blockDone_, blockRight_ + blockDone_, frame - blockDone_);
+  blockDone_ = frame;
+}
+
+void App::releaseDueNotes(int32_t frame) {
+  // Held-back note-offs are rare (taps shorter than a chunk): a scan of the notes, in the
+  // order they fall due.
+  while (heldOffs_ > 0) {
+    int32_t next = -1;
+    for (int32_t note = 0; note < 128; ++note) {
+      const int64_t due = heldOffFrame_[static_cast<size_t>(note)];
+      if (due >= 0 && (next < 0 || due < heldOffFrame_[static_cast<size_t>(next)])) next = note;
+    }
+    const int64_t due = heldOffFrame_[static_cast<size_t>(next)] - framesBefore_;
+    if (due >= frame) return;
+    renderUpTo(static_cast<int32_t>(std::max<int64_t>(due, 0)));
+    heldOffFrame_[static_cast<size_t>(next)] = -1;
+    --heldOffs_;
+    engine_.noteOff(next, -1);
+  }
+}
+
+void App::applyAtPosition(const AppEvent& e) {
+  const int64_t now = framesBefore_ + blockDone_;
+  const bool isNote =
+      (e.kind == kNoteOnEvent || e.kind == kNoteOffEvent) && static_cast<uint32_t>(e.number) < 128;
+  const size_t note = isNote ? static_cast<size_t>(e.number) : 0;
+  if (e.kind == kNoteOnEvent && isNote) {
+    // A new press of a note whose release was held back ends the old one first.
+    if (heldOffFrame_[note] >= 0) {
+      heldOffFrame_[note] = -1;
+      --heldOffs_;
+      engine_.noteOff(e.number, -1);
+    }
+    noteOnFrame_[note] = now;
+  } else if (e.kind == kNoteOffEvent && isNote) {
+    // A release sooner than one chunk after the press would end a note that never sounded.
+    const int64_t earliest = noteOnFrame_[note] < 0 ? now : noteOnFrame_[note] + kChunkFrames;
+    if (earliest > now) {
+      if (heldOffFrame_[note] < 0) ++heldOffs_;
+      heldOffFrame_[note] = earliest;
+      return;
+    }
+  } else if (e.kind == kResetEvent) {
+    heldOffFrame_.fill(-1);
+    heldOffs_ = 0;
+  }
+  applyEvent(e);
 }
 
 template <typename Take>
@@ -36,11 +121,11 @@ void App::drainEvents(Take&& take) {
     const QueuedEvent* m = midi > 0 ? midiEvents_.front() : nullptr;
     const bool fromWindow = w && (!m || w->sequence < m->sequence);
     if (fromWindow) {
-      take(w->event);
+      take(*w);
       windowEvents_.pop();
       --window;
     } else {
-      take(m->event);
+      take(*m);
       midiEvents_.pop();
       --midi;
     }
@@ -49,7 +134,7 @@ void App::drainEvents(Take&& take) {
 
 std::vector<AppEvent> App::takePendingEvents() {
   std::vector<AppEvent> events;
-  drainEvents([&](const AppEvent& e) { events.push_back(e); });
+  drainEvents([&](const QueuedEvent& q) { events.push_back(q.event); });
   return events;
 }
 
@@ -68,11 +153,6 @@ void App::applyEvent(const AppEvent& e) {
       engine_.reset();
       break;
   }
-}
-
-void App::applyEvents() {
-  drainEvents([this](const AppEvent& e) { applyEvent(e); });
-  catchUpAfterDrops();
 }
 
 void App::catchUpAfterDrops() {

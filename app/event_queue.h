@@ -20,10 +20,13 @@
 namespace Tindral {
 
 // An event with its place in line among the events of every producer, so the audio
-// thread can apply the events of several queues in the order they were posted.
+// thread can apply the events of several queues in the order they were posted, and the
+// time it was posted (monotonic nanoseconds), so the audio thread can place it in a block
+// as far from the block's end as it arrived before the block began.
 struct QueuedEvent {
   AppEvent event;
   uint64_t sequence = 0;
+  int64_t postedNs = 0;
 };
 
 class EventQueue {

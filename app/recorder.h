@@ -35,6 +35,7 @@ class Recorder {
   uint64_t recordedFrames() const { return frames_.load(std::memory_order_acquire); }
   uint64_t droppedFrames() const { return dropped_.load(std::memory_order_acquire); }
   size_t ringCapacityFrames() const { return ring_.capacityFrames(); }
+  size_t framesWaiting() const { return ring_.waitingFrames(); }
 
   // --- writer thread
   // Up to maxFrames frames of the take (interleaved left, right); 0 when none are waiting.

@@ -41,4 +41,8 @@ std::string noDeviceStatusText(const std::string& midiText) {
   return midiText + kStatusSeparator + "no sound device found (retrying)";
 }
 
+std::string failingDeviceStatusText(const std::string& midiText) {
+  return midiText + kStatusSeparator + "sound device fails, no sound plays (retrying)";
+}
+
 }  // namespace Tindral

@@ -17,6 +17,8 @@ std::string midiStatusText(const std::vector<std::string>& opened, const std::ve
 // "MIDI  ·  sound: 44.1 kHz": whole kHz, a point and the truncated tenth.
 std::string soundStatusText(const std::string& midiText, int32_t sampleRate);
 std::string noDeviceStatusText(const std::string& midiText);
+// A device that opens but fails at once.
+std::string failingDeviceStatusText(const std::string& midiText);
 // "48.0 kHz": whole kHz, a point and the truncated tenth.
 std::string rateText(int32_t sampleRate);
 // What plays, as an output describes it: "JACK 48.0 kHz, 256 frames, 10.7 ms" or "ALSA

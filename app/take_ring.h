@@ -31,6 +31,12 @@ class TakeRing {
     read_.store(0, std::memory_order_relaxed);
   }
   size_t capacityFrames() const { return capacity_; }
+  // Frames pushed and not yet popped; either side (or a test) may ask, and the answer may
+  // be stale by the time it is read.
+  size_t waitingFrames() const {
+    return static_cast<size_t>(write_.load(std::memory_order_acquire) -
+                               read_.load(std::memory_order_acquire));
+  }
 
   // --- audio thread: never allocates, locks or waits
   // Copies as many frames as there is room for; returns how many.

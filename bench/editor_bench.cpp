@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/source/fobject.h"
+#include "bench/fixed_iterations.h"
 #include "editor/editor_context.h"
 #include "editor/zel_editor.h"
 #include "model/params.h"
@@ -51,13 +52,6 @@ class EditorBench {
   IPtr<Controller> controller_;
 };
 
-// TINDRAL_BENCH_ITERATIONS=n runs the refresh and repaint benchmarks exactly n times, so
-// that two runs of different lengths give the instructions of one iteration by difference.
-void fixedIterations(benchmark::internal::Benchmark* b) {
-  const char* n = std::getenv("TINDRAL_BENCH_ITERATIONS");
-  if (n && std::atoll(n) > 0) b->Iterations(std::atoll(n));
-}
-
 ui::OffscreenWindow* openOffscreen(ZelEditor& editor) {
   if (!editor.open(nullptr, ui::PlatformType::kOffscreen)) return nullptr;
   return ui::offscreenWindowOf(*editor.getFrame());
@@ -79,7 +73,7 @@ void BM_EditorOpen(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_EditorOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorOpen)->Unit(benchmark::kMillisecond)->Apply(fixedIterations);
 
 // The argument is the page shown; one of its knobs is automated. The displays of the page
 // repaint with it: page 0 shows six of them, page 1 two, page 2 one, page 3 none.

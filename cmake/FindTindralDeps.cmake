@@ -33,3 +33,13 @@ endif()
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(X11UI REQUIRED IMPORTED_TARGET xcb cairo-xcb xkbcommon xkbcommon-x11 xcb-xkb)
+
+# The LV2 plug-in's headers; lilv for the tests and benchmarks that load it as hosts do, and
+# suil for the tests that embed its UI as hosts do.
+pkg_check_modules(LV2 REQUIRED IMPORTED_TARGET lv2)
+if(TINDRAL_BUILD_TESTS OR TINDRAL_BUILD_BENCH)
+  pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+endif()
+if(TINDRAL_BUILD_TESTS)
+  pkg_check_modules(SUIL REQUIRED IMPORTED_TARGET suil-0)
+endif()

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "editor/backdrop.h"
+#include "editor/controls/popup_list.h"
+#include "editor/controls/tab_button.h"
+#include "editor/editor_content.h"
 #include "editor/logo.h"
-#include "editor/popup_list.h"
-#include "editor/tab_button.h"
-#include "editor/zel_editor.h"
 #include "model/param_groups.h"
 #include "model/vendor.h"
 #include "ui/frame.h"
@@ -76,7 +76,7 @@ constexpr Knob kGlobalPageKnobs[] = {
 
 }  // namespace
 
-void ZelEditor::buildUi() {
+void EditorContent::buildUi() {
   currentContainer_ = nullptr;
   const ui::CCoord height = getHeight();
   auto* backdrop = new Backdrop(ui::CRect(0, 0, kWidth, height));
@@ -93,7 +93,7 @@ void ZelEditor::buildUi() {
     tabs_.push_back(tab);
   }
 
-  presetBar_.build(*frame, this);
+  presetBar_.build(*frame_, this);
 
   addLabel(900, 19, 44, "VOL", true);
   addKnob(950, 9, 34, Volume, "Vol", false);
@@ -108,7 +108,7 @@ void ZelEditor::buildUi() {
   buildGlobalPage();
   currentContainer_ = nullptr;
   // The standalone program's play panel fills the bottom 124 pixels.
-  if (isStandalone()) playPanel_.build(*this, *frame);
+  if (isStandalone()) playPanel_.build(*this, *frame_);
 
   auto* popup = new PopupList(ui::CRect(0, 0, kWidth, height));
   add(popup);
@@ -123,7 +123,7 @@ void ZelEditor::buildUi() {
   }
 }
 
-void ZelEditor::buildOscPage() {
+void EditorContent::buildOscPage() {
   for (int32_t k = 0; k < 2; ++k) {
     const OscIds& osc = k == 0 ? kOscAIds : kOscBIds;
     const ui::CCoord u = 14 + 392 * k, v = u + 376;
@@ -173,7 +173,7 @@ void ZelEditor::buildOscPage() {
   for (int32_t j = 0; j < 4; ++j) addKnob(806 + 46 * j, 422, 30, lfoIds[j], lfoNames[j]);
 }
 
-void ZelEditor::buildFxPage() {
+void EditorContent::buildFxPage() {
   addSection(ui::CRect(14, 16, 250, 42), "CHORUS");
   addLabel(14, 236, 236, "Widens and thickens the sound.");
   addDivider(266, 46, 520);
@@ -187,7 +187,7 @@ void ZelEditor::buildFxPage() {
            "The effects come after the filter. A gentle limiter at the very end keeps things from clipping.");
 }
 
-void ZelEditor::buildHeatPage() {
+void EditorContent::buildHeatPage() {
   addSection(ui::CRect(14, 16, 466, 42), "HEAT  /  MULTIBAND DRIVE");
   addDisplay({DisplayKind::Heat, {HeatMix, HeatHighLevel}}, ui::CRect(14, 50, 466, 278));
   for (const Knob& knob : kHeatPageKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
@@ -206,7 +206,7 @@ void ZelEditor::buildHeatPage() {
   for (int32_t j = 0; j < 4; ++j) addLabel(498, 346 + 16 * j, 488, kHeatHelp[j]);
 }
 
-void ZelEditor::buildGlobalPage() {
+void EditorContent::buildGlobalPage() {
   addSection(ui::CRect(14, 16, 484, 42), "VOICE");
   for (const Knob& knob : kGlobalPageKnobs) addKnob(knob.x, knob.y, knob.size, knob.id, knob.label);
   addLabel(14, 206, 470, "16 notes at once. Glide slides between notes. Sustain pedal works.");

@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "editor/control_tags.h"
+#include "editor/controls/fitted_label.h"
+#include "editor/controls/zel_button.h"
 #include "editor/draw_helpers.h"
-#include "editor/fitted_label.h"
+#include "editor/editor_content.h"
 #include "editor/keys_view.h"
 #include "editor/palette.h"
 #include "editor/section.h"
 #include "editor/standalone_hooks.h"
-#include "editor/zel_button.h"
-#include "editor/zel_editor.h"
 #include "model/note_name.h"
 #include "ui/frame.h"
 #include "ui/key_positions.h"
@@ -72,7 +72,7 @@ char32_t playedKey(const ui::KeyboardEvent& event) {
 
 }  // namespace
 
-void PlayPanel::build(ZelEditor& editor, ui::CFrame& frame) {
+void PlayPanel::build(EditorContent& editor, ui::CFrame& frame) {
   auto* section = new Section(ui::CRect(14, 644, 986, 670), "PLAY", true);
   section->setMouseEnabled(false);
   frame.addView(section);

@@ -18,7 +18,7 @@ namespace Tindral {
 class KeysView;
 class StandaloneHooks;
 class ZelButton;
-class ZelEditor;
+class EditorContent;
 namespace ui {
 class CFrame;
 class CTextLabel;
@@ -41,7 +41,7 @@ class PlayPanel {
 
   // Adds the panel's views to the editor's frame (the section and the help labels through
   // the editor's own builders), buttons reporting to the editor.
-  void build(ZelEditor& editor, ui::CFrame& frame);
+  void build(EditorContent& editor, ui::CFrame& frame);
   // The frame is going away: forgets the views and the held computer keys (whose notes
   // the editor's allNotesOff releases). The base note stays.
   void clear();

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "editor/control_tags.h"
+#include "editor/controls/menu_button.h"
+#include "editor/controls/zel_button.h"
 #include "editor/draw_helpers.h"
-#include "editor/menu_button.h"
+#include "editor/editor_content.h"
 #include "editor/palette.h"
 #include "editor/text_case.h"
-#include "editor/zel_button.h"
-#include "editor/zel_editor.h"
 #include "platform/folders.h"
 #include "presets/preset_library.h"
 #include "ui/frame.h"
@@ -184,7 +184,7 @@ ui::CCoord PresetBar::listColumnWidth(const std::vector<PopupItem>& items) {
   }
   // Many user presets make more columns than the window holds at full width; narrower
   // columns keep every entry on screen and reachable.
-  const ui::CCoord room = ZelEditor::kWidth - 2 * PopupList::kMargin - 2 * PopupList::kPadding;
+  const ui::CCoord room = EditorContent::kWidth - 2 * PopupList::kMargin - 2 * PopupList::kPadding;
   if (columns * kListColumnWidth <= room) return kListColumnWidth;
   return std::floor(room / columns);
 }
@@ -194,7 +194,7 @@ void PresetBar::openPresetList(const ui::CRect& anchor) {
   host_.rescanPresets();
   if (!popup_) return;
   std::vector<PopupItem> items = presetItems(host_);
-  popup_->showPopup(ui::CRect(10, anchor.top, ZelEditor::kWidth - 10, anchor.bottom), items,
+  popup_->showPopup(ui::CRect(10, anchor.top, EditorContent::kWidth - 10, anchor.bottom), items,
                     listColumnWidth(items), [this](int32_t index) {
                       if (index >= 0) selectPreset(index);
                     });

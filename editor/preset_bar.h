@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/controls/popup_list.h"
 #include "editor/editor_host.h"
-#include "editor/popup_list.h"
 #include "ui/control.h"
 #include "ui/events.h"
 

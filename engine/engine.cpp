@@ -52,6 +52,13 @@ void Engine::setParam(int32_t id, double plain) {
 }
 
 void Engine::noteOn(int32_t note, float velocity, int32_t noteId) {
+  // The standard tuning plays the note number itself, whatever it is; a table tuning plays
+  // its keys' pitches and keeps the keys it leaves unmapped silent (no voice is taken).
+  double pitch = static_cast<double>(note);
+  if (!tuning_.standard) {
+    if (static_cast<uint32_t>(note) >= static_cast<uint32_t>(kTuningKeys) || !tuning_.mapped[note]) return;
+    pitch = tuning_.pitch[note];
+  }
   // A free voice first; else the quietest releasing voice; else the oldest note.
   Voice* chosen = nullptr;
   for (Voice& v : voices_) {
@@ -82,11 +89,11 @@ void Engine::noteOn(int32_t note, float velocity, int32_t noteId) {
   v.note = note;
   v.noteId = noteId;
   v.orderStamp = ++noteCounter_;
-  v.targetPitch = static_cast<double>(note);
+  v.targetPitch = pitch;
+  v.keyPitch = pitch;
   // Glide runs from the most recently started note, whichever voice played it.
-  v.currentPitch = params_[ParamId::Glide] > kGlideOff && lastNotePitch_ >= 0.0 ? lastNotePitch_
-                                                                                : static_cast<double>(note);
-  lastNotePitch_ = static_cast<double>(note);
+  v.currentPitch = params_[ParamId::Glide] > kGlideOff && lastNotePitch_ >= 0.0 ? lastNotePitch_ : pitch;
+  lastNotePitch_ = pitch;
   // Random unison phases (copy 0 always starts at 0), all 16 whatever the copy counts.
   v.phasesA[0] = 0.0;
   for (int32_t i = 1; i < Voice::kCopies; ++i) v.phasesA[i] = rng_.unit();

@@ -12,6 +12,7 @@
 #include "engine/rng.h"
 #include "engine/voice.h"
 #include "model/params.h"
+#include "model/tuning.h"
 
 namespace Tindral {
 
@@ -27,6 +28,11 @@ class Engine {
   void render(float* left, float* right, int32_t frames);
   void reset();
   bool isIdle() const;
+  // The pitch each key plays from the next note-on on (sounding notes keep theirs); keys the
+  // table leaves unmapped start no note. Copies the table: allocates nothing, so the audio
+  // thread may call it (with a table another thread built, see tuning_slot.h).
+  void setTuning(const TuningTable& tuning) { tuning_ = tuning; }
+  const TuningTable& tuning() const { return tuning_; }
 
   // The stored plain value; 0 for an id outside 0..68.
   double param(int32_t id) const {
@@ -50,6 +56,7 @@ class Engine {
   Effects effects_;
   Heat heat_;
   float idleTime_ = 0.0f;  // seconds of silence with no active voice
+  TuningTable tuning_;     // standard until set
 };
 
 }  // namespace Tindral

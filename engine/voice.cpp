@@ -111,11 +111,12 @@ void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, co
   const float env = v.mod.level;  // as the previous chunk left it
   const float positionOffset = static_cast<float>(lfo * c.lfoToPosition * 0.5 + env * c.modEnvToPosition);
   const double basePitch = v.currentPitch + c.bend + lfo * (c.lfoToPitch * 2.0 + c.modWheel * 0.5);
-  // Key tracking follows the note number, not the glided or bent pitch.
+  // Key tracking follows the key's pitch (the note number in the standard tuning), not the
+  // glided or bent pitch.
   // The exponentials and the tangent come back from the last chunk while their arguments
   // stay the same (a held note at a steady pitch and cutoff).
-  double cutoff = c.cutoff * v.cutoff((static_cast<double>(v.note) - 60.0) * c.keyTrack / 12.0 +
-                                          lfo * c.lfoToCutoff * 3.0 + env * c.envToCutoff * 7.0,
+  double cutoff = c.cutoff * v.cutoff((v.keyPitch - 60.0) * c.keyTrack / 12.0 + lfo * c.lfoToCutoff * 3.0 +
+                                          env * c.envToCutoff * 7.0,
                                       exp2Of);
   cutoff = std::min(0.45 * c.sampleRate, std::max(20.0, cutoff));
   // SvfCoefficients::fromCutoff's steps, with the tangent recalled.

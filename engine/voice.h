@@ -71,6 +71,7 @@ struct Voice {
   uint32_t orderStamp = 0;     // note counter at note-on, for oldest-note stealing
   double currentPitch = 60.0;  // glided pitch, semitones on the note-number scale
   double targetPitch = 60.0;
+  double keyPitch = 60.0;  // the key's pitch in the tuning (the note number in the standard one)
   std::array<double, kCopies> phasesA{};
   std::array<double, kCopies> phasesB{};
   double subPhase = 0.0;

@@ -24,6 +24,7 @@ int64_t secondsToFrames(double seconds, int32_t sampleRate) {
 
 void prepareOfflineEngine(Engine& engine, const PlainValues& plain, const NoteRenderSettings& settings) {
   engine.setSampleRate(settings.sampleRate);
+  engine.setTuning(settings.tuning);
   for (int32_t id = 0; id < kParamCount; ++id) engine.setParam(id, plain[static_cast<size_t>(id)]);
   std::vector<float> discarded;
   discarded.reserve(2 * kLeadInFrames);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/params.h"
+#include "model/tuning.h"
 
 namespace Tindral {
 
@@ -23,10 +24,11 @@ struct NoteRenderSettings {
   int32_t blockSize = 512;   // frames per engine call
   double holdSeconds = 2.0;  // from the note-on to the note-off
   double tailSeconds = 8.0;  // longest ring-out after the note-off, in 200 ms steps
+  TuningTable tuning;        // the standard tuning unless set
 };
 
-// Sets the rate and every parameter (ids 0..68 in order, performance controls included:
-// the caller decides those), then renders and discards the 4800-frame lead-in so that the
+// Sets the rate, the tuning and every parameter (ids 0..68 in order, performance controls
+// included: the caller decides those), then renders and discards the 4800-frame lead-in so that the
 // master gain has settled on the volume.
 void prepareOfflineEngine(Engine& engine, const PlainValues& plain, const NoteRenderSettings& settings);
 

@@ -140,10 +140,14 @@ class AlsaStream : public DeviceStream {
 
   bool commitWindow(uint32_t frames) override {
     const unsigned char* data = window_.data();
+    // A device that takes nothing for this long has stalled: failing it lets the loop
+    // reopen it (or stop) instead of waiting on it for ever.
+    auto stalledAt = Clock::now() + std::chrono::milliseconds(kStallMs);
     while (frames > 0) {
       snd_pcm_sframes_t written = snd_pcm_writei(pcm_, data, frames);
       if (written == -EAGAIN) {
-        if (snd_pcm_wait(pcm_, 200) < 0 && !recover(-EPIPE)) return false;
+        if (Clock::now() >= stalledAt) return false;
+        if (snd_pcm_wait(pcm_, kStallWaitMs) < 0 && !recover(-EPIPE)) return false;
         continue;
       }
       if (written < 0) {
@@ -151,6 +155,7 @@ class AlsaStream : public DeviceStream {
         if (!recover(static_cast<int>(written))) return false;
         continue;
       }
+      if (written > 0) stalledAt = Clock::now() + std::chrono::milliseconds(kStallMs);
       frames -= static_cast<uint32_t>(written);
       framesWritten_ += static_cast<uint64_t>(written);
       data += static_cast<size_t>(written) * frameBytes_;
@@ -160,6 +165,9 @@ class AlsaStream : public DeviceStream {
 
  private:
   using Clock = std::chrono::steady_clock;
+  // How long a write may find no room at all, and the step it waits for room in.
+  static constexpr int kStallMs = 400;
+  static constexpr int kStallWaitMs = 50;
 
   // A device that takes frames faster than its rate (ALSA's null device, a file) would
   // let the audio thread spin at real-time priority. Frames written beyond what the clock
@@ -200,7 +208,12 @@ AlsaAudioOutput::~AlsaAudioOutput() {
 std::unique_ptr<DeviceStream> AlsaAudioOutput::openDefault() {
   silenceAlsaErrors();  // a missing device is retried every 2 s: no message each time
   auto stream = std::make_unique<AlsaStream>();
-  if (!stream->open(pcmName_, bufferFrames_, sampleRate_)) return nullptr;
+  // Opening may hang in the system (a file device's pipe that nobody reads), and the loop
+  // may then be left behind and destroyed: the open uses nothing of this object.
+  const std::string name = pcmName_;
+  const uint32_t frames = bufferFrames_;
+  const uint32_t rate = sampleRate_;
+  if (!stream->open(name, frames, rate)) return nullptr;
   return stream;
 }
 

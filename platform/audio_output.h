@@ -13,6 +13,8 @@ namespace Tindral::platform {
 enum class OutputState {
   kPlaying,   // a device is open and blocks are being rendered, at the rate given
   kNoDevice,  // no device could be opened; the output keeps trying (ALSA: every 2 s)
+  kFailing,   // the device opens but fails at once, so no sound plays; the output keeps
+              // trying (ALSA: every 2 s)
 };
 
 // What plays, as an opening describes itself for the status line.
@@ -63,7 +65,8 @@ class AudioOutput {
   // the output reports it through outputStateChanged and keeps trying. False when already
   // started, or when the output cannot run at all (no thread could be made).
   virtual bool start(AudioRenderer& renderer) = 0;
-  // Returns once no call into the renderer runs or will run. Harmless when not started.
+  // Returns once no call into the renderer runs or will run, within about a second even
+  // when a device call hangs. Harmless when not started.
   virtual void stop() = 0;
 };
 

@@ -1,4 +1,5 @@
-// raiseToRealtimePriority: SCHED_FIFO through pthread, capped by RLIMIT_RTPRIO for users.
+// raiseToRealtimePriority: SCHED_FIFO through pthread, capped by RLIMIT_RTPRIO for users;
+// releaseRealtimePriority: back to SCHED_OTHER.
 #include "platform/realtime_priority.h"
 
 #include <pthread.h>
@@ -26,6 +27,12 @@ bool raiseToRealtimePriority() {
   sched_param param{};
   param.sched_priority = priority;
   return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+void releaseRealtimePriority() {
+  sched_param param{};
+  param.sched_priority = 0;
+  pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
 }
 
 }  // namespace Tindral::platform

@@ -8,6 +8,8 @@
 
 #include "engine/flush_denormals.h"
 #include "plugin/plugin_ids.h"
+#include "plugin/tuning_message.h"
+#include "plugin/tuning_state.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -75,6 +77,7 @@ tresult PLUGIN_API Processor::setActive(TBool state) {
     // Processing has stopped: a state handed over after the last block is applied here,
     // then every voice and effect memory is cleared.
     takePendingState();
+    takePendingTuning();
     engine_.reset();
   }
   return AudioEffect::setActive(state);
@@ -104,23 +107,20 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
 
   // A state restored since the last block comes first; this block's changes are newer.
   takePendingState();
+  takePendingTuning();
 
-  if (IParameterChanges* changes = data.inputParameterChanges) {
-    const int32 queueCount = changes->getParameterCount();
-    for (int32 i = 0; i < queueCount; ++i) {
-      IParamValueQueue* queue = changes->getParameterData(i);
-      if (queue == nullptr) continue;
-      const ParamID id = queue->getParameterId();
-      if (id >= static_cast<ParamID>(kParamCount)) continue;
-      // Changes are block-accurate: the last point of the block is the one that counts.
-      int32 offset = 0;
-      ParamValue value = 0.0;
-      if (queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk) continue;
-      setParameter(static_cast<int32_t>(id), value);
-    }
+  // Automation: each queue's curve is read at the start of every voice chunk (16 frames)
+  // while it moves; a queue of one point at offset 0, what most hosts send for a static
+  // value, sets its value before the first frame and never splits the block.
+  const auto before = [this](int32_t id) { return normalized_[id].load(std::memory_order_relaxed); };
+  const auto set = [this](int32_t id, double value) { setParameter(id, value); };
+  curves_.start(data.inputParameterChanges, before, set);
+
+  if (data.numOutputs < 1 || data.outputs == nullptr || data.numSamples < 1) {
+    curves_.finish(set);
+    return kResultOk;
   }
-
-  if (data.numOutputs < 1 || data.outputs == nullptr || data.numSamples < 1) return kResultOk;
+  curves_.applyAt(0, set);
 
   AudioBusBuffers& out = data.outputs[0];
   float* left = nullptr;
@@ -130,40 +130,55 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
     right = out.channelBuffers32[1];
   }
 
-  // Render in pieces between note events so that notes start and stop at their offsets.
+  // Render in pieces between note events so that notes start and stop at their offsets,
+  // and, while a curve moves, at the chunk starts of the engine (every 16 frames from the
+  // last note event), so that the engine's chunks stay where they would be without it.
   const int32 frames = data.numSamples;
   // A damaged negative count must not skip the rendering and leave the host's buffers as they were.
   const int32 eventCount =
       data.inputEvents != nullptr ? std::max<int32>(data.inputEvents->getEventCount(), 0) : 0;
   int32 position = 0;
-  for (int32 k = 0; k <= eventCount; ++k) {
-    const bool last = k == eventCount;
+  int32 k = 0;
+  for (;;) {
     Event event{};
-    int32 target = frames;
-    if (!last) {
-      if (data.inputEvents->getEvent(k, event) != kResultOk) continue;
-      target = std::clamp(event.sampleOffset, position, frames);
+    bool haveEvent = false;
+    int32 eventTarget = frames;
+    for (; k < eventCount; ++k) {
+      if (data.inputEvents->getEvent(k, event) == kResultOk) {
+        haveEvent = true;
+        eventTarget = std::clamp(event.sampleOffset, position, frames);
+        break;
+      }
     }
+    int32 target = eventTarget;
+    if (curves_.moving()) target = std::min(target, position + kChunkFrames);
     if (target > position) {
       renderRange(left, right, position, target);
       position = target;
     }
-    if (last) break;
-    switch (event.type) {
-      case Event::kNoteOnEvent:
-        if (event.noteOn.velocity > 0.0f) {
-          engine_.noteOn(event.noteOn.pitch, event.noteOn.velocity, event.noteOn.noteId);
-        } else {
-          engine_.noteOff(event.noteOn.pitch, event.noteOn.noteId);
-        }
-        break;
-      case Event::kNoteOffEvent:
-        engine_.noteOff(event.noteOff.pitch, event.noteOff.noteId);
-        break;
-      default:
-        break;
+    if (haveEvent && position == eventTarget) {
+      ++k;
+      switch (event.type) {
+        case Event::kNoteOnEvent:
+          if (event.noteOn.velocity > 0.0f) {
+            engine_.noteOn(event.noteOn.pitch, event.noteOn.velocity, event.noteOn.noteId);
+          } else {
+            engine_.noteOff(event.noteOn.pitch, event.noteOn.noteId);
+          }
+          break;
+        case Event::kNoteOffEvent:
+          engine_.noteOff(event.noteOff.pitch, event.noteOff.noteId);
+          break;
+        default:
+          break;
+      }
+    } else if (position >= frames) {
+      break;
     }
+    // A new chunk starts here (at a chunk boundary, or at the event that split the block).
+    if (curves_.moving() && position < frames) curves_.applyAt(position, set);
   }
+  curves_.finish(set);
 
   out.silenceFlags = engine_.isIdle() ? 3 : 0;
   return kResultOk;
@@ -174,7 +189,8 @@ tresult PLUGIN_API Processor::getState(IBStream* state) {
   std::array<double, kParamCount> values{};
   for (int32_t id = 0; id < kParamCount; ++id) values[id] = normalized_[id].load(std::memory_order_relaxed);
   // A stream that refuses the bytes is reported, so the host doesn't keep a cut state.
-  return writeComponentState(state, values) ? kResultOk : kResultFalse;
+  const bool written = writeComponentState(state, values) && writeTuningState(state, tuning_);
+  return written ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API Processor::setState(IBStream* state) {
@@ -183,7 +199,33 @@ tresult PLUGIN_API Processor::setState(IBStream* state) {
   ComponentStateValues decoded;
   const bool complete = readComponentState(state, decoded);
   applyState(decoded);
-  return complete ? kResultOk : kResultFalse;
+  if (!complete) return kResultFalse;
+  // The tuning follows the entries; a stream without it (every stream of the standard
+  // tuning, and those written before tunings existed) restores the standard tuning. A
+  // damaged or unreadable one leaves the tuning as it was.
+  TuningSource restored;
+  if (readTuningState(state, restored) == TuningStateRead::Damaged) return kResultFalse;
+  std::string error;
+  return setTuning(restored, error) ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API Processor::notify(IMessage* message) {
+  TuningSource tuning;
+  if (!readTuningMessage(message, tuning)) return AudioEffect::notify(message);
+  std::string error;
+  return setTuning(tuning, error) ? kResultOk : kResultFalse;
+}
+
+bool Processor::setTuning(const TuningSource& tuning, std::string& error) {
+  TuningTable table;
+  if (!buildTuning(tuning, table, error)) return false;
+  tuning_ = tuning;
+  tuningSlot_.offer(table);
+  return true;
+}
+
+void Processor::takePendingTuning() {
+  if (tuningSlot_.take(tuningTaken_)) engine_.setTuning(tuningTaken_);
 }
 
 void Processor::applyState(const ComponentStateValues& decoded) {

@@ -11,15 +11,22 @@
 //   waits for the slot; the control thread waits only while a block copies it out.
 // The normalized values are atomics, so getState on the control thread always reads whole
 // values, including those still waiting in the slot.
+// The tuning is a setting of the instance, kept with the component state but not with the
+// sound's parameters: the control thread builds its table and hands it to the audio thread
+// through a TuningSlot; process takes it at the start of a block.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "engine/engine.h"
+#include "engine/tuning_slot.h"
 #include "model/params.h"
+#include "model/tuning.h"
 #include "plugin/component_state.h"
+#include "plugin/parameter_curves.h"
 #include "sdk/audio_effect.h"
 
 namespace Tindral {
@@ -46,8 +53,19 @@ class Processor : public sdk::AudioEffect {
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
   Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
 
+  // A tuning message (tuning_message.h) sets the tuning; others go to the base.
+  Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) SMTG_OVERRIDE;
+
   // The stored normalized value of a parameter id (0..68); safe on any thread.
   double normalizedValue(int32_t id) const { return normalized_[id].load(std::memory_order_relaxed); }
+
+  // Control thread. Makes `tuning` the instance's tuning (the engine plays it from the next
+  // block's note-ons); false with a one-line reason, and nothing changed, when its texts
+  // are refused. An empty scale text is the standard tuning.
+  bool setTuning(const TuningSource& tuning, std::string& error);
+  // Control thread. The tuning as set or restored, and the name to show for it.
+  const TuningSource& tuning() const { return tuning_; }
+  std::string tuningName() const { return tuning_.shownName(); }
 
  private:
   // Slot states of the hand-over. Control thread: Empty/Ready -> Writing -> Ready.
@@ -65,8 +83,16 @@ class Processor : public sdk::AudioEffect {
   // gave no usable output buffers, so that the sound's timeline runs on either way.
   void renderRange(float* left, float* right, int32_t from, int32_t to);
 
+  // Gives the engine a tuning the control thread handed over, if there is one; never waits.
+  void takePendingTuning();
+
   Engine engine_;
   std::array<std::atomic<double>, kParamCount> normalized_;
+  ParameterCurves curves_;  // the block's automation; audio thread
+
+  TuningSource tuning_;      // control thread: what getState stores
+  TuningSlot tuningSlot_;    // control thread -> audio thread
+  TuningTable tuningTaken_;  // audio thread: scratch for the slot's copy
 
   ComponentStateValues pending_;
   std::atomic<uint32_t> slot_{kSlotEmpty};

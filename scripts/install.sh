@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs for the current user: the plug-in bundle into ~/.vst3/, and the standalone
+# Installs for the current user: the plug-in bundles into ~/.vst3/ and ~/.lv2/, and the standalone
 # program into ~/.local/bin/ with a desktop entry and an icon, so it appears in the
 # desktop's menu. Installs only what was built; says what it did.
 set -euo pipefail
@@ -10,9 +10,10 @@ if [ -z "${HOME:-}" ]; then
   exit 1
 fi
 bundle="$build/Tindral.vst3"
+lv2_bundle="$build/Tindral.lv2"
 program="$build/TindralApp"
-if [ ! -d "$bundle" ] && [ ! -x "$program" ]; then
-  echo "install: neither $bundle nor $program has been built" >&2
+if [ ! -d "$bundle" ] && [ ! -d "$lv2_bundle" ] && [ ! -x "$program" ]; then
+  echo "install: none of $bundle, $lv2_bundle and $program has been built" >&2
   exit 1
 fi
 
@@ -22,6 +23,14 @@ if [ -d "$bundle" ]; then
   rm -rf "$dest/Tindral.vst3"
   cp -r "$bundle" "$dest/"
   echo "Installed Tindral.vst3 into $dest/Tindral.vst3"
+fi
+
+if [ -d "$lv2_bundle" ]; then
+  dest="$HOME/.lv2"
+  mkdir -p "$dest"
+  rm -rf "$dest/Tindral.lv2"
+  cp -r "$lv2_bundle" "$dest/"
+  echo "Installed Tindral.lv2 into $dest/Tindral.lv2"
 fi
 
 if [ -x "$program" ]; then

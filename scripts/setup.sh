@@ -12,7 +12,9 @@ packages=(
   libxcb1-dev libx11-xcb-dev libxkbcommon-x11-dev libxcb-xkb-dev
   libasound2-dev jackd2 libjack-jackd2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  lv2-dev libsuil-dev
   xvfb xauth xdotool imagemagick
+  lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
   clang-format
 )
 

@@ -8,7 +8,7 @@
 
 namespace Tindral {
 
-void DelayView::draw(ui::CDrawContext* context) {
+void DelayView::drawPicture(ui::CDrawContext* context) {
   setSmoothDrawing(context);
   const ui::CRect r = getViewSize();
   drawPanel(context, r, 8, 3);

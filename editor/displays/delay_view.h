@@ -10,7 +10,7 @@ class DelayView : public DisplayView {
   DelayView(const ui::CRect& size, const ParamReader* reader) : DisplayView(size, reader) {}
 
   ui::CView* newCopy() const override { return new DelayView(*this); }
-  void draw(ui::CDrawContext* context) override;
+  void drawPicture(ui::CDrawContext* context) override;
 };
 
 }  // namespace Tindral

@@ -79,7 +79,9 @@ const FactoryPreset* findPreset(const char* name) {
   return nullptr;
 }
 
-bool drawBoard(const ParamValues& values, const std::string& title, const std::string& path) {
+}  // namespace
+
+ui::CFrame* makeDisplayGalleryFrame(const ParamValues& values, const std::string& title) {
   auto* frame = new ui::CFrame(kDisplayBoardSize, nullptr);
   frame->setBackgroundColor(palette::kBackground);
   auto* label = new ui::CTextLabel(ui::CRect(14, 6, 916, 24), title);
@@ -92,6 +94,13 @@ bool drawBoard(const ParamValues& values, const std::string& title, const std::s
   label->setMouseEnabled(false);
   frame->addView(label);
   addDisplayBoard(*frame, &values);
+  return frame;
+}
+
+namespace {
+
+bool drawBoard(const ParamValues& values, const std::string& title, const std::string& path) {
+  ui::CFrame* frame = makeDisplayGalleryFrame(values, title);
   ui::openOffscreen(*frame);
   ui::OffscreenWindow* window = ui::offscreenWindowOf(*frame);
   window->renderAll();
@@ -102,14 +111,10 @@ bool drawBoard(const ParamValues& values, const std::string& title, const std::s
 
 }  // namespace
 
-int writeDisplayGallery(const std::string& folder, std::ostream& out, std::ostream& err) {
-  struct Board {
-    std::string file, title;
-    ParamValues values;
-  };
-  std::vector<Board> boards;
+std::vector<DisplayGalleryBoard> displayGalleryBoards() {
+  std::vector<DisplayGalleryBoard> boards;
   for (const Setting& setting : settings()) {
-    Board board{setting.file, setting.title, ParamValues()};
+    DisplayGalleryBoard board{setting.file, setting.title, ParamValues()};
     setting.set(board.values);
     boards.push_back(std::move(board));
   }
@@ -121,8 +126,11 @@ int writeDisplayGallery(const std::string& folder, std::ostream& out, std::ostre
       boards.push_back({file, std::string("Factory preset \"") + name + "\"", ParamValues(*preset)});
     }
   }
+  return boards;
+}
 
-  for (const Board& board : boards) {
+int writeDisplayGallery(const std::string& folder, std::ostream& out, std::ostream& err) {
+  for (const DisplayGalleryBoard& board : displayGalleryBoards()) {
     const std::string path = (std::filesystem::path(folder) / board.file).string();
     if (!drawBoard(board.values, board.title, path)) {
       err << "tindral-gallery: cannot write " << path << "\n";

@@ -28,4 +28,35 @@ void drawPanel(ui::CDrawContext* context, const ui::CRect& rect, int32_t columns
   context->drawGraphicsPath(outline, ui::CDrawContext::kPathStroked);
 }
 
+double DisplayView::logged(int32_t id, bool isPlain, double value) const {
+  if (!logging_) return value;
+  for (const Read& read : reads_)
+    if (read.id == id && read.plain == isPlain) return value;
+  reads_.push_back({id, isPlain, value});
+  return value;
+}
+
+bool DisplayView::isPictureCurrent() const {
+  if (!picture_.isKept()) return false;
+  for (const Read& read : reads_) {
+    const double now = read.plain ? reader_->plain(read.id) : reader_->normalized(read.id);
+    // Exact: any change, however small, may move a pixel.
+    if (now != read.value) return false;
+  }
+  return true;
+}
+
+void DisplayView::draw(ui::CDrawContext* context) {
+  if (!isPictureCurrent()) picture_.invalidate();
+  picture_.paint(context, getViewSize(), [this](ui::CDrawContext* c) { drawDirect(c); });
+  setDirty(false);
+}
+
+void DisplayView::drawDirect(ui::CDrawContext* context) {
+  reads_.clear();
+  logging_ = true;
+  drawPicture(context);
+  logging_ = false;
+}
+
 }  // namespace Tindral

@@ -35,7 +35,7 @@ void addEnvelope(ui::CGraphicsPath& path, const Shape& s, const ui::CRect& inner
 
 }  // namespace
 
-void EnvView::draw(ui::CDrawContext* context) {
+void EnvView::drawPicture(ui::CDrawContext* context) {
   setSmoothDrawing(context);
   const ui::CRect r = getViewSize();
   drawPanel(context, r, 6, 3);

@@ -18,7 +18,7 @@ class EnvView : public DisplayView {
       : DisplayView(size, reader), env_(env), colour_(colour) {}
 
   ui::CView* newCopy() const override { return new EnvView(*this); }
-  void draw(ui::CDrawContext* context) override;
+  void drawPicture(ui::CDrawContext* context) override;
 
   const EnvIds& env() const { return env_; }
   ui::CColor colour() const { return colour_; }

@@ -45,7 +45,7 @@ void addResponse(ui::CGraphicsPath& path, int32_t type, double cutoff, double q,
 
 }  // namespace
 
-void FilterView::draw(ui::CDrawContext* context) {
+void FilterView::drawPicture(ui::CDrawContext* context) {
   setSmoothDrawing(context);
   const ui::CRect r = getViewSize();
   drawPanel(context, r, 10, 4);

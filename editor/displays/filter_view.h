@@ -11,7 +11,7 @@ class FilterView : public DisplayView {
   FilterView(const ui::CRect& size, const ParamReader* reader) : DisplayView(size, reader) {}
 
   ui::CView* newCopy() const override { return new FilterView(*this); }
-  void draw(ui::CDrawContext* context) override;
+  void drawPicture(ui::CDrawContext* context) override;
 };
 
 }  // namespace Tindral

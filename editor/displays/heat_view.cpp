@@ -28,7 +28,7 @@ constexpr Band kBands[] = {
 
 }  // namespace
 
-void HeatView::draw(ui::CDrawContext* context) {
+void HeatView::drawPicture(ui::CDrawContext* context) {
   setSmoothDrawing(context);
   const ui::CRect r = getViewSize();
   drawPanel(context, r, 8, 4);

@@ -36,7 +36,7 @@ double lfoValue(int32_t shape, double p) {
 
 }  // namespace
 
-void LfoView::draw(ui::CDrawContext* context) {
+void LfoView::drawPicture(ui::CDrawContext* context) {
   setSmoothDrawing(context);
   const ui::CRect r = getViewSize();
   drawPanel(context, r, 8, 2);

@@ -10,7 +10,7 @@ class LfoView : public DisplayView {
   LfoView(const ui::CRect& size, const ParamReader* reader) : DisplayView(size, reader) {}
 
   ui::CView* newCopy() const override { return new LfoView(*this); }
-  void draw(ui::CDrawContext* context) override;
+  void drawPicture(ui::CDrawContext* context) override;
 };
 
 }  // namespace Tindral

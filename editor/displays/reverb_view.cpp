@@ -9,7 +9,7 @@
 
 namespace Tindral {
 
-void ReverbView::draw(ui::CDrawContext* context) {
+void ReverbView::drawPicture(ui::CDrawContext* context) {
   setSmoothDrawing(context);
   const ui::CRect r = getViewSize();
   drawPanel(context, r, 8, 3);

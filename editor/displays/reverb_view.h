@@ -11,7 +11,7 @@ class ReverbView : public DisplayView {
   ReverbView(const ui::CRect& size, const ParamReader* reader) : DisplayView(size, reader) {}
 
   ui::CView* newCopy() const override { return new ReverbView(*this); }
-  void draw(ui::CDrawContext* context) override;
+  void drawPicture(ui::CDrawContext* context) override;
 };
 
 }  // namespace Tindral

@@ -53,7 +53,7 @@ std::string WaveView::caption() const {
   return text;
 }
 
-void WaveView::draw(ui::CDrawContext* context) {
+void WaveView::drawPicture(ui::CDrawContext* context) {
   setSmoothDrawing(context);
   const ui::CRect r = getViewSize();
   drawPanel(context, r, 8, 4);

@@ -18,7 +18,7 @@ class WaveView : public DisplayView {
       : DisplayView(size, reader), osc_(osc) {}
 
   ui::CView* newCopy() const override { return new WaveView(*this); }
-  void draw(ui::CDrawContext* context) override;
+  void drawPicture(ui::CDrawContext* context) override;
 
   const OscIds& osc() const { return osc_; }
   // The alpha of the ghost frame at table position e while the oscillator is at pos.

@@ -260,6 +260,8 @@ TEST(StatusText, SoundRatesAreTruncatedToOneDecimal) {
   EXPECT_EQ(soundStatusText(midi, 22050), midi + "  \xC2\xB7  sound: 22.0 kHz");
   EXPECT_EQ(soundStatusText(midi, 192000), midi + "  \xC2\xB7  sound: 192.0 kHz");
   EXPECT_EQ(noDeviceStatusText("MIDI: K"), "MIDI: K  \xC2\xB7  no sound device found (retrying)");
+  EXPECT_EQ(failingDeviceStatusText("MIDI: K"),
+            "MIDI: K  \xC2\xB7  sound device fails, no sound plays (retrying)");
 }
 
 }  // namespace

@@ -74,33 +74,36 @@ std::vector<float> reference(uint64_t idleFrames, uint32_t blocks, uint32_t bloc
   return out;
 }
 
-TEST(AppOnJack, NotesFromAJackClientSoundAtTheirFramesAsTheEngineRendersThem) {
-  JackTestServer server;
-  if (!server.start()) GTEST_SKIP() << "jackd (Debian's jackd2) does not start here";
+// One run: a fresh App on the server, the notes sent, the sound captured and compared.
+// False when the server reported a late cycle meanwhile (a busy machine): what played
+// then is lost, so the run says nothing.
+bool playAndCompare(bool lastTry) {
   platform::JackOptions unpatched;
   unpatched.connect = false;
   platform::JackAudioOutput output(unpatched);
   App app(output);
   HistoryCounter counter(app);
-  ASSERT_TRUE(output.start(counter));
-  ASSERT_TRUE(waitFor([&] { return app.hasSoundDevice(); }, 5000));
+  EXPECT_TRUE(output.start(counter));
+  EXPECT_TRUE(waitFor([&] { return app.hasSoundDevice(); }, 5000));
   EXPECT_TRUE(app.statusText().find("JACK 48.0 kHz, 256 frames, ") != std::string::npos) << app.statusText();
 
   JackTestClient sender("sender");
   JackTestClient capturer("capturer", &sender);
-  ASSERT_TRUE(sender.ok() && capturer.ok());
-  ASSERT_TRUE(sender.patchMidi() && capturer.patchAudio());
+  EXPECT_TRUE(sender.ok() && capturer.ok());
+  EXPECT_TRUE(sender.patchMidi() && capturer.patchAudio());
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the engine idles meanwhile
   const std::vector<std::pair<uint32_t, std::array<uint8_t, 3>>> events = {
       {37, {0x90, 60, 100}}, {100, {0x90, 67, 80}}, {200, {0x80, 60, 0}}};
   std::vector<JackTestClient::Event> sent;
   for (const auto& [frame, bytes] : events) sent.push_back({frame, bytes});
+  const int xrunsBefore = capturer.xruns() + sender.xruns();
   sender.send(sent);
   constexpr uint32_t kBlocks = 40;
-  ASSERT_TRUE(waitFor([&] { return capturer.capturedFrames() >= kBlocks * 256; }, 5000));
+  EXPECT_TRUE(waitFor([&] { return capturer.capturedFrames() >= kBlocks * 256; }, 10000));
   output.stop();
+  if (capturer.xruns() + sender.xruns() != xrunsBefore && !lastTry) return false;
 
-  ASSERT_EQ((counter.framesBefore() - events[0].first) % 256, 0u) << "whole blocks before the note cycle";
+  EXPECT_EQ((counter.framesBefore() - events[0].first) % 256, 0u) << "whole blocks before the note cycle";
   const std::vector<float> expected =
       reference(counter.framesBefore() - events[0].first, kBlocks, 256, events);
   const std::vector<float>& got = capturer.captured();
@@ -110,7 +113,7 @@ TEST(AppOnJack, NotesFromAJackClientSoundAtTheirFramesAsTheEngineRendersThem) {
       firstSound = i;
       break;
     }
-  ASSERT_LT(firstSound, expected.size()) << "the reference is silent";
+  EXPECT_LT(firstSound, expected.size()) << "the reference is silent";
   EXPECT_GE(firstSound, 37u);
   size_t differing = 0;
   size_t firstDifference = expected.size();
@@ -123,6 +126,15 @@ TEST(AppOnJack, NotesFromAJackClientSoundAtTheirFramesAsTheEngineRendersThem) {
     }
   EXPECT_EQ(differing, 0u) << "first sound at " << firstSound << ", first difference at " << firstDifference
                            << ", largest " << largest;
+  return true;
+}
+
+TEST(AppOnJack, NotesFromAJackClientSoundAtTheirFramesAsTheEngineRendersThem) {
+  JackTestServer server;
+  if (!server.start()) GTEST_SKIP() << "jackd (Debian's jackd2) does not start here";
+  constexpr int kTries = 4;
+  for (int attempt = 1; attempt <= kTries; ++attempt)
+    if (playAndCompare(attempt == kTries)) return;
 }
 
 }  // namespace

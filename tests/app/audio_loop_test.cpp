@@ -260,9 +260,10 @@ TEST_F(AudioLoop, ATakeGoesOnPastTenMinutesAndKeepsEveryFrame) {
   output.setWakeHook([&](ScriptedAudioStream& s) {
     if (s.blocks == 0) app.toggleRecording();  // at the stream's rate, as the button would
     if (s.blocks >= kBlocks) output.requestStop();
-    // A device's pace (each block is a second of sound), with room for a busy machine to let
-    // the writer fall a few blocks behind without the ring filling.
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    // A device that waits for the take's writer, so a busy machine cannot make the ring
+    // overflow (that case has its own test): every block finds it empty.
+    for (int wait = 0; wait < 5000 && app.takeFramesWaiting() > 0; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   output.playOpening(app);
   const uint64_t frames = app.recordedFrames();

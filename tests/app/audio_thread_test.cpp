@@ -100,6 +100,25 @@ TEST(AudioThread, ADeviceThatFailsWhilePlayingIsReopenedAtOnce) {
   EXPECT_EQ(app.statusText(), soundStatusText("", 44100));
 }
 
+TEST(AudioThread, ADeviceThatKeepsFailingRightAfterOpeningSaysNoSoundPlaysAndWaitsForTheRetry) {
+  // Each opening plays one block and fails: reopened once at once, then only every 2 s.
+  ScriptedAudioOutput output;
+  App app(output);
+  test::TestMidiInputs none({});
+  app.openMidiInputs(none);
+  for (int i = 0; i < 4; ++i) output.addDevice({{48000, 2, SampleFormat::kFloat32}, 128});
+  output.setWakeHook([](ScriptedAudioStream& s) {
+    if (s.blocks == 1) s.failQuery = true;
+  });
+  ASSERT_TRUE(app.startAudio());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_EQ(output.openings(), 2);
+  EXPECT_EQ(app.statusText(), failingDeviceStatusText("no MIDI keyboard (use the keys)"));
+  const auto start = Clock::now();
+  app.stopAudio();
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 300);
+}
+
 TEST(AudioThread, RendersWithFlushToZeroAndDenormalsAreZero) {
 #if defined(__SSE__)
   ScriptedAudioOutput output;
@@ -140,12 +159,15 @@ TEST(AudioThread, SteadyStateAllocatesNothingAndTakesNoLock) {
   std::optional<test::AllocationWatch> watch;
   int64_t allocations = -1, locks = -1, frees = -1;
   std::atomic<bool> measured{false};
+  std::atomic<int> midiPosted{0};
   output.addDevice({{48000, 2, SampleFormat::kInt24Packed}, 256});
   output.setWakeHook([&](ScriptedAudioStream& s) {
     // A device's pace, so the producers' events arrive between the blocks.
     std::this_thread::sleep_for(std::chrono::microseconds(100));
     if (s.blocks == kWarmUp) watch.emplace();
-    if (s.blocks == kWarmUp + kMeasured) {
+    // At least the measured blocks, and on until the MIDI thread has posted, however busy
+    // the machine is.
+    if (s.blocks >= kWarmUp + kMeasured && midiPosted.load() > 10 && !measured.load()) {
       allocations = watch->allocations();
       frees = watch->frees();
       locks = watch->locks();
@@ -154,7 +176,6 @@ TEST(AudioThread, SteadyStateAllocatesNothingAndTakesNoLock) {
     }
   });
   std::atomic<bool> producing{true};
-  std::atomic<int> midiPosted{0};
   std::thread midi([&] {
     for (int n = 0; producing.load(); n = ++midiPosted) {
       app.midiMessage(platform::midiWord(0x90, static_cast<uint8_t>(72 + n % 12), 90));

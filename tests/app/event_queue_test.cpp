@@ -119,6 +119,8 @@ TEST(AppEvents, BothProducersEventsComeOutInTheOrderPosted) {
 std::vector<float> playedWith(size_t capacity, uint64_t* dropped) {
   ScriptedAudioOutput output;
   App app(output, capacity);
+  // Both runs are compared frame for frame: every event lands where a frozen clock puts it.
+  app.setEventClock([] { return int64_t{0}; });
   app.setParameter(ParamId::AmpRelease, toPlain(paramSpec(ParamId::AmpRelease), 0.0));
   app.setParameter(ParamId::Volume, toPlain(paramSpec(ParamId::Volume), 1.0));
   app.noteOn(57, 1.0f);

@@ -6,7 +6,7 @@
 #include "app/save_note.h"
 #include "app/save_recording.h"
 #include "app/status_text.h"
-#include "editor/fitted_label.h"
+#include "editor/controls/fitted_label.h"
 #include "editor/play_panel.h"
 #include "tests/ui/draw_test_surface.h"
 #include "ui/shared_pointer.h"
@@ -48,6 +48,7 @@ std::vector<std::string> statusLines() {
     texts.push_back(m);
     texts.push_back(soundStatusText(m, 192000));
     texts.push_back(noDeviceStatusText(m));
+    texts.push_back(failingDeviceStatusText(m));
   }
   return texts;
 }

@@ -129,7 +129,9 @@ TEST_F(ProgramPlaying, KeysRecAndStopSaveNoteFolderAndTheSoundAtTheNextStart) {
     EXPECT_TRUE(waitUntil([&] { return hasSample("Tindral Zel Sub Bass E3.wav"); }, 10000));
 
     click(window, kFolderX, kFolderY);
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(opened()); }, 5000)) << "the opener was not started";
+    // The note's file has its name before the save has synced its folder, so on a busy disk
+    // the window thread may take a while to come to the click.
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(opened()); }, 15000)) << "the opener was not started";
     EXPECT_EQ(readAll(opened()), samples().string());
 
     requestClose(window);
@@ -180,7 +182,7 @@ TEST_F(ProgramPlaying, ATakeCutShortByAKillIsRecoveredAtTheNextStart) {
     return size;
   };
   {
-    Program program(environment(), (dir / "killed.err").string());
+    Program program(environment(), (dir / "killed.err").string(), {instanceOption(dir.string())});
     const xcb_window_t window = start(program);
     ASSERT_NE(window, 0u) << "no window";
     click(window, kRecX, kRecY);  // REC
@@ -195,7 +197,7 @@ TEST_F(ProgramPlaying, ATakeCutShortByAKillIsRecoveredAtTheNextStart) {
   }
   EXPECT_TRUE(sampleNames().empty());
   {
-    Program program(environment(), (dir / "after.err").string());
+    Program program(environment(), (dir / "after.err").string(), {instanceOption(dir.string())});
     const xcb_window_t window = start(program);
     ASSERT_NE(window, 0u) << "no window";
     const std::vector<std::string> names = sampleNames();

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "editor/led_toggle.h"
-#include "editor/menu_button.h"
+#include "editor/controls/led_toggle.h"
+#include "editor/controls/menu_button.h"
+#include "editor/controls/tab_button.h"
+#include "editor/controls/zel_button.h"
 #include "editor/palette.h"
-#include "editor/tab_button.h"
-#include "editor/zel_button.h"
 #include "tests/editor/editor_test_support.h"
 
 namespace Tindral {

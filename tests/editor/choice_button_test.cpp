@@ -1,9 +1,9 @@
 // Parameter choice buttons: the text they show and the list they open and pick from.
 #include <gtest/gtest.h>
 
-#include "editor/choice_button.h"
-#include "editor/menu_button.h"
-#include "editor/popup_list.h"
+#include "editor/controls/choice_button.h"
+#include "editor/controls/menu_button.h"
+#include "editor/controls/popup_list.h"
 #include "model/params.h"
 #include "tests/editor/editor_test_support.h"
 #include "ui/view_container.h"

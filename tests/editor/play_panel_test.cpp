@@ -4,9 +4,9 @@
 // buttons, the recording time and the lit keys.
 #include <gtest/gtest.h>
 
+#include "editor/controls/zel_button.h"
 #include "editor/keys_view.h"
 #include "editor/play_panel.h"
-#include "editor/zel_button.h"
 #include "tests/editor/test_hooks.h"
 #include "tests/editor/zel_editor_fixture.h"
 #include "ui/text_edit.h"

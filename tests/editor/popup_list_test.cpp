@@ -2,8 +2,8 @@
 // closing without a pick, and the hover highlight.
 #include <gtest/gtest.h>
 
+#include "editor/controls/popup_list.h"
 #include "editor/palette.h"
-#include "editor/popup_list.h"
 #include "tests/editor/editor_test_support.h"
 
 namespace Tindral {

@@ -2,8 +2,8 @@
 // its entry and keys, the status line and the folder as the user knows it.
 #include <gtest/gtest.h>
 
-#include "editor/menu_button.h"
-#include "editor/zel_button.h"
+#include "editor/controls/menu_button.h"
+#include "editor/controls/zel_button.h"
 #include "model/factory_presets.h"
 #include "tests/editor/zel_editor_fixture.h"
 #include "ui/text_edit.h"

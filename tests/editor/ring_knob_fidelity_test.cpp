@@ -6,9 +6,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "editor/controls/ring_knob.h"
 #include "editor/draw_helpers.h"
 #include "editor/palette.h"
-#include "editor/ring_knob.h"
 #include "tests/editor/editor_test_support.h"
 #include "ui/gradient.h"
 #include "ui/line_style.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "editor/controls/ring_knob.h"
 #include "editor/palette.h"
-#include "editor/ring_knob.h"
 #include "tests/editor/editor_test_support.h"
 
 namespace Tindral {

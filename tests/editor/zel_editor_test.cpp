@@ -6,9 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include "editor/ring_knob.h"
+#include "editor/controls/ring_knob.h"
+#include "editor/controls/tab_button.h"
 #include "editor/standalone_hooks.h"
-#include "editor/tab_button.h"
 #include "model/params.h"
 #include "tests/editor/test_hooks.h"
 #include "tests/editor/zel_editor_fixture.h"

@@ -149,9 +149,11 @@ TEST_F(HostEditor, EmbedsOnTheHostLoopTakesClicksAndDragsAndShowsAutomation) {
   attach();
   EXPECT_EQ(ui::test::property32(window_, "_XEMBED_INFO").size(), 2u);
   // The X connection runs on the host's loop. No 40 ms refresh polls the values: the
-  // controller's notices bring changes in.
-  EXPECT_GE(host_.registrations(), 2u);
+  // controller's notices bring changes in. Once painted, the idle editor keeps only its
+  // descriptor: the paint timer runs only while a region is dirty.
+  EXPECT_GE(host_.registrations(), 1u);
   EXPECT_EQ(std::find(host_.timerPeriods.begin(), host_.timerPeriods.end(), 40u), host_.timerPeriods.end());
+  EXPECT_TRUE(waitFor([&] { return host_.registrations() == 1u; }));
   // No keyboard grab: the focus stays where the host had it.
   EXPECT_NE(ui::test::inputFocus(), window_);
 
@@ -217,7 +219,7 @@ TEST_F(HostEditor, EveryPageByItsTabWithScreenshotsThenScaleTwoAndReattach) {
   EXPECT_EQ(host_.registrations(), 0u);
   ASSERT_EQ(scale->setContentScaleFactor(1), kResultTrue);
   attach();
-  EXPECT_GE(host_.registrations(), 2u);
+  EXPECT_GE(host_.registrations(), 1u);
   ASSERT_EQ(view_->removed(), kResultOk);
   EXPECT_EQ(host_.registrations(), 0u);
 }
@@ -294,7 +296,7 @@ TEST_F(HostEditor, TwoInstancesShowTheirOwnEditorsAtOnce) {
 
   otherView->removed();
   EXPECT_EQ(otherHost.registrations(), 0u);
-  EXPECT_GE(host_.registrations(), 2u);
+  EXPECT_GE(host_.registrations(), 1u);
   otherView->setFrame(nullptr);
 }
 

@@ -1,5 +1,5 @@
-// Processing through the host interfaces: note offsets inside blocks, block-accurate
-// parameter changes, odd block shapes, silence flags.
+// Processing through the host interfaces: note offsets inside blocks, automation curves
+// read at every chunk, odd block shapes, silence flags.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,29 +96,85 @@ TEST_F(Process, EventOffsetsOutsideTheBlockAreHeldInside) {
   for (float v : after.left) ASSERT_TRUE(std::isfinite(v));
 }
 
-TEST_F(Process, OnlyTheLastPointOfAQueueCountsAndAppliesAtBlockStart) {
-  auto single = twin();
+// A ramp of Filter Cutoff over one 1024-frame block, in the forms a host may send it, sounds
+// exactly as the same ramp sent as one value per 16-frame block: the curve is read at every
+// chunk the engine renders. The slope is a power of two, so every value on it is exact.
+TEST_F(Process, AutomationInsideABlockFollowsTheCurveAtEveryChunk) {
+  constexpr double kStart = 0.25;
+  constexpr double kSlope = 1.0 / 4096.0;  // per frame
+  const auto onRamp = [&](int32_t frame) { return kStart + kSlope * frame; };
+  // Every instance first holds the value the ramp has one frame before the block.
+  const auto prepared = [&] {
+    auto instance = twin();
+    std::vector<float> l(16), r(16);
+    ParameterChanges before;
+    before.add(ParamId::FilterCutoff, 0, onRamp(-1));
+    instance->process(l.data(), r.data(), 16, &before, nullptr);
+    return instance;
+  };
+
+  auto reference = prepared();
+  std::vector<float> l0(1024), r0(1024);
+  for (int32_t block = 0; block < 64; ++block) {
+    ParameterChanges changes;
+    changes.add(ParamId::FilterCutoff, 0, onRamp(16 * block));
+    EventList note;
+    if (block == 0) note.noteOn(0, 48, 1.0f);
+    reference->process(l0.data() + 16 * block, r0.data() + 16 * block, 16, &changes, &note);
+  }
+
+  struct Form {
+    const char* name;
+    std::vector<std::pair<int32_t, double>> points;
+  };
+  std::vector<std::pair<int32_t, double>> everyChunk;
+  for (int32_t t = 0; t < 1024; t += 16) everyChunk.emplace_back(t, onRamp(t));
+  const Form forms[] = {
+      {"two points", {{0, onRamp(0)}, {1023, onRamp(1023)}}},
+      {"a point per chunk", everyChunk},
+      // The curve starts from the value before the block.
+      {"the end point only", {{1023, onRamp(1023)}}},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    auto instance = prepared();
+    ParameterChanges changes;
+    for (const auto& [offset, value] : form.points) changes.add(ParamId::FilterCutoff, offset, value);
+    EventList note;
+    note.noteOn(0, 48, 1.0f);
+    std::vector<float> l(1024), r(1024);
+    ASSERT_EQ(instance->process(l.data(), r.data(), 1024, &changes, &note), kResultOk);
+    EXPECT_EQ(l, l0);
+    EXPECT_EQ(r, r0);
+    // The block leaves the parameter at the queue's last point.
+    const std::vector<uint8_t> state = instance->componentState();
+    double last = 0.0;
+    std::memcpy(&last, state.data() + 12 + 12 * ParamId::FilterCutoff, sizeof(double));
+    EXPECT_EQ(last, form.points.back().second);
+  }
+
+  // And the sweep is heard: the block differs from one that holds the first value.
+  auto held = prepared();
+  std::vector<float> l2(1024), r2(1024);
+  ParameterChanges once;
+  once.add(ParamId::FilterCutoff, 0, kStart);
+  EventList note;
+  note.noteOn(0, 48, 1.0f);
+  held->process(l2.data(), r2.data(), 1024, &once, &note);
+  EXPECT_NE(l2, l0);
+}
+
+TEST_F(Process, EveryPointOfAQueueCountsAndTheLastOneStays) {
+  // Points past the block's end are not lost: the queue's last value is the one kept.
   ParameterChanges changes;
   changes.add(ParamId::FilterCutoff, 0, 0.1);
   changes.add(ParamId::FilterCutoff, 64, 0.9);
   changes.add(ParamId::FilterCutoff, 128, 0.3);
-  ParameterChanges once;
-  once.add(ParamId::FilterCutoff, 200, 0.3);
-
-  std::vector<float> l(256), r(256), l1(256), r1(256);
-  EventList note;
-  note.noteOn(0, 48, 1.0f);
-  instance_->process(l.data(), r.data(), 256, &changes, &note);
-  single->process(l1.data(), r1.data(), 256, &once, &note);
-  EXPECT_EQ(l, l1);
-  EXPECT_EQ(r, r1);
+  changes.add(ParamId::FilterResonance, 300, 0.6);
+  std::vector<float> l(256), r(256);
+  instance_->process(l.data(), r.data(), 256, &changes, nullptr);
   EXPECT_DOUBLE_EQ(stored(ParamId::FilterCutoff), 0.3);
-
-  // And it made a difference: the default cutoff sounds otherwise.
-  auto unchanged = twin();
-  std::vector<float> l2(256), r2(256);
-  unchanged->process(l2.data(), r2.data(), 256, nullptr, &note);
-  EXPECT_NE(l, l2);
+  EXPECT_DOUBLE_EQ(stored(ParamId::FilterResonance), 0.6);
 }
 
 TEST_F(Process, UnknownParameterIdsAreIgnored) {

@@ -105,12 +105,16 @@ TEST_F(ProcessorTest, ProcessAllocatesNothing) {
   ParameterChanges changes;
   for (int32 id = 0; id < kParamCount; ++id) changes.add(static_cast<ParamID>(id), 0, 0.5);
   changes.add(ParamId::FilterCutoff, 100, 0.7);
+  // A curve that moves all through the longest block: the block is rendered chunk by chunk.
+  for (int32 t = 0; t < 4096; t += 50) changes.add(ParamId::FilterResonance, t, 0.2 + t / 8192.0);
   EventList events;
   for (int16 k = 0; k < 20; ++k) events.noteOn(k * 10, static_cast<int16>(40 + k), 0.9f);
   events.noteOff(300, 41);
   events.noteOn(310, 50, 0.0f);
-  // A restored state waits in the hand-over slot for the first counted block.
+  // A restored state and a tuning wait in their hand-over slots for the first counted block.
   p->setState(streamOf(fullStateBytes(preset(9))));
+  std::string error;
+  ASSERT_TRUE(p->setTuning({"fifths", "fifths\n2\n701.955\n2/1\n", ""}, error)) << error;
 
   // The counter sees what it should.
   int64_t probeAllocations = 0;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -123,6 +126,7 @@ class RampRenderer : public AudioRenderer {
   void prepareToRender(int32_t sampleRate, uint32_t maxFrames) override {
     preparedRate = sampleRate;
     preparedFrames = maxFrames;
+    ++openings;
   }
   void render(float* left, float* right, uint32_t frames) override {
     renderThread = std::this_thread::get_id();
@@ -148,6 +152,7 @@ class RampRenderer : public AudioRenderer {
   std::atomic<OutputState> lastState{OutputState::kNoDevice};
   std::atomic<int32_t> stateRate{-1};
   std::atomic<int> stateChanges{0};
+  std::atomic<int> openings{0};
 };
 
 TEST(AlsaAudioOutput, CallsTheRendererOnItsOwnThreadAndPlaysEveryFrameItRendered) {
@@ -198,6 +203,65 @@ TEST(AlsaAudioOutput, WithoutADeviceItSaysSoAndStopsPromptly) {
   EXPECT_EQ(renderer.lastState.load(), OutputState::kNoDevice);
   EXPECT_EQ(renderer.rendered.load(), 0u);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 300);
+}
+
+TEST(AlsaAudioOutput, ADeviceThatFailsRightAfterOpeningIsRetriedEveryTwoSecondsAndSaysSo) {
+  // The file device opens, takes the first window into its buffer and fails on writing it
+  // into a "folder" that is a file. Reopening it at once, for ever, would spin a core at
+  // real-time priority.
+  char pattern[] = "/tmp/tindral-alsa-fail-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string notAFolder = std::string(pattern) + "/file";
+  std::ofstream(notAFolder) << "x";
+  test::AlsaTestConfig config("{ type file slave.pcm \"null\" file \"" + notAFolder +
+                              "/out.raw\" format \"raw\" }");
+  RampRenderer renderer;
+  AlsaAudioOutput output;
+  ASSERT_TRUE(output.start(renderer));
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  EXPECT_EQ(renderer.lastState.load(), OutputState::kFailing);
+  const int openings = renderer.openings.load();
+  const auto start = std::chrono::steady_clock::now();
+  output.stop();
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::filesystem::remove_all(pattern);
+  EXPECT_GE(openings, 2) << "one reopening at once";
+  EXPECT_LE(openings, 4) << "then one every 2 s";
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 300);
+}
+
+TEST(AlsaAudioOutput, StopReturnsWithinAboutASecondWhenADeviceCallHangs) {
+  // A file device writing into a pipe nobody reads hangs in the system as it opens.
+  char pattern[] = "/tmp/tindral-alsa-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string fifo = std::string(pattern) + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  test::AlsaTestConfig config("{ type file slave.pcm \"null\" file \"" + fifo + "\" format \"raw\" }");
+  RampRenderer renderer;
+  {
+    AlsaAudioOutput output;
+    ASSERT_TRUE(output.start(renderer));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    output.stop();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1500);
+  }
+  // The output is gone; now the pipe gets a reader and the thread left behind comes out of
+  // its call. It must touch neither the output nor the renderer (the sanitizers watch).
+  const int calls = renderer.stateChanges.load() + renderer.openings.load();
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  char buffer[65536];
+  for (int i = 0; i < 30; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (read(reader, buffer, sizeof buffer) > 0) {
+    }
+  }
+  close(reader);
+  EXPECT_EQ(renderer.stateChanges.load() + renderer.openings.load(), calls);
+  EXPECT_EQ(renderer.rendered.load(), 0u);
+  std::filesystem::remove_all(pattern);
 }
 
 TEST(AlsaAudioOutput, NoDeviceIsNoStream) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/install.sh into a scratch home: the bundle, the program, its menu entry naming the
+# scripts/install.sh into a scratch home: the bundles, the program, its menu entry naming the
 # installed program, and the icon; a second install replaces them; nothing built is an error.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -12,6 +12,9 @@ HOME="$work/home" XDG_DATA_HOME= "$root/scripts/install.sh" "$build" >"$work/out
 home="$work/home"
 [ -x "$home/.local/bin/TindralApp" ] || fail "program not installed"
 [ -f "$home/.vst3/Tindral.vst3/Contents/x86_64-linux/Tindral.so" ] || fail "bundle not installed"
+for f in Tindral.so manifest.ttl Tindral.ttl presets.ttl; do
+  cmp -s "$build/Tindral.lv2/$f" "$home/.lv2/Tindral.lv2/$f" || fail "Tindral.lv2/$f not installed"
+done
 entry="$home/.local/share/applications/tindral-app.desktop"
 [ -f "$entry" ] || fail "no desktop entry"
 grep -qx "Exec=\"$home/.local/bin/TindralApp\"" "$entry" || fail "Exec does not name the installed program"

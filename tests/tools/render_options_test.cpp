@@ -132,6 +132,8 @@ TEST(RenderOptions, BadArgumentsNameTheArgument) {
       {{"--note", "60:"}, "60:"},
       {{"--note", "60:0"}, "60:0"},
       {{"--note", "C3"}, "C3"},
+      {{"--tuning"}, "--tuning"},
+      {{"--kbm", "keys.kbm", "-o", "out.wav"}, "needs a scale"},
       {{"--set", "Volume"}, "Volume"},
       {{"--set", "Nope=1"}, "Nope"},
       {{"--set", "69=0"}, "69"},

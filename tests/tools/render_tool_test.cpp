@@ -326,6 +326,55 @@ TEST(RenderTool, AppendAddsAfterTheExistingSound) {
   EXPECT_EQ(readTextFile(folder / "notes.txt"), "keep me");
 }
 
+TEST(RenderTool, TuningFilesSetThePitchesAndBadOnesExitWithOneLine) {
+  TempFolder folder;
+  std::string nineteen = "19 equal steps\n 19\n";
+  for (int i = 1; i < 19; ++i) nineteen += std::to_string(1200.0 * i / 19.0) + "\n";
+  writeTextFile(folder / "19edo.scl", nineteen + "2/1\n");
+  const std::string scale = (folder / "19edo.scl").string();
+
+  // Note 64 lies four of nineteen steps above middle C, which lies nine below 440 Hz.
+  const std::string path = (folder / "tuned.wav").string();
+  ToolRun run = runTool({"--tuning", scale, "--note", "64", "--hold", "2", "--tail", "0.5", "-o", path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::optional<WavContents> wav = readWav(path);
+  ASSERT_TRUE(wav.has_value());
+  const double expected = 440.0 * std::exp2(-5.0 / 19.0);
+  EXPECT_NEAR(frequencyOf(wav->frames, kRate, kRate * 19 / 10), expected, 0.05);
+
+  // A mapping that leaves the key unmapped: a warning, and nothing sounds.
+  writeTextFile(folder / "gap.kbm", "2\n0\n127\n60\n60\n261.6\n1\n0\nx\n");
+  run = runTool({"--tuning", scale, "--kbm", (folder / "gap.kbm").string(), "--note", "61", "--hold", "0.2",
+                 "--tail", "0.2", "-o", path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: note 61 is not mapped"), std::string::npos) << run.err;
+  EXPECT_EQ(peakOf(readWav(path)->frames), 0.0f);
+
+  writeTextFile(folder / "bad.scl", "bad\n2\n100.0\nloud\n");
+  writeTextFile(folder / "bad.kbm", "0\n0\n300\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{"--tuning", (folder / "missing.scl").string()}, 1, "cannot read --tuning file"},
+      {{"--tuning", folder.path().string()}, 1, "a folder, not a file"},
+      {{"--tuning", (folder / "bad.scl").string()}, 2, "bad.scl: line 4: \"loud\" is not a pitch"},
+      {{"--tuning", scale, "--kbm", (folder / "bad.kbm").string()},
+       2,
+       "bad.kbm: line 3: \"300\" is not a last note"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", (folder / "never.wav").string()});
+    run = runTool(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    expectOneErrorLine(run, c.what);
+    EXPECT_FALSE(std::filesystem::exists(folder / "never.wav"));
+  }
+}
+
 TEST(RenderTool, ExitStatusesForBadArgumentsAndUnwritableOutput) {
   TempFolder folder;
   const ToolRun bad = runTool({"--note", "200", "-o", (folder / "x.wav").string()});

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "editor/control_gallery.h"
+#include "editor/controls/control_gallery.h"
 #include "editor/displays/display_gallery.h"
 
 namespace Tindral {

@@ -4,20 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine.h"
+#include "engine/midi_message.h"
 #include "model/params.h"
 #include "tools/render/midi_file.h"
 #include "tools/render/render_options.h"
 
 namespace Tindral {
-
-namespace {
-
-bool isUsedStatus(uint8_t status) {
-  return status == 0x80 || status == 0x90 || status == 0xB0 || status == 0xE0;
-}
-
-}  // namespace
 
 MidiReadResult readMidiFile(const std::string& path, int32_t sampleRate) {
   MidiReadResult result;
@@ -29,7 +21,7 @@ MidiReadResult readMidiFile(const std::string& path, int32_t sampleRate) {
   std::vector<MidiEvent> events;
   for (const MidiFileMessage& message : *file.messages) {
     const auto status = static_cast<uint8_t>(message.status & 0xF0);
-    if (!isUsedStatus(status)) continue;
+    if (!isEngineMidiMessage(status)) continue;
     const double position = std::round(message.seconds * sampleRate);
     if (!(position >= 0.0) || position > static_cast<double>(kMaxRenderFrames)) {
       result.error = "MIDI file " + path + " is longer than this tool renders";
@@ -46,36 +38,7 @@ MidiReadResult readMidiFile(const std::string& path, int32_t sampleRate) {
 }
 
 void applyMidiEvent(Engine& engine, const MidiEvent& event) {
-  const uint8_t d1 = event.data1;
-  const uint8_t d2 = event.data2;
-  switch (event.status) {
-    case 0x90:
-      if (d2 > 0) {
-        engine.noteOn(d1, static_cast<float>(d2) * 0.007874016f, -1);
-      } else {
-        engine.noteOff(d1, -1);
-      }
-      break;
-    case 0x80:
-      engine.noteOff(d1, -1);
-      break;
-    case 0xB0:
-      if (d1 == 1) {
-        engine.setParam(ParamId::ModWheel, d2 * 0.007874015748031496);
-      } else if (d1 == 64) {
-        engine.setParam(ParamId::SustainPedal, d2 >= 64 ? 1.0 : 0.0);
-      } else if (d1 == 120 || d1 == 123) {
-        engine.reset();
-      }
-      break;
-    case 0xE0: {
-      const double bend = static_cast<double>((d2 << 7) | d1) * (1.0 / 8192.0) - 1.0;
-      engine.setParam(ParamId::PitchBend, std::clamp(bend, -1.0, 1.0));
-      break;
-    }
-    default:
-      break;
-  }
+  applyMidiMessage(engine, event.status, event.data1, event.data2);
 }
 
 }  // namespace Tindral

@@ -10,6 +10,7 @@
 #include "engine/flush_denormals.h"
 #include "model/factory_presets.h"
 #include "model/preset_format.h"
+#include "model/scala_files.h"
 #include "offline/silence_trim.h"
 #include "platform/small_file.h"
 #include "tools/render/message_text.h"
@@ -90,8 +91,52 @@ PlainValues soundPlainValues(const std::array<double, kParamCount>& normalized,
   return plain;
 }
 
-NoteRenderSettings noteRenderSettings(const RenderOptions& options) {
+TuningLoad loadTuning(const RenderOptions& options) {
+  TuningLoad result;
+  if (options.tuningPath.empty()) {
+    result.table = TuningTable{};
+    result.name = kStandardTuningName;
+    return result;
+  }
+  TuningSource source;
+  struct File {
+    const char* option;
+    const std::string& path;
+    std::string& text;
+  };
+  const File files[] = {{"--tuning", options.tuningPath, source.scaleText},
+                        {"--kbm", options.mapPath, source.mapText}};
+  for (const File& file : files) {
+    if (file.path.empty()) continue;
+    // A tuning file is small and the user's own: read by the small-file rules, at most
+    // the size the scale readers accept.
+    platform::SmallFileResult read = platform::readSmallFile(file.path, kMaxTuningFileBytes);
+    if (!read) {
+      result.failure = {1, std::string("cannot read ") + file.option + " file " + quotedIfNeeded(file.path) +
+                               ": " + read.reason};
+      return result;
+    }
+    file.text = std::move(read.bytes);
+  }
+  source.name = std::filesystem::path(options.tuningPath).stem().string();
+  TuningTable table;
+  std::string error;
+  if (!buildTuning(source, table, error)) {
+    // The reason starts with the part it concerns; the message names that file instead.
+    const bool scale = error.rfind("scale: ", 0) == 0;
+    const std::string reason = error.substr(error.find(": ") + 2);
+    result.failure = {2, std::string(scale ? "--tuning " : "--kbm ") +
+                             quotedIfNeeded(scale ? options.tuningPath : options.mapPath) + ": " + reason};
+    return result;
+  }
+  result.table = table;
+  result.name = source.name;
+  return result;
+}
+
+NoteRenderSettings noteRenderSettings(const RenderOptions& options, const TuningTable& tuning) {
   NoteRenderSettings settings;
+  settings.tuning = tuning;
   settings.sampleRate = options.sampleRate;
   settings.blockSize = options.blockSize;
   settings.holdSeconds = options.holdSeconds;
@@ -114,7 +159,7 @@ void renderMidi(Engine& engine, const RenderOptions& options, const std::vector<
   renderTail(engine, renderer, noteRenderSettings(options));
 }
 
-RenderResult renderSound(const RenderOptions& options) {
+RenderResult renderSound(const RenderOptions& options, const TuningTable& tuning) {
   RenderResult result;
   SoundResult sound = loadSound(options.preset);
   if (!sound.normalized) {
@@ -132,7 +177,7 @@ RenderResult renderSound(const RenderOptions& options) {
   }
 
   const PlainValues plain = soundPlainValues(*sound.normalized, options.settings);
-  const NoteRenderSettings settings = noteRenderSettings(options);
+  const NoteRenderSettings settings = noteRenderSettings(options, tuning);
   if (options.midiPath.empty()) {
     result.frames = renderNotes(plain, options.notes, settings);
     return result;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/params.h"
+#include "model/tuning.h"
 #include "offline/note_render.h"
 #include "tools/render/midi_input.h"
 #include "tools/render/render_options.h"
@@ -39,17 +40,28 @@ SoundResult loadSound(const std::string& preset);
 PlainValues soundPlainValues(const std::array<double, kParamCount>& normalized,
                              const std::vector<ParamSetting>& settings);
 
-// The offline render's settings of the options (rate, block, hold, tail).
-NoteRenderSettings noteRenderSettings(const RenderOptions& options);
+struct TuningLoad {
+  std::optional<TuningTable> table;
+  std::string name;     // the scale file's name without its extension
+  ToolFailure failure;  // when table is empty
+};
+
+// The tuning of --tuning and --kbm: the standard one without them. A file that cannot be
+// read: exit 1; one that is no scale or mapping: exit 2, the message naming the line.
+TuningLoad loadTuning(const RenderOptions& options);
+
+// The offline render's settings of the options (rate, block, hold, tail) in a tuning.
+NoteRenderSettings noteRenderSettings(const RenderOptions& options,
+                                      const TuningTable& tuning = TuningTable{});
 
 struct RenderResult {
   std::vector<float> frames;  // interleaved stereo, trimmed
   std::optional<ToolFailure> failure;
 };
 
-// The whole render the options describe: sound, 4800 discarded frames, then the notes
-// (held, released, rung out) or the MIDI file, then trailing silence trimmed.
-RenderResult renderSound(const RenderOptions& options);
+// The whole render the options describe, in the given tuning: sound, 4800 discarded frames,
+// then the notes (held, released, rung out) or the MIDI file, then trailing silence trimmed.
+RenderResult renderSound(const RenderOptions& options, const TuningTable& tuning = TuningTable{});
 
 // The MIDI sequence on an engine that is set up and past its lead-in.
 void renderMidi(Engine& engine, const RenderOptions& options, const std::vector<MidiEvent>& events,

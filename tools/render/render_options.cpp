@@ -156,7 +156,7 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     }
     const bool takesValue = flag("--rate") || flag("--block") || flag("--set") || flag("--note") ||
                             flag("--hold") || flag("--tail") || flag("--preset") || flag("--midi") ||
-                            flag("-o");
+                            flag("--tuning") || flag("--kbm") || flag("-o");
     if (!takesValue) {
       if (!arg.empty() && arg[0] == '-') return failure(arg, "", "unknown option (see --help)");
       return failure(arg, "", "unexpected argument (see --help)");
@@ -199,6 +199,10 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
       options.preset = value;
     } else if (flag("--midi")) {
       options.midiPath = value;
+    } else if (flag("--tuning")) {
+      options.tuningPath = value;
+    } else if (flag("--kbm")) {
+      options.mapPath = value;
     } else {
       options.outputPath = value;
     }
@@ -207,6 +211,9 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
   if (options.notes.empty()) options.notes.push_back(NoteRequest{});
   const bool listing = options.help || options.listParams || options.listPresets;
   if (!listing && options.outputPath.empty()) return failure("-o", "", "missing output file (-o OUT.wav)");
+  if (!options.mapPath.empty() && options.tuningPath.empty()) {
+    return failure("--kbm", options.mapPath, "a keyboard mapping needs a scale (--tuning FILE.scl)");
+  }
   const double longest = static_cast<double>(kMaxRenderFrames) / options.sampleRate;
   if (options.holdSeconds + options.tailSeconds > longest) {
     char why[80];
@@ -239,6 +246,9 @@ std::string usageText() {
          "  --hold SECONDS        time the notes are held (default 2)\n"
          "  --tail SECONDS        longest ring-out after the release (default 8)\n"
          "  --midi FILE.mid       play a standard MIDI file (types 0 and 1) instead of --note/--hold\n"
+         "  --tuning FILE.scl     play in a Scala scale (default: twelve equal steps, A4 = 440 Hz)\n"
+         "  --kbm FILE.kbm        with --tuning: a Scala keyboard mapping (which key plays which\n"
+         "                        degree, the reference pitch; unmapped keys stay silent)\n"
          "  --list-params         print every parameter: id, name, unit, range, default\n"
          "  --list-presets        print the factory presets: position, category, name\n"
          "  -h, --help            this text\n"

@@ -22,8 +22,10 @@ struct RenderOptions {
   std::vector<NoteRequest> notes;      // played together; never empty after parsing
   double holdSeconds = 2.0;
   double tailSeconds = 8.0;
-  std::string preset;    // factory name or preset file path; empty for the defaults
-  std::string midiPath;  // when set, the notes and the hold are not used
+  std::string preset;      // factory name or preset file path; empty for the defaults
+  std::string midiPath;    // when set, the notes and the hold are not used
+  std::string tuningPath;  // a Scala scale (.scl); empty for the standard tuning
+  std::string mapPath;     // its keyboard mapping (.kbm); empty for the standard mapping
   std::string outputPath;
   bool append = false;
   bool listParams = false;

@@ -57,11 +57,15 @@ float peakOf(const std::vector<float>& frames) {
 // The wavetable oscillators keep a note silent whose fundamental lies above a quarter of
 // the sample rate (no band of the bank is free of aliasing there); say so rather than
 // leave the musician with a quiet file.
-void warnAboutSilentNotes(const RenderOptions& options, std::ostream& err) {
+void warnAboutSilentNotes(const RenderOptions& options, const TuningTable& tuning, std::ostream& err) {
   if (!options.midiPath.empty()) return;
   const double limit = options.sampleRate / 4.0;
   for (const NoteRequest& note : options.notes) {
-    const double hertz = 440.0 * std::exp2((note.note - 69) / 12.0);
+    if (!tuning.mapped[static_cast<size_t>(note.note)]) {
+      err << kProgram << "warning: note " << note.note << " is not mapped in the tuning and stays silent\n";
+      continue;
+    }
+    const double hertz = 440.0 * std::exp2((tuning.pitch[static_cast<size_t>(note.note)] - 69) / 12.0);
     if (hertz <= limit) continue;
     char line[200];
     std::snprintf(line, sizeof line,
@@ -103,7 +107,12 @@ int runRenderTool(const std::vector<std::string>& args, std::ostream& out, std::
     return 0;
   }
 
-  warnAboutSilentNotes(options, err);
+  const TuningLoad tuning = loadTuning(options);
+  if (!tuning.table) {
+    err << kProgram << tuning.failure.message << "\n";
+    return tuning.failure.exitCode;
+  }
+  warnAboutSilentNotes(options, *tuning.table, err);
 
   // Checked before rendering, so a path or a file that cannot take the sound costs no time.
   const std::string shownPath = quotedIfNeeded(options.outputPath);
@@ -130,7 +139,7 @@ int runRenderTool(const std::vector<std::string>& args, std::ostream& out, std::
     }
   }
 
-  RenderResult rendered = renderSound(options);
+  RenderResult rendered = renderSound(options, *tuning.table);
   if (rendered.failure) {
     err << kProgram << rendered.failure->message << "\n";
     return rendered.failure->exitCode;

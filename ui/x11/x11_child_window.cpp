@@ -17,7 +17,7 @@ namespace Tindral::ui {
 namespace {
 
 // Repaints that do not come straight out of event handling (timers, host calls) are
-// flushed at display rate.
+// flushed at display rate, by a timer that runs only while a region waits to be painted.
 constexpr uint32_t kPaintIntervalMs = 16;
 
 constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
@@ -126,10 +126,10 @@ bool X11ChildWindow::createWindow(uint32_t parent) {
   xcb_flush(c);
 
   // Repaints are flushed after each batch of events and, through the drain timer, at
-  // display rate.
+  // display rate while anything is dirty.
   return events_->start(
       kPaintIntervalMs, [this](const xcb_generic_event_t& event) { dispatch(&event); },
-      [this] { paintDirty(); }, [this] { windowGone_ = true; });
+      [this] { paintDirty(); }, [this] { windowGone_ = true; }, [this] { return !dirty_.isEmpty(); });
 }
 
 X11ChildWindow::~X11ChildWindow() {
@@ -167,7 +167,9 @@ void X11ChildWindow::updatePixelSize() {
 void X11ChildWindow::invalidRect(const CRect& rect) {
   CRect r = rect;
   r.bound(CRect(0, 0, size_.x, size_.y));
+  if (r.isEmpty()) return;
   dirty_.add(r);
+  events_->wake();
 }
 
 void X11ChildWindow::setScaleFactor(double scale) {
@@ -187,6 +189,8 @@ void X11ChildWindow::setKeyboardFocus(bool take) {
   if (windowGone_ || connection_->hasError()) return;
   xcb_connection_t* c = connection_->get();
   auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  // Events that came in during the wait sit in xcb's queue: one drain picks them up.
+  events_->wake();
   xcb_window_t current = focus ? focus->focus : xcb_window_t{XCB_WINDOW_NONE};
   std::free(focus);
 

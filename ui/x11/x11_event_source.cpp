@@ -22,14 +22,22 @@ X11EventSource::~X11EventSource() {
 }
 
 bool X11EventSource::start(uint32_t drainIntervalMs, EventHandler onEvent, std::function<void()> afterEvents,
-                           std::function<void()> onLost) {
+                           std::function<void()> onLost, std::function<bool()> pending) {
   if (fdWatch_ || lost_) return false;
   onEvent_ = std::move(onEvent);
   afterEvents_ = std::move(afterEvents);
   onLost_ = std::move(onLost);
+  pending_ = std::move(pending);
+  drainIntervalMs_ = drainIntervalMs;
   fdWatch_ = loop_->watchFd(connection_->fd(), [this] { processEvents(); });
+  if (pending_) return fdWatch_ != 0;
   drainTimer_ = loop_->startTimer(drainIntervalMs, [this] { processEvents(); });
   return fdWatch_ != 0 && drainTimer_ != 0;
+}
+
+void X11EventSource::wake() {
+  if (!pending_ || drainTimer_ || !fdWatch_ || lost_) return;
+  drainTimer_ = loop_->startTimer(drainIntervalMs_, [this] { processEvents(); });
 }
 
 void X11EventSource::stop() {
@@ -61,6 +69,9 @@ void X11EventSource::processEvents() {
     return;
   }
   if (afterEvents_) afterEvents_();
+  if (!*alive) return;
+  // On demand, the timer stops as soon as a drain leaves nothing pending.
+  if (pending_ && drainTimer_ && !pending_()) loop_->stopTimer(std::exchange(drainTimer_, 0));
 }
 
 }  // namespace Tindral::ui

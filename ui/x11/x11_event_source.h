@@ -12,7 +12,9 @@ namespace Tindral::ui {
 
 // The connection is read whenever the loop sees its descriptor readable, and on a drain
 // timer: xcb moves events into its own queue while it waits for a reply, and those never
-// make the descriptor readable again. UI thread only.
+// make the descriptor readable again. The drain timer runs all the time, or, with a
+// pending test, only from a wake until a drain finds nothing pending: an idle window then
+// sets no timer at all. UI thread only.
 class X11EventSource {
  public:
   using EventHandler = std::function<void(const xcb_generic_event_t& event)>;
@@ -30,7 +32,10 @@ class X11EventSource {
   // onLost runs once when the connection breaks (the server went away) and nothing is
   // read after it. False when the loop refused the descriptor or the timer.
   bool start(uint32_t drainIntervalMs, EventHandler onEvent, std::function<void()> afterEvents,
-             std::function<void()> onLost);
+             std::function<void()> onLost, std::function<bool()> pending = nullptr);
+  // With a pending test: arms the drain timer (if it is not running) because work is
+  // pending (a region to paint, a reply waited for outside event handling).
+  void wake();
   // Reads and hands on everything waiting now (the loop calls this; tests may too).
   void processEvents();
 
@@ -47,6 +52,8 @@ class X11EventSource {
   EventHandler onEvent_;
   std::function<void()> afterEvents_;
   std::function<void()> onLost_;
+  std::function<bool()> pending_;
+  uint32_t drainIntervalMs_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

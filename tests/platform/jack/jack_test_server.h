@@ -110,6 +110,13 @@ class JackTestClient {
     audioIn_ = jack_port_register(client_, "in_L", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     captured_.assign(48000 * 4, 0.0f);
     jack_set_process_callback(client_, process, this);
+    jack_set_xrun_callback(
+        client_,
+        [](void* self) {
+          static_cast<JackTestClient*>(self)->xruns_.fetch_add(1);
+          return 0;
+        },
+        this);
     jack_activate(client_);
   }
   ~JackTestClient() {
@@ -127,6 +134,8 @@ class JackTestClient {
   }
   bool sent() const { return sentCycle_.load(); }
   uint32_t capturedFrames() const { return capturedFrames_.load(); }
+  // Cycles the server reported late (a client missed its time: what it played is lost).
+  int xruns() const { return xruns_.load(); }
   const std::vector<float>& captured() const { return captured_; }
 
  private:
@@ -158,6 +167,7 @@ class JackTestClient {
   std::atomic<bool> sentCycle_{false};
   std::vector<float> captured_;
   std::atomic<uint32_t> capturedFrames_{0};
+  std::atomic<int> xruns_{0};
 };
 
 }  // namespace Tindral::test

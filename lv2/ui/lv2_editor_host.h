@@ -1,0 +1,70 @@
+// Lv2EditorHost: the editor's host (editor/editor_host.h) inside an LV2 UI. The UI speaks to
+// the plug-in only through the host: an edit is written to its control port (a plain value,
+// the float protocol) inside the host's touch gesture where the host offers one, and the
+// host's port events (its automation, its presets, the plug-in's own state) become the
+// values the editor shows. The preset list is the one every product shares (factory presets,
+// then the user's files in the presets folder); loading one writes each port as an edit.
+//
+// Everything runs on the host's UI thread: the calls from the editor, portEvent from the
+// host, and the write and touch callbacks out to it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <lv2/ui/ui.h>
+
+#include "editor/editor_host.h"
+#include "model/params.h"
+#include "presets/preset_list.h"
+
+namespace Tindral::lv2 {
+
+class Lv2EditorHost : public EditorHost {
+ public:
+  // write and controller are the host's (write must not be null); touch is the host's
+  // ui:touch feature or null. The values start at the table's defaults until the host's
+  // port events arrive; the preset list is read from the folder at once.
+  Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch);
+
+  // The host's port_event. A float event (format 0) on a control port sets its parameter
+  // and tells the listeners; anything else, an unknown port or a short buffer, is ignored.
+  void portEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer);
+
+  // EditorHost
+  void beginGesture(int32_t id) override;
+  void performGesture(int32_t id, double normalized) override;
+  void endGesture(int32_t id) override;
+  double parameterValue(int32_t id) const override;
+  std::string parameterText(int32_t id, double normalized) const override;
+  const std::vector<PresetEntry>& presetEntries() const override { return presets_.entries(); }
+  int32_t currentPreset() const override { return presets_.currentIndex(); }
+  const std::string& currentPresetName() const override { return presets_.currentName(); }
+  void rescanPresets() override;
+  void loadPreset(int32_t index) override;
+  bool savePreset(std::string_view typedName, std::string& message) override;
+  void addListener(Listener* listener) override;
+  void removeListener(Listener* listener) override;
+
+ private:
+  // Stores the value, writes it to its port (performance controls have none) and tells
+  // the listeners.
+  void setAndWrite(int32_t id, double normalized);
+  void touch(int32_t id, bool grabbed);
+  void notifyParameter(int32_t id);
+  void notifyPresets();
+
+  LV2UI_Write_Function write_;
+  LV2UI_Controller controller_;
+  const LV2UI_Touch* touch_;
+  NormalizedValues values_{};
+  // What each parameter's port was last written or told, so the host echoing an edit back
+  // as its float does not round the exact value the editor holds.
+  std::array<float, kParamCount> portValues_{};
+  PresetList presets_;
+  std::vector<Listener*> listeners_;
+};
+
+}  // namespace Tindral::lv2
