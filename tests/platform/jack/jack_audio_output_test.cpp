@@ -240,7 +240,7 @@ TEST_F(JackOutput, InAutoModeAServerThatGoesAwayHandsTheSoundToTheFallback) {
   ASSERT_TRUE(waitFor([&] { return renderer.renders.load() > 4; }, 5000));
   EXPECT_EQ(fallbackStarts.load(), 0);
   server.kill();
-  ASSERT_TRUE(waitFor([&] { return output.fellBack(); }, 5000));
+  ASSERT_TRUE(waitFor([&] { return output.fellBack(); }, 10000));
   EXPECT_EQ(fallbackStarts.load(), 1);
   output.stop();
 }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -47,7 +48,48 @@ class JackTestServer {
   }
   ~JackTestServer() { kill(); }
 
+  // Waits for a place when the system's limit of servers running at once is reached (tests
+  // running side by side), up to a minute.
   bool start(int frames = 256) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+      if (!spawn(frames)) return false;
+      const bool answers = waitFor(
+          [this] {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+              pid_ = -1;  // it gave up (no place free): tried again below
+              return true;
+            }
+            jack_status_t status{};
+            jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &status);
+            if (probe) jack_client_close(probe);
+            return probe != nullptr;
+          },
+          10000);
+      if (answers && pid_ > 0) return true;
+      kill();
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+  }
+  void kill() {
+    if (pid_ <= 0) return;
+    // SIGTERM, as a user ends a server: a SIGKILL would leave its shared memory behind.
+    ::kill(pid_, SIGTERM);
+    if (!waitFor([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 5000)) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+    // The semaphores of clients still connected when the server went stay behind.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored))
+      if (entry.path().filename().string().find("_" + name_ + "_") != std::string::npos)
+        std::filesystem::remove(entry.path(), ignored);
+  }
+
+ private:
+  bool spawn(int frames) {
     const std::string period = std::to_string(frames);
     std::vector<std::string> args = {"jackd", "--no-realtime", "-n", name_, "-d", "dummy",
                                      "-r",    "48000",         "-p", period};
@@ -60,31 +102,10 @@ class JackTestServer {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const int spawned = posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      pid_ = -1;
-      return false;
-    }
-    return waitFor(
-        [] {
-          jack_status_t status{};
-          jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &status);
-          if (probe) jack_client_close(probe);
-          return probe != nullptr;
-        },
-        10000);
-  }
-  void kill() {
-    if (pid_ <= 0) return;
-    // SIGTERM, as a user ends a server: a SIGKILL would leave its shared memory behind.
-    ::kill(pid_, SIGTERM);
-    if (!waitFor([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 5000)) {
-      ::kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
+    if (spawned != 0) pid_ = -1;
+    return spawned == 0;
   }
 
- private:
   std::string name_;
   pid_t pid_ = -1;
 };
