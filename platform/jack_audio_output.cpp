@@ -114,7 +114,14 @@ bool JackAudioOutput::connect() {
   left_ = jack_->jack_port_register(client_, "out_L", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
   right_ = jack_->jack_port_register(client_, "out_R", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
   midi_ = jack_->jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-  if (!left_ || !right_ || !midi_ || jack_->jack_set_process_callback(client_, process, this) != 0 ||
+  // Known before the callbacks are set: the server calls the rate callback at once, and
+  // that call must find the rate it already has (no second prepare, racing the first).
+  const auto rate = static_cast<int32_t>(jack_->jack_get_sample_rate(client_));
+  const uint32_t frames = jack_->jack_get_buffer_size(client_);
+  sampleRate_.store(rate);
+  maxFrames_.store(frames);
+  if (rate < 1 || frames < 1 || !left_ || !right_ || !midi_ ||
+      jack_->jack_set_process_callback(client_, process, this) != 0 ||
       jack_->jack_set_buffer_size_callback(client_, bufferSizeChanged, this) != 0 ||
       jack_->jack_set_sample_rate_callback(client_, sampleRateChanged, this) != 0) {
     disconnect();
@@ -124,14 +131,6 @@ bool JackAudioOutput::connect() {
   lost_.store(false);
 
   // Prepared before the first process callback, which may come as soon as it is active.
-  const auto rate = static_cast<int32_t>(jack_->jack_get_sample_rate(client_));
-  const uint32_t frames = jack_->jack_get_buffer_size(client_);
-  if (rate < 1 || frames < 1) {
-    disconnect();
-    return false;
-  }
-  sampleRate_.store(rate);
-  maxFrames_.store(frames);
   renderer_->prepareToRender(rate, frames);
   describe();
   renderer_->outputStateChanged(OutputState::kPlaying, rate);
