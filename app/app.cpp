@@ -55,6 +55,13 @@ App::~App() {
 }
 
 void App::queueEvent(EventSource source, const AppEvent& event) {
+  if (source == EventSource::kRender) {
+    // Already on the render thread, between two renders: the event lands where the next
+    // one starts (a short tap's release is held back as for queued events).
+    blockDone_ = 0;
+    applyAtPosition(event);
+    return;
+  }
   // The state behind the event (mirror, note flags) was written before this, so a drop
   // counted here is seen by the render thread together with that state.
   const uint64_t sequence = nextSequence_.fetch_add(1, std::memory_order_relaxed);

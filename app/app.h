@@ -39,6 +39,7 @@ class Controller;
 enum class EventSource {
   kWindow,  // the window thread: the hooks, edits, setParameter
   kMidi,    // the MIDI reader thread: midiMessage
+  kRender,  // the render thread itself (a sound server's MIDI port): applied at once
 };
 
 class App : public StandaloneHooks,
@@ -107,9 +108,12 @@ class App : public StandaloneHooks,
   // every device of `inputs` (which outlives the App's use of it), sets the MIDI text and
   // the status line.
   void openMidiInputs(platform::MidiInputs& inputs);
+  // Window thread, while the sound plays: opens the devices that appeared since (and those
+  // busy before), closes the ones that went, and brings the status line up to date.
+  void refreshMidiInputs(platform::MidiInputs& inputs);
   // Stops and closes every opened device (shutdown).
   void closeMidiInputs();
-  const std::string& midiText() const { return midiText_; }
+  std::string midiText();
   size_t openMidiInputCount() const { return midiInputs_.size(); }
   // MidiReceiver: one channel message from any device (the MIDI thread; its events go to
   // the MIDI queue).
@@ -146,6 +150,11 @@ class App : public StandaloneHooks,
   void render(float* left, float* right, uint32_t frames) override;
   // The status line: the MIDI text and the sound's state.
   void outputStateChanged(platform::OutputState state, int32_t sampleRate) override;
+  // What plays, for the status line (kept until the next opening).
+  void outputOpened(const platform::OutputInfo& info) override;
+  // A message of the sound server's MIDI port, applied to the engine at once (the output
+  // renders the frames before it first). Never allocates, locks or waits.
+  void renderMidiMessage(uint32_t word) override;
 
   // --- Recording (the recording hooks build on these; UI thread)
   // Starts the capture at the current rate and the take's writer with its file. False
@@ -191,10 +200,14 @@ class App : public StandaloneHooks,
   // A note of an MPE member channel (1..15).
   void playNote(EventSource source, int32_t note, float velocity, int32_t channel);
   // MIDI thread: a control change that may belong to the MPE zone's RPN messages.
-  void zoneControlChange(int32_t channel, int32_t controller, int32_t value);
+  void zoneControlChange(EventSource source, int32_t channel, int32_t controller, int32_t value);
   void releaseNote(EventSource source, int32_t note);
   void releaseAllNotes(EventSource source);
   void changeParameter(EventSource source, int32_t id, double plain);
+  // The status line from the MIDI text and the output's part (both under textLock_).
+  void composeStatus();
+  // The parser of channel messages, for MIDI from `source`.
+  void playMidi(EventSource source, uint32_t word);
   void queueEvent(EventSource source, const AppEvent& event);
   EventQueue& queue(EventSource source) { return source == EventSource::kMidi ? midiEvents_ : windowEvents_; }
 
@@ -267,7 +280,14 @@ class App : public StandaloneHooks,
   std::string status_ = "starting...";
   std::string message_;
   std::string midiText_;
-  std::vector<std::unique_ptr<platform::MidiInputPort>> midiInputs_;
+  platform::OutputInfo output_;  // under textLock_; backEnd empty until an opening names it
+  std::string outputPart_;       // under textLock_: what the status line says of the sound
+  struct OpenMidiInput {
+    std::string id;
+    std::string name;
+    std::unique_ptr<platform::MidiInputPort> port;
+  };
+  std::vector<OpenMidiInput> midiInputs_;  // window thread
   ProgramChangeSignal programChange_;
 };
 

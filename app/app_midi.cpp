@@ -17,31 +17,65 @@ constexpr int32_t kSlideController = 74;
 }  // namespace
 
 void App::openMidiInputs(platform::MidiInputs& inputs) {
-  std::vector<std::string> opened;
+  refreshMidiInputs(inputs);
+}
+
+void App::refreshMidiInputs(platform::MidiInputs& inputs) {
+  std::vector<OpenMidiInput> present;
   std::vector<std::string> busy;
   // The count is asked again after every device: devices may come and go meanwhile.
   for (int i = 0; i < inputs.deviceCount(); ++i) {
+    std::string id = inputs.deviceId(i);
     std::string name = inputs.deviceName(i);
-    if (std::unique_ptr<platform::MidiInputPort> port = inputs.open(i, *this)) {
+    auto open = std::find_if(midiInputs_.begin(), midiInputs_.end(),
+                             [&](const OpenMidiInput& input) { return input.port && input.id == id; });
+    if (open != midiInputs_.end()) {
+      present.push_back(std::move(*open));  // still there: kept as it plays
+    } else if (std::unique_ptr<platform::MidiInputPort> port = inputs.open(i, *this)) {
       port->start();
-      midiInputs_.push_back(std::move(port));
-      opened.push_back(std::move(name));
+      present.push_back({std::move(id), std::move(name), std::move(port)});
     } else {
       busy.push_back(std::move(name));
     }
   }
+  // What is left went away: its subscription is closed, and as its note-offs can no longer
+  // come, every note is released (no note hangs after a keyboard is pulled mid-chord).
+  bool wentAway = false;
+  for (OpenMidiInput& gone : midiInputs_)
+    if (gone.port) {
+      gone.port->stop();
+      wentAway = true;
+    }
+  if (wentAway) releaseAllNotes(EventSource::kWindow);
+  midiInputs_ = std::move(present);
+  std::vector<std::string> opened;
+  for (const OpenMidiInput& input : midiInputs_) opened.push_back(input.name);
+  std::lock_guard<std::mutex> lock(textLock_);
   midiText_ = midiStatusText(opened, busy);
-  setStatus(midiText_);
+  composeStatus();
 }
 
 void App::closeMidiInputs() {
-  for (auto& port : midiInputs_) port->stop();
+  for (auto& input : midiInputs_) input.port->stop();
   midiInputs_.clear();
+}
+
+std::string App::midiText() {
+  std::lock_guard<std::mutex> lock(textLock_);
+  return midiText_;
 }
 
 void App::midiMessage(uint32_t word) {
   // The MIDI reader's own queue: it never shares one with the window thread.
-  constexpr EventSource kSource = EventSource::kMidi;
+  playMidi(EventSource::kMidi, word);
+}
+
+void App::renderMidiMessage(uint32_t word) {
+  playMidi(EventSource::kRender, word);
+}
+
+void App::playMidi(EventSource source, uint32_t word) {
+  const EventSource kSource = source;
   // Without MPE the channel is ignored: every channel plays. With it, a member channel's
   // notes, bend, pressure and slide (CC 74) belong to its notes alone; the master channel
   // and everything else stay as they are without MPE.
@@ -72,7 +106,7 @@ void App::midiMessage(uint32_t word) {
       else if (d1 == kSlideController && member)
         queueEvent(kSource, {kChannelSlideEvent, channel, std::clamp((d2 - 64) / 63.0, -1.0, 1.0)});
       else
-        zoneControlChange(channel, d1, d2);
+        zoneControlChange(kSource, channel, d1, d2);
       break;
     case 0xD0:
       if (member) queueEvent(kSource, {kChannelPressureEvent, channel, d1 * kControllerScale});
@@ -99,14 +133,14 @@ void App::applyProgramChange() {
   if (program >= 0 && controller) controller->loadPreset(program);
 }
 
-void App::zoneControlChange(int32_t channel, int32_t controller, int32_t value) {
+void App::zoneControlChange(EventSource source, int32_t channel, int32_t controller, int32_t value) {
   switch (mpe_.controlChange(channel, controller, value)) {
     case MpeZone::Change::kZone:
       // The member channels start afresh, whichever way the zone went.
-      queueEvent(EventSource::kMidi, {kChannelResetEvent, 0, 0});
+      queueEvent(source, {kChannelResetEvent, 0, 0});
       break;
     case MpeZone::Change::kPerNoteBendRange:
-      queueEvent(EventSource::kMidi, {kPerNoteBendRangeEvent, 0, mpe_.perNoteBendRange()});
+      queueEvent(source, {kPerNoteBendRangeEvent, 0, mpe_.perNoteBendRange()});
       break;
     case MpeZone::Change::kNone:
       break;

@@ -1,9 +1,8 @@
 // The App as the sound output's renderer: the start and stop of the output, each opening's
 // rate, the events of both queues placed at their frames in the block (rendering in pieces
-// between them), the recording capture and the status line.
+// between them) and the recording capture.
 #include "app/app.h"
 
-#include "app/status_text.h"
 #include "engine/voice.h"
 #include "plugin/controller.h"
 #include "plugin/meter_params.h"
@@ -27,27 +26,6 @@ void App::prepareToRender(int32_t sampleRate, uint32_t) {
   sampleRate_.exchange(sampleRate);
   engine_.setSampleRate(sampleRate);
   openingStarts_ = true;
-}
-
-void App::outputStateChanged(platform::OutputState state, int32_t sampleRate) {
-  // While a device plays, REC can capture; without one it cannot.
-  deviceOpen_.store(state == platform::OutputState::kPlaying);
-  // Without a device nothing renders: the engine costs nothing until one plays again.
-  if (state != platform::OutputState::kPlaying) {
-    loadFollower_ = LoadFollower();
-    meterLoad_.store(0.0, std::memory_order_relaxed);
-  }
-  switch (state) {
-    case platform::OutputState::kPlaying:
-      setStatus(soundStatusText(midiText_, sampleRate));
-      break;
-    case platform::OutputState::kNoDevice:
-      setStatus(noDeviceStatusText(midiText_));
-      break;
-    case platform::OutputState::kFailing:
-      setStatus(failingDeviceStatusText(midiText_));
-      break;
-  }
 }
 
 void App::render(float* left, float* right, uint32_t frames) {

@@ -20,5 +20,6 @@ int main(int argc, char** argv) {
   }
   Tindral::ProgramOptions options;
   options.instanceName = line.instanceName;
+  options.commandLine = &line;
   return Tindral::runProgram(options);
 }

@@ -4,6 +4,8 @@
 #include "app/app.h"
 #include "app/app_playing_settings.h"
 #include "app/app_sound_file.h"
+#include "app/audio_choice.h"
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/quit_signals.h"
 #include "app/sample_files.h"
@@ -13,6 +15,7 @@
 #include "platform/alsa_midi_input.h"
 #include "platform/audio_back_ends.h"
 #include "platform/folders.h"
+#include "platform/settings_file.h"
 #include "platform/single_instance.h"
 #include "plugin/controller.h"
 #include "sdk/module_init.h"
@@ -38,6 +41,7 @@ constexpr uint32_t kPaintCheckMs = 2;
 struct Session {
   explicit Session(App& theApp) : app(theApp) {}
   App& app;
+  platform::MidiInputs* midiInputs = nullptr;
   Controller* controller = nullptr;
   std::filesystem::path appSound;
   Steinberg::IPlugView* view = nullptr;
@@ -53,6 +57,7 @@ Session startUp(App& app, platform::MidiInputs& midiInputs, const std::shared_pt
   if (const std::string data = platform::dataFolder(); !data.empty())
     app.dataFolder = platform::joinPath(data, "Tindral");
   Session session(app);
+  session.midiInputs = &midiInputs;
 
   // 4. The controller, with the App as its component handler; its editor gets the App
   // as its standalone hooks.
@@ -105,6 +110,12 @@ void runUntilClosed(Session& session, ui::PollRunLoop& loop, const ProgramOption
   if (signals.fd() >= 0) loop.watchFd(signals.fd(), [&] { loop.quit(); });
   if (session.app.programChangeFd() >= 0)
     loop.watchFd(session.app.programChangeFd(), [&] { session.app.applyProgramChange(); });
+  // Keyboards plugged in or pulled while the program runs.
+  platform::MidiInputs& midi = *session.midiInputs;
+  if (midi.changeFd() >= 0)
+    loop.watchFd(midi.changeFd(), [&] {
+      if (midi.takeChanges()) session.app.refreshMidiInputs(midi);
+    });
   ui::RunLoop::Handle paintCheck = 0;
   if (options.onFirstPaint || options.quitAfterFirstPaint) {
     paintCheck = loop.startTimer(kPaintCheckMs, [&] {
@@ -142,6 +153,29 @@ void shutDown(Session& session) {
   app.controller = nullptr;
 }
 
+// The output the settings and the command line choose; what the command line asked for is
+// kept in the settings file for the next run.
+std::unique_ptr<platform::AudioOutput> makeChosenOutput(const ProgramOptions& options, std::string& note) {
+  const std::filesystem::path path = platform::configFile("settings.txt");
+  std::string problem;
+  platform::SettingsFile settings = platform::SettingsFile::read(path, &problem);
+  if (!problem.empty()) std::fprintf(stderr, "TindralApp: settings not read: %s\n", problem.c_str());
+  AudioChoice choice = audioChoiceFrom(settings);
+  if (const CommandLine* line = options.commandLine) {
+    const AudioChoice asked = line->audioChoice(choice);
+    const bool changed = asked.backEnd != choice.backEnd || asked.device != choice.device ||
+                         asked.bufferFrames != choice.bufferFrames || asked.sampleRate != choice.sampleRate;
+    choice = asked;
+    // A refused file is never written over: what it holds may be the user's to mend.
+    if (changed && problem.empty() && !path.empty()) {
+      storeAudioChoice(choice, settings);
+      if (std::string failed = settings.write(path); !failed.empty())
+        std::fprintf(stderr, "TindralApp: settings not kept: %s\n", failed.c_str());
+    }
+  }
+  return makeAudioOutput(choice, note);
+}
+
 // The part between the module's initialisation and its release.
 int runWithModule(const ProgramOptions& options, platform::SingleInstance& instance) {
   auto loop = std::make_shared<ui::PollRunLoop>();
@@ -149,7 +183,8 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
   std::unique_ptr<platform::AudioOutput> ownOutput;
   std::optional<platform::AlsaMidiInputs> alsaMidi;
   platform::AudioOutput* audioOutput = options.audioOutput;
-  if (!audioOutput) audioOutput = (ownOutput = platform::defaultAudioBackEnd().create()).get();
+  std::string audioNote;
+  if (!audioOutput) audioOutput = (ownOutput = makeChosenOutput(options, audioNote)).get();
   platform::MidiInputs* midiInputs = options.midiInputs;
   if (!midiInputs) midiInputs = &alsaMidi.emplace();
 
@@ -159,6 +194,10 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
     // second signal cannot end the program half-way through saving.
     QuitSignals signals;
     App app(*audioOutput);
+    if (!audioNote.empty()) {
+      std::fprintf(stderr, "TindralApp: %s\n", audioNote.c_str());
+      app.setMessage(audioNote);
+    }
     Session session = startUp(app, *midiInputs, loop);
     if (session.window) {
       runUntilClosed(session, *loop, options, instance, signals);

@@ -13,11 +13,15 @@
 namespace Tindral {
 
 class App;
+struct CommandLine;
 
 struct ProgramOptions {
   platform::AudioOutput* audioOutput = nullptr;  // null: the default back end (ALSA)
   platform::MidiInputs* midiInputs = nullptr;    // null: the ALSA sequencer
   std::string instanceName;                      // empty: the user's own instance
+  // The sound's choice asked for on the command line (null: as kept from the last run);
+  // used when audioOutput is null. What it asks for is kept for the next run.
+  const CommandLine* commandLine = nullptr;
   // Called once, with the program's App, when the window has been painted the first time;
   // the program ends right after it when quitAfterFirstPaint is set.
   std::function<void(App& app)> onFirstPaint;

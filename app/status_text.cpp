@@ -11,10 +11,30 @@ std::string midiStatusText(const std::vector<std::string>& opened, const std::ve
   return text;
 }
 
-std::string soundStatusText(const std::string& midiText, int32_t sampleRate) {
+std::string rateText(int32_t sampleRate) {
   const int32_t rate = sampleRate < 0 ? 0 : sampleRate;
-  return midiText + kStatusSeparator + "sound: " + std::to_string(rate / 1000) + "." +
-         std::to_string((rate / 100) % 10) + " kHz";
+  return std::to_string(rate / 1000) + "." + std::to_string((rate / 100) % 10) + " kHz";
+}
+
+std::string soundStatusText(const std::string& midiText, int32_t sampleRate) {
+  return midiText + kStatusSeparator + "sound: " + rateText(sampleRate);
+}
+
+std::string outputText(const platform::OutputInfo& info) {
+  if (info.backEnd.empty()) return "sound: " + rateText(info.sampleRate);
+  std::string text = info.backEnd;
+  if (!info.device.empty()) text += " " + info.device;
+  text += " " + rateText(info.sampleRate);
+  if (info.backEnd == "JACK") text.append(", ").append(std::to_string(info.bufferFrames)).append(" frames");
+  if (info.latencyFrames > 0 && info.sampleRate > 0) {
+    // Tenths of a millisecond, rounded.
+    const uint64_t tenths =
+        (uint64_t{info.latencyFrames} * 10000 + static_cast<uint64_t>(info.sampleRate) / 2) /
+        static_cast<uint64_t>(info.sampleRate);
+    text.append(", ").append(std::to_string(tenths / 10)).append(".").append(std::to_string(tenths % 10));
+    text.append(" ms");
+  }
+  return text;
 }
 
 std::string noDeviceStatusText(const std::string& midiText) {

@@ -1,6 +1,8 @@
 // The standalone program's status line: the MIDI part, then the sound device's state.
 #pragma once
 
+#include "platform/audio_output.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,5 +19,11 @@ std::string soundStatusText(const std::string& midiText, int32_t sampleRate);
 std::string noDeviceStatusText(const std::string& midiText);
 // A device that opens but fails at once.
 std::string failingDeviceStatusText(const std::string& midiText);
+// "48.0 kHz": whole kHz, a point and the truncated tenth.
+std::string rateText(int32_t sampleRate);
+// What plays, as an output describes it: "JACK 48.0 kHz, 256 frames, 10.7 ms" or "ALSA
+// default 48.0 kHz, 10.0 ms" (the latency the device gives); "sound: 48.0 kHz" for an
+// output that does not name itself.
+std::string outputText(const platform::OutputInfo& info);
 
 }  // namespace Tindral

@@ -38,7 +38,7 @@ class AlsaStream : public DeviceStream {
   }
 
   // Everything that can fail happens here, so a stream that exists can play.
-  bool open(const std::string& name) {
+  bool open(const std::string& name, uint32_t askedFrames, uint32_t askedRate) {
     // Non-blocking open: a device held by someone else is "not now", not a hang.
     if (snd_pcm_open(&pcm_, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
       pcm_ = nullptr;
@@ -60,10 +60,15 @@ class AlsaStream : public DeviceStream {
     if (!haveFormat) return false;
     unsigned channels = 2;
     if (snd_pcm_hw_params_set_channels_near(pcm_, hw, &channels) < 0 || channels < 1) return false;
-    unsigned rate = AlsaAudioOutput::kPreferredRate;
+    unsigned rate = askedRate > 0 ? askedRate : AlsaAudioOutput::kPreferredRate;
     if (snd_pcm_hw_params_set_rate_near(pcm_, hw, &rate, nullptr) < 0 || rate < 1) return false;
-    unsigned bufferTime = AlsaAudioOutput::kBufferMicroseconds;
-    if (snd_pcm_hw_params_set_buffer_time_near(pcm_, hw, &bufferTime, nullptr) < 0) return false;
+    if (askedFrames > 0) {
+      snd_pcm_uframes_t frames = askedFrames;
+      if (snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &frames) < 0) return false;
+    } else {
+      unsigned bufferTime = AlsaAudioOutput::kBufferMicroseconds;
+      if (snd_pcm_hw_params_set_buffer_time_near(pcm_, hw, &bufferTime, nullptr) < 0) return false;
+    }
     unsigned periods = 2;
     snd_pcm_hw_params_set_periods_near(pcm_, hw, &periods, nullptr);  // a wish, not a need
     if (snd_pcm_hw_params(pcm_, hw) < 0) return false;
@@ -206,7 +211,9 @@ std::unique_ptr<DeviceStream> AlsaAudioOutput::openDefault() {
   // Opening may hang in the system (a file device's pipe that nobody reads), and the loop
   // may then be left behind and destroyed: the open uses nothing of this object.
   const std::string name = pcmName_;
-  if (!stream->open(name)) return nullptr;
+  const uint32_t frames = bufferFrames_;
+  const uint32_t rate = sampleRate_;
+  if (!stream->open(name, frames, rate)) return nullptr;
   return stream;
 }
 

@@ -50,6 +50,27 @@ uint32_t midiWordOfSequencerEvent(const void* raw) {
   }
 }
 
+bool isKeyboardPort(const SequencerPort& port) {
+  if (port.client == SND_SEQ_CLIENT_SYSTEM) return false;
+  if ((port.capabilities & kReadableCaps) != kReadableCaps ||
+      (port.capabilities & SND_SEQ_PORT_CAP_NO_EXPORT))
+    return false;
+  return !port.kernelClient || (port.type & SND_SEQ_PORT_TYPE_HARDWARE);
+}
+
+bool isAnnouncement(const void* raw) {
+  switch (static_cast<const snd_seq_event_t*>(raw)->type) {
+    case SND_SEQ_EVENT_CLIENT_START:
+    case SND_SEQ_EVENT_CLIENT_EXIT:
+    case SND_SEQ_EVENT_PORT_START:
+    case SND_SEQ_EVENT_PORT_EXIT:
+    case SND_SEQ_EVENT_PORT_CHANGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // An opened device: a subscription of the program's port to the device's port.
 class AlsaMidiInputs::Port : public MidiInputPort {
  public:
@@ -83,12 +104,17 @@ AlsaMidiInputs::AlsaMidiInputs(const std::string& clientName) {
       snd_seq_create_simple_port(input_, "MIDI In", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
                                  SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (portId_ < 0 || wakeFd_ < 0) {
+  changeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (portId_ < 0 || wakeFd_ < 0 || changeFd_ < 0) {
     if (wakeFd_ >= 0) ::close(std::exchange(wakeFd_, -1));
+    if (changeFd_ >= 0) ::close(std::exchange(changeFd_, -1));
     snd_seq_close(std::exchange(input_, nullptr));
     snd_seq_close(std::exchange(control_, nullptr));
     return;
   }
+  // The system's announcements of clients and ports that come and go: keyboards plugged
+  // in while the program runs. Without them (refused), devices are those of the start.
+  snd_seq_connect_from(input_, portId_, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
   reader_ = std::thread([this] { readLoop(); });
 }
 
@@ -99,6 +125,7 @@ AlsaMidiInputs::~AlsaMidiInputs() {
     reader_.join();
   }
   if (wakeFd_ >= 0) ::close(wakeFd_);
+  if (changeFd_ >= 0) ::close(changeFd_);
   if (control_) snd_seq_close(control_);
   if (input_) snd_seq_close(input_);
 }
@@ -113,14 +140,15 @@ void AlsaMidiInputs::scan() {
   snd_seq_client_info_set_client(client, -1);
   while (snd_seq_query_next_client(control_, client) >= 0) {
     int id = snd_seq_client_info_get_client(client);
-    // The system client's timer and announcements are no keyboards; the program's own
-    // clients are not played from.
-    if (id == SND_SEQ_CLIENT_SYSTEM || id == clientId_ || id == controlClientId_) continue;
+    // The program's own clients are not played from.
+    if (id == clientId_ || id == controlClientId_) continue;
+    const bool kernel = snd_seq_client_info_get_type(client) == SND_SEQ_KERNEL_CLIENT;
     snd_seq_port_info_set_client(port, id);
     snd_seq_port_info_set_port(port, -1);
     while (snd_seq_query_next_port(control_, port) >= 0) {
-      unsigned caps = snd_seq_port_info_get_capability(port);
-      if ((caps & kReadableCaps) != kReadableCaps || (caps & SND_SEQ_PORT_CAP_NO_EXPORT)) continue;
+      if (!isKeyboardPort(
+              {id, kernel, snd_seq_port_info_get_type(port), snd_seq_port_info_get_capability(port)}))
+        continue;
       sources_.push_back({id, snd_seq_port_info_get_port(port), snd_seq_port_info_get_name(port)});
     }
   }
@@ -134,6 +162,17 @@ int AlsaMidiInputs::deviceCount() {
 std::string AlsaMidiInputs::deviceName(int index) {
   if (index < 0 || static_cast<size_t>(index) >= sources_.size()) return {};
   return sources_[static_cast<size_t>(index)].name;
+}
+
+std::string AlsaMidiInputs::deviceId(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= sources_.size()) return {};
+  const Source& s = sources_[static_cast<size_t>(index)];
+  return std::to_string(s.client) + ":" + std::to_string(s.port) + " " + s.name;
+}
+
+bool AlsaMidiInputs::takeChanges() {
+  uint64_t count = 0;
+  return changeFd_ >= 0 && ::read(changeFd_, &count, sizeof count) == sizeof count && count > 0;
 }
 
 std::unique_ptr<MidiInputPort> AlsaMidiInputs::open(int index, MidiReceiver& receiver) {
@@ -201,6 +240,11 @@ void AlsaMidiInputs::readLoop() {
     while ((result = snd_seq_event_input(input_, &ev)) >= 0 || result == -ENOSPC) {
       // -ENOSPC: the input buffer overran and events were lost; reading goes on.
       if (result < 0 || !ev) continue;
+      if (isAnnouncement(ev)) {
+        uint64_t one = 1;
+        (void)!::write(changeFd_, &one, sizeof one);
+        continue;
+      }
       if (uint32_t word = midiWordOfSequencerEvent(ev)) deliver(ev->source.client, ev->source.port, word);
     }
   }

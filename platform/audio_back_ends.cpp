@@ -2,6 +2,7 @@
 #include "platform/audio_back_ends.h"
 
 #include "platform/alsa_audio_output.h"
+#include "platform/jack_audio_output.h"
 
 namespace Tindral::platform {
 
@@ -15,6 +16,14 @@ const AudioBackEnd kBackEnds[] = {
         .reopensAfterFailure = true,
         .convertsFormat = true,
         .create = []() -> std::unique_ptr<AudioOutput> { return std::make_unique<AlsaAudioOutput>(); },
+    },
+    {
+        .name = "jack",
+        .ownThread = false,
+        .retriesWithoutDevice = true,
+        .reopensAfterFailure = true,
+        .convertsFormat = false,
+        .create = []() -> std::unique_ptr<AudioOutput> { return std::make_unique<JackAudioOutput>(); },
     },
 };
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Tindral::platform {
 
@@ -14,6 +15,15 @@ enum class OutputState {
   kNoDevice,  // no device could be opened; the output keeps trying (ALSA: every 2 s)
   kFailing,   // the device opens but fails at once, so no sound plays; the output keeps
               // trying (ALSA: every 2 s)
+};
+
+// What plays, as an opening describes itself for the status line.
+struct OutputInfo {
+  std::string backEnd;  // "ALSA", "JACK"
+  std::string device;   // the ALSA device's name; empty for a sound server
+  int32_t sampleRate = 0;
+  uint32_t bufferFrames = 0;   // the most frames of one block (JACK: the server's buffer)
+  uint32_t latencyFrames = 0;  // from a rendered frame to the speaker, as the device says
 };
 
 // What an output calls back. Every call comes from the output's render thread (the back
@@ -36,6 +46,13 @@ class AudioRenderer {
   // what the program shows. Never between two renders of one opening, so it may lock
   // briefly and allocate.
   virtual void outputStateChanged(OutputState state, int32_t sampleRate) = 0;
+  // Right before outputStateChanged(kPlaying, ...) at an opening, and whenever the server
+  // changes its buffer: what plays. Same rules as outputStateChanged.
+  virtual void outputOpened(const OutputInfo&) {}
+  // A MIDI message that came with the block being played (a sound server's MIDI port): it
+  // takes effect at the frame where the next render starts, as the output splits its block
+  // at each message's frame. Render thread; never allocates, locks or waits.
+  virtual void renderMidiMessage(uint32_t) {}
 };
 
 class AudioOutput {

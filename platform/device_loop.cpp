@@ -110,6 +110,7 @@ DeviceLoop::Opening DeviceLoop::playWhileRunning(Shared& shared, AudioRenderer& 
 
   if (!callRenderer(shared, [&] {
         renderer.prepareToRender(format.sampleRate, bufferFrames);
+        renderer.outputOpened(describeOpening(format, bufferFrames));
         renderer.outputStateChanged(OutputState::kPlaying, format.sampleRate);
       }))
     return Opening::kNotPlayed;

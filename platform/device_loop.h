@@ -76,6 +76,14 @@ class DeviceLoop : public AudioOutput {
   // Opens the system's default output for playback; null when there is none or it cannot
   // be opened now.
   virtual std::unique_ptr<DeviceStream> openDefault() = 0;
+  // What an opening in `format` with `bufferFrames` of buffer plays, for the status line
+  // (a back end that names itself overrides it).
+  virtual OutputInfo describeOpening(const StreamFormat& format, uint32_t bufferFrames) const {
+    OutputInfo info;
+    info.sampleRate = format.sampleRate;
+    info.bufferFrames = bufferFrames;
+    return info;
+  }
 
   // --- test seams: the loop's steps on the calling thread, without start()
   // One opening of the default output, played until requestStop() or a failure; true when

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/settings_lines.h"  // the whole file as lines, for features with several keys
+
 namespace Tindral::platform {
 
 // configFile("settings.txt"); empty without a configuration folder.

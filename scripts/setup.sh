@@ -10,7 +10,7 @@ packages=(
   libfftw3-dev
   libcairo2-dev fonts-dejavu-core fonts-dejavu-extra libfontconfig-dev
   libxcb1-dev libx11-xcb-dev libxkbcommon-x11-dev libxcb-xkb-dev
-  libasound2-dev
+  libasound2-dev jackd2 libjack-jackd2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lv2-dev libsuil-dev
   xvfb xauth xdotool xclip imagemagick

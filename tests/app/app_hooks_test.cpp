@@ -212,6 +212,54 @@ TEST_F(AppHooks, MessagesFlowFromOpenedDevicesUntilTheyClose) {
   EXPECT_EQ(app.pendingEventCount(), 2u);
 }
 
+TEST_F(AppHooks, KeyboardsPluggedInOrPulledOutWhileRunningAreOpenedOrForgotten) {
+  test::TestMidiInputs inputs({{"Keys A", false}});
+  app.openMidiInputs(inputs);
+  ASSERT_EQ(app.midiText(), "MIDI: Keys A");
+  inputs.plug({"Pads", false});
+  inputs.plug({"Held", true});
+  app.refreshMidiInputs(inputs);
+  EXPECT_EQ(app.midiText(), "MIDI: Keys A +1");
+  EXPECT_EQ(inputs.openings(), 2) << "Keys A was kept open, not opened again";
+  EXPECT_TRUE(inputs.send(0, midiWord(0x90, 60, 100)));
+  EXPECT_TRUE(inputs.send(1, midiWord(0x90, 64, 100)));
+
+  // Keys A pulled out while it holds a note: forgotten, and no note is left hanging.
+  inputs.unplug(0);
+  app.takePendingEvents();
+  app.refreshMidiInputs(inputs);
+  EXPECT_EQ(app.midiText(), "MIDI: Pads");
+  EXPECT_TRUE(app.statusText().starts_with("MIDI: Pads")) << app.statusText();
+  EXPECT_EQ(inputs.openPorts(), 1);
+  EXPECT_FALSE(app.isNoteDown(60));
+  const std::vector<AppEvent> events = app.takePendingEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, kResetEvent);
+
+  // A device busy before is tried again; nothing changed: nothing is reopened or released.
+  inputs.setBusy(2, false);
+  app.refreshMidiInputs(inputs);
+  EXPECT_EQ(app.midiText(), "MIDI: Pads +1");
+  EXPECT_EQ(inputs.openings(), 3);
+  app.refreshMidiInputs(inputs);
+  EXPECT_EQ(inputs.openings(), 3);
+  EXPECT_EQ(app.pendingEventCount(), 0u);
+  app.closeMidiInputs();
+  EXPECT_EQ(inputs.openPorts(), 0);
+}
+
+TEST(StatusText, OutputsNameWhatPlaysAndTheLatencyItGives) {
+  platform::OutputInfo jack{"JACK", "", 48000, 256, 512};
+  EXPECT_EQ(outputText(jack), "JACK 48.0 kHz, 256 frames, 10.7 ms");
+  platform::OutputInfo alsa{"ALSA", "default", 44100, 441, 441};
+  EXPECT_EQ(outputText(alsa), "ALSA default 44.1 kHz, 10.0 ms");
+  platform::OutputInfo card{"ALSA", "hw:1", 96000, 64, 0};
+  EXPECT_EQ(outputText(card), "ALSA hw:1 96.0 kHz");
+  platform::OutputInfo unnamed;
+  unnamed.sampleRate = 48000;
+  EXPECT_EQ(outputText(unnamed), "sound: 48.0 kHz");
+}
+
 TEST(StatusText, SoundRatesAreTruncatedToOneDecimal) {
   const std::string midi = "no MIDI keyboard (use the keys)";
   EXPECT_EQ(soundStatusText(midi, 48000), midi + "  \xC2\xB7  sound: 48.0 kHz");

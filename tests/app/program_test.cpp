@@ -1,8 +1,10 @@
 // TindralApp as a user runs it, under a virtual X server: ALSA's "default" points at a
 // file through a configuration the test writes (no sound card needed), the window comes
 // up at the editor's size, a second start raises the first and ends, closing the window
-// ends the program with status 0. Without a display it says so in one line.
+// ends the program with status 0. Without a display it says so in one line; without libjack
+// it plays through ALSA; on a JACK server (jackd's dummy driver) it plays patched.
 #include "tests/app/program_runner.h"
+#include "tests/platform/jack/jack_test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,72 @@ TEST_F(ProgramRun, StartsWhenTheAppSoundFileIsNoFile) {
     }  // a program that hangs is ended here
     fs::remove_all(file);
   }
+}
+
+}  // namespace
+}  // namespace Tindral
+
+namespace Tindral {
+namespace {
+
+TEST_F(ProgramRun, WithoutLibjackItPlaysThroughAlsaSaysWhyAndKeepsTheChoice) {
+  if (!XServer::ensure()) GTEST_SKIP() << XServer::whyUnavailable();
+  if (!fs::exists(programPath())) GTEST_SKIP() << "TindralApp is not built at " << programPath();
+  std::vector<std::string> env = environment();
+  env.push_back("TINDRAL_LIBJACK=libjack-missing.so.0");
+  env.push_back("XDG_CONFIG_HOME=" + dir + "/config");
+  Program program(env, dir + "/nojack.err", {instanceOption(dir), "--audio", "jack", "--buffer=512"});
+  ASSERT_GT(program.pid, 0);
+  xcb_window_t window = 0;
+  ASSERT_TRUE(waitUntil([&] { return (window = findProgramWindow()) != 0; }, 10000)) << "no window appeared";
+  ASSERT_TRUE(waitUntil([&] { return soundBytes() > 48000 * 8 / 10; }, 5000)) << "no sound through ALSA";
+  requestClose(window);
+  EXPECT_EQ(program.wait(5000), 0);
+  std::ifstream err(dir + "/nojack.err");
+  std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(errors,
+            "TindralApp: JACK is not used (libjack-missing.so.0 is not installed); playing through ALSA\n");
+  std::ifstream kept(dir + "/config/Tindral/settings.txt");
+  std::string settings((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_NE(settings.find("audio.backend=jack\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("audio.buffer=512\n"), std::string::npos) << settings;
+}
+
+}  // namespace
+}  // namespace Tindral
+
+namespace Tindral {
+namespace {
+
+TEST_F(ProgramRun, OnJackItPlaysPatchedAndInAutoModeMovesToAlsaWhenTheServerGoes) {
+  if (!XServer::ensure()) GTEST_SKIP() << XServer::whyUnavailable();
+  if (!fs::exists(programPath())) GTEST_SKIP() << "TindralApp is not built at " << programPath();
+  test::JackTestServer server;  // sets JACK_DEFAULT_SERVER, which the program inherits
+  if (!server.start()) GTEST_SKIP() << "jackd (Debian's jackd2) does not start here";
+  Program program(environment(), dir + "/jack.err", {instanceOption(dir)});
+  ASSERT_GT(program.pid, 0);
+  xcb_window_t window = 0;
+  ASSERT_TRUE(waitUntil([&] { return (window = findProgramWindow()) != 0; }, 10000)) << "no window appeared";
+  test::JackTestClient tester;
+  ASSERT_TRUE(tester.ok());
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        jack_port_t* left = jack_port_by_name(tester.client(), "Tindral:out_L");
+        jack_port_t* right = jack_port_by_name(tester.client(), "Tindral:out_R");
+        return left && right && jack_port_connected_to(left, "system:playback_1") &&
+               jack_port_connected_to(right, "system:playback_2");
+      },
+      5000))
+      << "Tindral's ports are not patched to the playback ports";
+  EXPECT_NE(jack_port_by_name(tester.client(), "Tindral:midi_in"), nullptr);
+  EXPECT_EQ(soundBytes(), 0u) << "nothing goes to ALSA while JACK plays";
+
+  // The server goes: started on the automatic choice, the program plays on through ALSA.
+  server.kill();
+  EXPECT_TRUE(waitUntil([&] { return soundBytes() > 48000 * 8 / 10; }, 5000)) << "no sound through ALSA";
+  EXPECT_EQ(program.wait(0), -1) << "the program keeps running";
+  requestClose(window);
+  EXPECT_EQ(program.wait(5000), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -118,6 +119,74 @@ TEST(AlsaMidiInputs, WithoutASequencerThereAreNoDevices) {
   EXPECT_EQ(inputs.deviceName(0), "");
   Collector c;
   EXPECT_EQ(inputs.open(0, c), nullptr);
+}
+
+TEST(AlsaKeyboardPorts, TheThroughPortIsLeftOutByItsClientHardwareAndProgramsCount) {
+  constexpr unsigned kReadable = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+  constexpr unsigned kDuplex = kReadable | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+  constexpr unsigned kGeneric = SND_SEQ_PORT_TYPE_MIDI_GENERIC;
+  struct Case {
+    const char* what;
+    SequencerPort port;
+    bool keyboard;
+  };
+  const Case cases[] = {
+      // The kernel's "Midi Through" (snd-seq-dummy): a driver's client, a software port.
+      {"through port",
+       {14, true, kGeneric | SND_SEQ_PORT_TYPE_SOFTWARE | SND_SEQ_PORT_TYPE_PORT, kDuplex},
+       false},
+      // The same port under another client number and name is still left out.
+      {"through port elsewhere", {20, true, kGeneric | SND_SEQ_PORT_TYPE_SOFTWARE, kDuplex}, false},
+      {"USB keyboard",
+       {24, true, kGeneric | SND_SEQ_PORT_TYPE_HARDWARE | SND_SEQ_PORT_TYPE_PORT, kDuplex},
+       true},
+      {"virtual keyboard program", {128, false, kGeneric | SND_SEQ_PORT_TYPE_APPLICATION, kReadable}, true},
+      {"program port without a type", {129, false, 0, kReadable}, true},
+      {"system announcements", {SND_SEQ_CLIENT_SYSTEM, true, 0, kReadable}, false},
+      {"write-only port",
+       {130, false, kGeneric, SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE},
+       false},
+      {"no subscriptions", {131, false, kGeneric, SND_SEQ_PORT_CAP_READ}, false},
+      {"not exported", {132, false, kGeneric, kReadable | SND_SEQ_PORT_CAP_NO_EXPORT}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isKeyboardPort(c.port), c.keyboard) << c.what;
+}
+
+TEST(AlsaKeyboardPorts, AnnouncementsAreTheComingAndGoingOfClientsAndPorts) {
+  for (auto type : {SND_SEQ_EVENT_CLIENT_START, SND_SEQ_EVENT_CLIENT_EXIT, SND_SEQ_EVENT_PORT_START,
+                    SND_SEQ_EVENT_PORT_EXIT, SND_SEQ_EVENT_PORT_CHANGE}) {
+    auto ev = event(type);
+    EXPECT_TRUE(isAnnouncement(&ev)) << type;
+    EXPECT_EQ(midiWordOfSequencerEvent(&ev), 0u);
+  }
+  for (auto type : {SND_SEQ_EVENT_NOTEON, SND_SEQ_EVENT_PORT_SUBSCRIBED, SND_SEQ_EVENT_CLOCK}) {
+    auto ev = event(type);
+    EXPECT_FALSE(isAnnouncement(&ev)) << type;
+  }
+}
+
+TEST(AlsaMidiInputs, APortThatAppearsWhileRunningIsAnnounced) {
+  if (!std::filesystem::exists("/dev/snd/seq"))
+    GTEST_SKIP() << "no ALSA sequencer on this machine (/dev/snd/seq is missing)";
+  AlsaMidiInputs inputs("Tindral Test");
+  ASSERT_TRUE(inputs.available());
+  ASSERT_GE(inputs.changeFd(), 0);
+  inputs.takeChanges();
+  const int before = inputs.deviceCount();
+  snd_seq_t* keyboard = nullptr;
+  ASSERT_GE(snd_seq_open(&keyboard, "default", SND_SEQ_OPEN_OUTPUT, 0), 0);
+  int port =
+      snd_seq_create_simple_port(keyboard, "Late Keys", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  ASSERT_GE(port, 0);
+  pollfd fd{inputs.changeFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&fd, 1, 2000), 1) << "no announcement";
+  EXPECT_TRUE(inputs.takeChanges());
+  EXPECT_EQ(inputs.deviceCount(), before + 1);
+  snd_seq_close(keyboard);
+  ASSERT_EQ(poll(&fd, 1, 2000), 1) << "no announcement of its going";
+  EXPECT_TRUE(inputs.takeChanges());
+  EXPECT_EQ(inputs.deviceCount(), before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The scripted audio output and the test MIDI source.
 #include "tests/support/scripted_audio_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tindral::test {
@@ -118,11 +119,34 @@ class TestMidiInputs::Port : public platform::MidiInputPort {
   size_t index_;
 };
 
+int TestMidiInputs::deviceCount() {
+  return static_cast<int>(
+      std::count_if(devices_.begin(), devices_.end(), [](const Device& d) { return d.present; }));
+}
+
+size_t TestMidiInputs::plugged(int index) const {
+  for (size_t i = 0; i < devices_.size(); ++i)
+    if (devices_[i].present && index-- == 0) return i;
+  return devices_.size();
+}
+
+void TestMidiInputs::plug(const Device& device) {
+  devices_.push_back(device);
+  states_.emplace_back();
+}
+
+void TestMidiInputs::unplug(int index) {
+  // A device pulled out delivers nothing more, whether or not its port is closed yet.
+  devices_.at(static_cast<size_t>(index)).present = false;
+  states_[static_cast<size_t>(index)].started = false;
+}
+
 std::unique_ptr<platform::MidiInputPort> TestMidiInputs::open(int index, platform::MidiReceiver& receiver) {
-  const auto i = static_cast<size_t>(index);
+  const size_t i = plugged(index);
   if (i >= devices_.size() || devices_[i].busy || states_[i].open) return nullptr;
   states_[i] = {&receiver, true, false};
   ++openPorts_;
+  ++openings_;
   return std::make_unique<Port>(*this, i);
 }
 

@@ -83,22 +83,30 @@ class ScriptedAudioStream : public platform::DeviceStream {
 };
 
 // MIDI devices by name; a busy one refuses to open. send() delivers a message of an
-// opened, started device to its receiver on the calling thread.
+// opened, started device to its receiver on the calling thread. Devices may be plugged in
+// and pulled out (unplug): send() and unplug() take the index in the order plugged, the
+// seam's indices count the devices present only.
 class TestMidiInputs : public platform::MidiInputs {
  public:
   struct Device {
     std::string name;
     bool busy = false;
+    bool present = true;
   };
   explicit TestMidiInputs(std::vector<Device> devices) : devices_(std::move(devices)) {}
 
-  int deviceCount() override { return static_cast<int>(devices_.size()); }
-  std::string deviceName(int index) override { return devices_.at(static_cast<size_t>(index)).name; }
+  int deviceCount() override;
+  std::string deviceName(int index) override { return devices_.at(plugged(index)).name; }
+  std::string deviceId(int index) override { return std::to_string(plugged(index)); }
   std::unique_ptr<platform::MidiInputPort> open(int index, platform::MidiReceiver& receiver) override;
 
   // True when it was delivered (the device is open and started).
   bool send(int index, uint32_t word);
   int openPorts() const { return openPorts_; }
+  int openings() const { return openings_; }
+  void plug(const Device& device);
+  void unplug(int index);
+  void setBusy(int index, bool busy) { devices_.at(static_cast<size_t>(index)).busy = busy; }
 
  private:
   class Port;
@@ -107,9 +115,12 @@ class TestMidiInputs : public platform::MidiInputs {
     bool open = false;
     bool started = false;
   };
+  size_t plugged(int index) const;  // the seam's index to the plugging order
+
   std::vector<Device> devices_;
   std::vector<State> states_{devices_.size()};
   int openPorts_ = 0;
+  int openings_ = 0;
 };
 
 }  // namespace Tindral::test
