@@ -78,7 +78,9 @@ SettingsFile SettingsFile::parse(std::string_view text) {
   while (!text.empty()) {
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // CRs before the LF go (of a file edited elsewhere), all of them, so a line reads the
+    // same after any number of writes.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     settings.lines_.emplace_back(line);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
   }

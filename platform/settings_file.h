@@ -40,7 +40,7 @@ class SettingsFile {
   // (`problem`, when given, receives the one-line reason of a refused file, and stays
   // untouched for a missing one).
   static SettingsFile read(const std::filesystem::path& path, std::string* problem = nullptr);
-  // Lines end at LF (a CR before it is dropped); any bytes are taken, none refused.
+  // Lines end at LF (CRs before it are dropped); any bytes are taken, none refused.
   static SettingsFile parse(std::string_view text);
 
   // The value of the last line with `key` (the text after the first "="); nothing when

@@ -29,11 +29,13 @@ TEST_F(AppSettingsFile, MpeAndTheTuningComeBackAndAreKept) {
   EXPECT_EQ(controller->currentTuningName(), "Pelog");
   EXPECT_EQ(readFile(file), "zoom=125\nmpe=on\nmpe-bend-range=24\ntuning=Pelog\n");  // not rewritten
 
+  // The editor's zoom, changed meanwhile, stays when MPE and the tuning are kept.
+  writeFile(file, "zoom=150\nmpe=on\nmpe-bend-range=24\ntuning=Pelog\n");
   controller->setMpeOn(false);
   std::string message;
   ASSERT_TRUE(controller->chooseTuning(0, message));
   EXPECT_FALSE(app.mpe());
-  EXPECT_EQ(readFile(file), "zoom=125\nmpe=off\nmpe-bend-range=24\ntuning=\n");
+  EXPECT_EQ(readFile(file), "zoom=150\nmpe=off\nmpe-bend-range=24\ntuning=\n");
 
   // A tuning that is gone is named on the message line; the standard tuning stays.
   writeFile(file, "tuning=Gone\n");

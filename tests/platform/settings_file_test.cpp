@@ -64,7 +64,8 @@ TEST_F(SettingsFileTest, OneKeyIsReadAndWrittenAmongTheOthers) {
   EXPECT_EQ(readSetting(fs::path(), "mpe"), std::nullopt);
   EXPECT_NE(writeSetting(fs::path(), "mpe", "on"), "") << "no configuration folder";
   fs::create_directories(file.parent_path());
-  write(file, "zoom=150\r\nmpe=off\nfuture=a=b\n");
+  write(file, "zoom=150\r\r\nmpe=off\nfuture=a=b\n");
+  EXPECT_EQ(readSetting(file, "zoom"), "150");
   EXPECT_EQ(readSetting(file, "mpe"), "off");
   EXPECT_EQ(readSetting(file, "future"), "a=b");
   EXPECT_EQ(readSetting(file, "missing"), std::nullopt);
