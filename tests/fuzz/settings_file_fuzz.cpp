@@ -4,9 +4,6 @@
 // file reads as its text parses, the parsed text reads back unchanged, and a write changes
 // the chosen key alone (every other line stays, in order) and reads back as written, or is
 // refused, leaving the file, when the result would be too large to read.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -20,29 +17,12 @@
 #include <vector>
 
 #include "platform/settings_file.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Tindral::platform::SettingsFile;
-
-// One folder for the whole run, in memory where the system has it, removed at exit. Never
-// destroyed itself, so the exit handler can still name it.
-const fs::path& folder() {
-  static const fs::path* path = [] {
-    std::string pattern =
-        (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-        "/tindral-settings-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    return new fs::path(pattern);
-  }();
-  static const int removeAtExit = std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(*path, ignored);
-  });
-  (void)removeAtExit;
-  return *path;
-}
 
 // The lines of a text without those of `key`.
 std::vector<std::string> linesWithout(std::string_view text, std::string_view key) {
@@ -65,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view key = kKeys[data[0] % kKeys.size()];
   const bool erase = (data[0] & 0x80) != 0;
   const std::string_view content(reinterpret_cast<const char*>(data + 1), size - 1);
-  const fs::path file = folder() / "settings.txt";
+  const fs::path file = Tindral::fuzz::fuzzFolder("tindral-settings-fuzz") / "settings.txt";
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));

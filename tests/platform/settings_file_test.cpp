@@ -181,6 +181,11 @@ TEST_F(SettingsFileTest, WritersInSeveralProcessesKeepEachOthersKeys) {
   for (int w = 0; w < kWriters; ++w)
     EXPECT_EQ(settings.get("writer" + std::to_string(w)), std::to_string(kRounds)) << w;
   EXPECT_EQ(read(file).rfind("# kept\n", 0), 0u);
+
+  // Without a lock to take (here a folder has its name) the write still goes ahead.
+  fs::create_directory(root_ / "settings.txt.lock");
+  EXPECT_EQ(writeSetting(file, "writer0", "last"), "");
+  EXPECT_EQ(readSetting(file, "writer0"), "last");
 }
 
 // Damaged files are read as far as they are usable; those the reader refuses are never
