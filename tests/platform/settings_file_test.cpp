@@ -183,6 +183,7 @@ TEST_F(SettingsFileTest, WritersInSeveralProcessesKeepEachOthersKeys) {
   EXPECT_EQ(read(file).rfind("# kept\n", 0), 0u);
 
   // Without a lock to take (here a folder has its name) the write still goes ahead.
+  ASSERT_TRUE(fs::remove(root_ / "settings.txt.lock"));
   fs::create_directory(root_ / "settings.txt.lock");
   EXPECT_EQ(writeSetting(file, "writer0", "last"), "");
   EXPECT_EQ(readSetting(file, "writer0"), "last");
