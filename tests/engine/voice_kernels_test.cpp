@@ -90,12 +90,15 @@ TEST(VoiceKernels, Avx2AndBaselineGiveTheSameBits) {
 }
 
 // The chunk built for expressive voices takes, for a neutral one, exactly the path of the
-// chunk built for none, in every kernel set.
+// chunk built for none, in every kernel set. Pressure is routed, so a neutral voice given
+// the expressive arithmetic would sound quieter and darker.
 TEST(VoiceKernels, NeutralVoicesGiveTheSameBitsWhetherExpressionIsAskedOrNot) {
   for (const Settings& settings : sounds()) {
     Engine e;
     e.setSampleRate(48000.0);
     for (auto [id, value] : settings) e.setParam(id, value);
+    e.setParam(ParamId::PressureToLevel, 0.5);
+    e.setParam(ParamId::PressureToCutoff, 0.3);
     for (int32_t i = 0; i < kVoiceCount; ++i) e.noteOn(30 + 5 * i, 0.2f + 0.05f * i, -1);
     PlainValues params{};
     for (int32_t i = 0; i < kParamCount; ++i) params[i] = e.param(i);
