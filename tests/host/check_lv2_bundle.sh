@@ -20,7 +20,9 @@ sord_validate "${schemas[@]}" "$work"/lv2/Tindral.lv2/*.ttl >"$work/validate" 2>
 grep -q '^Found 0 errors' "$work/validate" || { cat "$work/validate" >&2; fail "sord_validate found errors"; }
 
 export LV2_PATH="$work/lv2:$specs"
-[ "$(lv2ls)" = "$uri" ] || fail "lv2ls lists: $(lv2ls | tr '\n' ' ')"
+# The system folder may hold other plug-ins (a host's own, such as Ardour's): Tindral must be
+# among them, once.
+[ "$(lv2ls | grep -cxF "$uri")" = 1 ] || fail "lv2ls lists: $(lv2ls | tr '\n' ' ')"
 lv2info "$uri" >"$work/info" 2>"$work/info-errors" || fail "lv2info failed: $(cat "$work/info-errors")"
 [ ! -s "$work/info-errors" ] || fail "lv2info complained: $(cat "$work/info-errors")"
 grep -q 'Class: *Instrument Plugin' "$work/info" || fail "not listed as an instrument"
