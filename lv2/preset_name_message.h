@@ -27,9 +27,9 @@ struct PresetNameUrids {
 // Maps the URIDs; not on the audio thread (a host's map may allocate or lock).
 inline PresetNameUrids mapPresetNameUrids(const LV2_URID_Map& map) {
   const auto id = [&map](const char* uri) { return map.map(map.handle, uri); };
-  return {id(LV2_ATOM__Object), id(LV2_ATOM__Blank), id(LV2_ATOM__String), id(LV2_ATOM__URID),
-          id(LV2_PATCH__Set),   id(LV2_PATCH__Get),  id(LV2_PATCH__property), id(LV2_PATCH__value),
-          id(kPresetNameUri)};
+  return {id(LV2_ATOM__Object),    id(LV2_ATOM__Blank),  id(LV2_ATOM__String),
+          id(LV2_ATOM__URID),      id(LV2_PATCH__Set),   id(LV2_PATCH__Get),
+          id(LV2_PATCH__property), id(LV2_PATCH__value), id(kPresetNameUri)};
 }
 
 // Bytes a patch:Set of a name of `length` bytes takes as one event of a sequence, with room.
@@ -64,7 +64,8 @@ enum class PresetNameMessage { None, Get, Set };
 // `name` views the string inside the atom. Anything else, or anything damaged, is None.
 inline PresetNameMessage readPresetNameMessage(const LV2_Atom* atom, uint32_t available,
                                                const PresetNameUrids& u, std::string_view& name) {
-  if (atom == nullptr || available < sizeof(LV2_Atom_Object) || u.patchSet == 0) return PresetNameMessage::None;
+  if (atom == nullptr || available < sizeof(LV2_Atom_Object) || u.patchSet == 0)
+    return PresetNameMessage::None;
   if (atom->type != u.atomObject && atom->type != u.atomBlank) return PresetNameMessage::None;
   if (atom->size < sizeof(LV2_Atom_Object_Body) || atom->size > available - sizeof(LV2_Atom))
     return PresetNameMessage::None;
