@@ -24,6 +24,7 @@ const char* const kPrefixes =
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
     "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+    "@prefix patch: <http://lv2plug.in/ns/ext/patch#> .\n"
     "@prefix owl: <http://www.w3.org/2002/07/owl#> .\n"
     "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
@@ -166,7 +167,8 @@ std::string pluginTtl(const PluginVersion& version) {
   out += "  <http://lv2plug.in/ns/extensions/ui#ui> " + uri(kUiUri) + " ;\n";
   out += "  pg:mainOutput tindral:stereo_out ;\n";
   out += "  lv2:port [\n    a lv2:InputPort , atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n";
-  out += "    atom:supports midi:MidiEvent ;\n    lv2:designation lv2:control ;\n";
+  // MIDI, and the editor's patch messages naming the sound.
+  out += "    atom:supports midi:MidiEvent , patch:Message ;\n    lv2:designation lv2:control ;\n";
   out += "    lv2:index " + std::to_string(kMidiInPort) + " ;\n";
   out += "    lv2:symbol \"midi_in\" ;\n    lv2:name \"MIDI In\"\n  ] , [\n";
   out += "    a lv2:OutputPort , lv2:AudioPort ;\n    lv2:index " + std::to_string(kOutLeftPort) + " ;\n";
@@ -180,6 +182,11 @@ std::string pluginTtl(const PluginVersion& version) {
     out += " , " + controlPort(paramSpec(controls.ids[static_cast<size_t>(k)]),
                                kFirstControlPort + static_cast<uint32_t>(k));
   }
+  // After the controls, so that their indices stay: the DSP's messages to the editor.
+  out += " , [\n    a lv2:OutputPort , atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n";
+  out += "    atom:supports patch:Message ;\n    lv2:designation lv2:control ;\n";
+  out += "    lv2:index " + std::to_string(notifyPort()) + " ;\n";
+  out += "    lv2:symbol \"notify\" ;\n    lv2:name \"Notify\"\n  ]";
   return out + " .\n";
 }
 
@@ -213,7 +220,7 @@ std::string presetsTtl() {
 
 std::vector<std::string> descriptionProblems() {
   std::vector<std::string> problems;
-  std::set<std::string> symbols = {"midi_in", "out_left", "out_right"};
+  std::set<std::string> symbols = {"midi_in", "out_left", "out_right", "notify"};
   const ControlPorts& controls = controlPorts();
   for (int32_t k = 0; k < controls.count; ++k) {
     const ParamSpec& spec = paramSpec(controls.ids[static_cast<size_t>(k)]);

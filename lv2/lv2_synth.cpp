@@ -21,7 +21,7 @@ namespace Tindral::lv2 {
 namespace {
 
 // A saved preset name longer than this comes from a damaged state (names are at most 40).
-constexpr uint32_t kMaxPresetNameBytes = 200;
+constexpr uint32_t kMaxPresetNameBytes = PresetNameSlot::kMaxBytes;
 
 uint32_t bitsOf(float value) {
   uint32_t bits = 0;
@@ -39,6 +39,8 @@ Lv2Synth::Lv2Synth(double sampleRate, const LV2_URID_Map& map) : controls_(contr
             id(kPitchBendUri),      id(kModWheelUri),        id(kSustainPedalUri)};
   for (size_t i = 0; i < kPerformanceIds.size(); ++i)
     performance_[i].store(engine_.param(kPerformanceIds[i]), std::memory_order_relaxed);
+  nameUrids_ = mapPresetNameUrids(map);
+  lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(&map));
 }
 
 void Lv2Synth::connect(uint32_t port, void* data) {
@@ -54,6 +56,10 @@ void Lv2Synth::connect(uint32_t port, void* data) {
       return;
     default:
       break;
+  }
+  if (port == notifyPort()) {
+    notify_ = static_cast<LV2_Atom_Sequence*>(data);
+    return;
   }
   const uint32_t k = port - kFirstControlPort;
   if (port >= kFirstControlPort && k < static_cast<uint32_t>(controls_.count))
@@ -128,6 +134,10 @@ void Lv2Synth::run(uint32_t frames) {
     // Events are dated in frames unless the host says otherwise; others play at the start.
     const bool framesTimed = midiIn_->body.unit == 0 || midiIn_->body.unit == urids_.atomFrameTime;
     LV2_ATOM_SEQUENCE_FOREACH(midiIn_, event) {
+      if (event->body.type == nameUrids_.atomObject || event->body.type == nameUrids_.atomBlank) {
+        applyNameMessage(&event->body, static_cast<uint32_t>(sizeof(LV2_Atom)) + event->body.size);
+        continue;
+      }
       // Every message the engine acts on is three bytes long; a shorter one is damaged.
       if (event->body.type != urids_.midiEvent || event->body.size < 3) continue;
       const auto* message = reinterpret_cast<const uint8_t*>(event + 1);
@@ -144,6 +154,41 @@ void Lv2Synth::run(uint32_t frames) {
   }
   renderRange(position, frames);
   publishPerformance();
+  writeNotify();
+}
+
+void Lv2Synth::applyNameMessage(const LV2_Atom* atom, uint32_t available) {
+  std::string_view name;
+  switch (readPresetNameMessage(atom, available, nameUrids_, name)) {
+    case PresetNameMessage::Set:
+      presetName_.write(name);  // an over-long name is refused and the old one kept
+      return;
+    case PresetNameMessage::Get:
+      nameToTell_.store(true, std::memory_order_relaxed);
+      return;
+    case PresetNameMessage::None:
+      return;
+  }
+}
+
+void Lv2Synth::writeNotify() {
+  if (notify_ == nullptr) return;
+  // The host sets the buffer's capacity as the atom's size before each run; the sequence
+  // written there is empty unless the name is to be told and fits.
+  const uint32_t capacity = notify_->atom.size;
+  lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(notify_), capacity);
+  LV2_Atom_Forge_Frame sequence;
+  if (!lv2_atom_forge_sequence_head(&forge_, &sequence, urids_.atomFrameTime)) return;
+  if (nameToTell_.load(std::memory_order_relaxed)) {
+    std::array<char, PresetNameSlot::kMaxBytes> text{};
+    const size_t length = presetName_.readInto(text.data());
+    if (capacity >= sizeof(LV2_Atom_Sequence) + presetNameEventBytes(length)) {
+      lv2_atom_forge_frame_time(&forge_, 0);
+      if (forgePresetNameSet(forge_, nameUrids_, std::string_view(text.data(), length)))
+        nameToTell_.store(false, std::memory_order_relaxed);
+    }
+  }
+  lv2_atom_forge_pop(&forge_, &sequence);
 }
 
 LV2_State_Status Lv2Synth::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
@@ -153,8 +198,8 @@ LV2_State_Status Lv2Synth::save(LV2_State_Store_Function store, LV2_State_Handle
       store(handle, urids_.stateVersion, &version, sizeof version, urids_.atomInt, flags);
   if (status != LV2_STATE_SUCCESS) return status;
   // An atom string holds its terminating null.
-  status =
-      store(handle, urids_.presetName, presetName_.c_str(), presetName_.size() + 1, urids_.atomString, flags);
+  const std::string name = presetName_.read();
+  status = store(handle, urids_.presetName, name.c_str(), name.size() + 1, urids_.atomString, flags);
   if (status != LV2_STATE_SUCCESS) return status;
   const LV2_URID keys[] = {urids_.pitchBend, urids_.modWheel, urids_.sustainPedal};
   for (size_t i = 0; i < kPerformanceIds.size(); ++i) {
@@ -176,8 +221,10 @@ LV2_State_Status Lv2Synth::restore(LV2_State_Retrieve_Function retrieve, LV2_Sta
   const void* data = retrieve(handle, urids_.presetName, &size, &type, &flags);
   if (data != nullptr && type == urids_.atomString && size >= 1 && size <= kMaxPresetNameBytes + 1) {
     const auto* text = static_cast<const char*>(data);
-    presetName_.assign(text, strnlen(text, size));
+    presetName_.write(std::string_view(text, strnlen(text, size)));
   }
+  // The UI shows the restored name (a host's preset, a reopened session) at the next run.
+  nameToTell_.store(true, std::memory_order_relaxed);
 
   PerformanceValues values{};
   bool any = false;

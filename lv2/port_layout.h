@@ -24,8 +24,14 @@ struct ControlPorts {
 };
 const ControlPorts& controlPorts();
 
+// The end of the control ports.
 inline uint32_t portCount() {
   return kFirstControlPort + static_cast<uint32_t>(controlPorts().count);
+}
+
+// The atom output after the control ports: the DSP's messages to the UI (the preset name).
+inline uint32_t notifyPort() {
+  return portCount();
 }
 
 }  // namespace Tindral::lv2

@@ -40,9 +40,13 @@ inline const PortTable& portTable() {
 }
 }  // namespace detail
 
-// How many ports the plug-in has.
+// The end of the control ports.
 inline uint32_t portCount() {
   return kFirstControlPort + detail::portTable().controlCount;
+}
+// The atom output after the control ports: the DSP's messages to the UI (the preset name).
+inline uint32_t notifyPort() {
+  return portCount();
 }
 // The control port of parameter id, or kNoPort (a performance control, or no parameter).
 inline uint32_t portIndexOfParam(int32_t id) {

@@ -17,8 +17,13 @@ bool isParameter(int32_t id) {
 }  // namespace
 
 Lv2EditorHost::Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller controller,
-                             const LV2UI_Touch* touch)
+                             const LV2UI_Touch* touch, const LV2_URID_Map* map)
     : write_(write), controller_(controller), touch_(touch) {
+  if (map && map->map) {
+    nameUrids_ = mapPresetNameUrids(*map);
+    eventTransfer_ = map->map(map->handle, LV2_ATOM__eventTransfer);
+    lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(map));
+  }
   for (const ParamSpec& spec : kParamSpecs) {
     const auto i = static_cast<size_t>(spec.id);
     values_[i] = toNormalized(spec, spec.defaultValue);
@@ -28,6 +33,16 @@ Lv2EditorHost::Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller contro
 }
 
 void Lv2EditorHost::portEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer) {
+  if (port == notifyPort()) {
+    std::string_view name;
+    if (eventTransfer_ == 0 || format != eventTransfer_ || buffer == nullptr) return;
+    if (readPresetNameMessage(static_cast<const LV2_Atom*>(buffer), bufferSize, nameUrids_, name) !=
+        PresetNameMessage::Set)
+      return;
+    presets_.selectByName(std::string(name));
+    notifyPresets();
+    return;
+  }
   const int32_t id = paramOfPortIndex(port);
   if (id == kNoParam || format != 0 || bufferSize < sizeof(float) || buffer == nullptr) return;
   float value = 0;
@@ -103,6 +118,26 @@ void Lv2EditorHost::playSound(const NormalizedValues& values, int32_t index, std
     presets_.selectByName(std::move(name));
   notifyPresets();
   notifyHistory();
+  sendPresetName();
+}
+
+void Lv2EditorHost::requestPresetName() {
+  writeMessage(false);
+}
+
+void Lv2EditorHost::sendPresetName() {
+  writeMessage(true);
+}
+
+void Lv2EditorHost::writeMessage(bool set) {
+  if (eventTransfer_ == 0) return;
+  lv2_atom_forge_set_buffer(&forge_, message_.data(), message_.size());
+  const bool ok = set ? forgePresetNameSet(forge_, nameUrids_, presets_.currentName())
+                      : forgePresetNameGet(forge_, nameUrids_);
+  if (!ok) return;  // a name too long for the message stays the editor's
+  const auto* atom = reinterpret_cast<const LV2_Atom*>(message_.data());
+  write_(controller_, kMidiInPort, static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size), eventTransfer_,
+         message_.data());
 }
 
 void Lv2EditorHost::applyStep(const EditHistory::Step& step, bool backwards) {
@@ -156,13 +191,19 @@ bool Lv2EditorHost::loadSoundText(std::string_view text) {
 bool Lv2EditorHost::savePreset(std::string_view typedName, const PresetDetails& details,
                                std::string& message) {
   const bool saved = presets_.save(typedName, values_, message, details);
-  if (saved) notifyPresets();
+  if (saved) {
+    notifyPresets();
+    sendPresetName();
+  }
   return saved;
 }
 
 bool Lv2EditorHost::renamePreset(int32_t index, std::string_view typedName, std::string& message) {
   const bool renamed = presets_.rename(index, typedName, message);
-  if (renamed) notifyPresets();
+  if (renamed) {
+    notifyPresets();
+    sendPresetName();
+  }
   return renamed;
 }
 

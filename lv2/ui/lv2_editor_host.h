@@ -14,9 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include <lv2/atom/forge.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include "editor/editor_host.h"
+#include "lv2/preset_name_message.h"
 #include "model/params.h"
 #include "presets/compare_slots.h"
 #include "presets/edit_history.h"
@@ -28,12 +31,17 @@ class Lv2EditorHost : public EditorHost {
  public:
   // write and controller are the host's (write must not be null); touch is the host's
   // ui:touch feature or null. The values start at the table's defaults until the host's
-  // port events arrive; the preset list is read from the folder at once.
-  Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch);
+  // port events arrive; the preset list is read from the folder at once. map is the
+  // host's urid:map or null; without it the name stays the editor's own.
+  Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch,
+                const LV2_URID_Map* map = nullptr);
 
   // The host's port_event. A float event (format 0) on a control port sets its parameter
-  // and tells the listeners; anything else, an unknown port or a short buffer, is ignored.
+  // and tells the listeners; a patch:Set of the name on the notify port (atom:eventTransfer)
+  // names the sound; anything else, an unknown port or a short buffer, is ignored.
   void portEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer);
+  // Asks the DSP for the sound's name (a patch:Get); the answer comes as a port event.
+  void requestPresetName();
 
   // EditorHost
   void beginGesture(int32_t id) override;
@@ -80,6 +88,9 @@ class Lv2EditorHost : public EditorHost {
   void touch(int32_t id, bool grabbed);
   void notifyParameter(int32_t id);
   void notifyPresets();
+  // The current name to the DSP, as a patch:Set on its atom input.
+  void sendPresetName();
+  void writeMessage(bool set);
 
   LV2UI_Write_Function write_;
   LV2UI_Controller controller_;
@@ -93,6 +104,10 @@ class Lv2EditorHost : public EditorHost {
   EditHistory history_;
   CompareSlots slots_;
   int32_t editorPage_ = 0;
+  PresetNameUrids nameUrids_{};
+  LV2_URID eventTransfer_ = 0;  // 0 without the host's map: no name messages
+  LV2_Atom_Forge forge_{};
+  std::array<uint8_t, 512> message_{};
 };
 
 }  // namespace Tindral::lv2

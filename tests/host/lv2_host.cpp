@@ -69,8 +69,10 @@ Lv2Instance::Lv2Instance(Lv2World& world, double sampleRate, uint32_t maxBlock)
   LilvNode* controlClass = world.uri(LILV_URI_CONTROL_PORT);
   LilvNode* audioClass = world.uri(LILV_URI_AUDIO_PORT);
   LilvNode* atomClass = world.uri(LV2_ATOM__AtomPort);
+  LilvNode* outputClass = world.uri(LILV_URI_OUTPUT_PORT);
   // Room for a block's worth of MIDI: a large sequence buffer, 8-byte aligned.
   atomBuffer_.assign(65536 / sizeof(uint64_t), 0);
+  notifyBuffer_.assign(4096 / sizeof(uint64_t), 0);
   int audioOutputs = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
@@ -81,9 +83,11 @@ Lv2Instance::Lv2Instance(Lv2World& world, double sampleRate, uint32_t maxBlock)
     } else if (lilv_port_is_a(plugin, port, audioClass)) {
       lilv_instance_connect_port(instance_, i, audioOutputs++ == 0 ? left_.data() : right_.data());
     } else if (lilv_port_is_a(plugin, port, atomClass)) {
-      lilv_instance_connect_port(instance_, i, atomBuffer_.data());
+      const bool output = lilv_port_is_a(plugin, port, outputClass);
+      lilv_instance_connect_port(instance_, i, output ? notifyBuffer_.data() : atomBuffer_.data());
     }
   }
+  lilv_node_free(outputClass);
   lilv_node_free(controlClass);
   lilv_node_free(audioClass);
   lilv_node_free(atomClass);
@@ -101,6 +105,15 @@ void Lv2Instance::run(uint32_t frames, const std::vector<MidiAt>& midi, float* l
                             atomBuffer_.size() * sizeof(uint64_t));
   LV2_Atom_Forge_Frame frame;
   lv2_atom_forge_sequence_head(&forge_, &frame, frameTime_);
+  // The editor's messages first, at the block's start, as a host delivers a UI's writes.
+  for (const LV2_Atom* message = reinterpret_cast<const LV2_Atom*>(pendingMessages_.data());
+       reinterpret_cast<const uint8_t*>(message) < pendingMessages_.data() + pendingMessages_.size();
+       message = reinterpret_cast<const LV2_Atom*>(reinterpret_cast<const uint8_t*>(message) +
+                                                   lv2_atom_pad_size(sizeof(LV2_Atom) + message->size))) {
+    lv2_atom_forge_frame_time(&forge_, 0);
+    lv2_atom_forge_write(&forge_, message, static_cast<uint32_t>(sizeof(LV2_Atom) + message->size));
+  }
+  pendingMessages_.clear();
   for (const MidiAt& m : midi) {
     const uint8_t bytes[3] = {m.status, m.data1, m.data2};
     lv2_atom_forge_frame_time(&forge_, m.frame);
@@ -108,6 +121,10 @@ void Lv2Instance::run(uint32_t frames, const std::vector<MidiAt>& midi, float* l
     lv2_atom_forge_write(&forge_, bytes, 3);
   }
   lv2_atom_forge_pop(&forge_, &frame);
+  // The notify port's capacity, as a host sets it before each run.
+  auto* notify = reinterpret_cast<LV2_Atom*>(notifyBuffer_.data());
+  notify->type = 0;
+  notify->size = static_cast<uint32_t>(notifyBuffer_.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
   lilv_instance_run(instance_, frames);
   std::copy_n(left_.data(), frames, left);
   std::copy_n(right_.data(), frames, right);
@@ -129,6 +146,21 @@ Stereo Lv2Instance::render(int64_t frames, int32_t block, const std::vector<Midi
     run(n, inBlock, out.left.data() + start, out.right.data() + start);
   }
   return out;
+}
+
+void Lv2Instance::sendMessage(const LV2_Atom* atom) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(atom);
+  const size_t size = sizeof(LV2_Atom) + atom->size;
+  pendingMessages_.insert(pendingMessages_.end(), bytes, bytes + size);
+  pendingMessages_.resize(pendingMessages_.size() + lv2_atom_pad_size(static_cast<uint32_t>(size)) - size, 0);
+}
+
+std::vector<const LV2_Atom*> Lv2Instance::notified() const {
+  std::vector<const LV2_Atom*> events;
+  const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notifyBuffer_.data());
+  if (sequence->atom.type != world_.urids().map(LV2_ATOM__Sequence)) return events;
+  LV2_ATOM_SEQUENCE_FOREACH(sequence, event) events.push_back(&event->body);
+  return events;
 }
 
 float Lv2Instance::port(const std::string& symbol) const {

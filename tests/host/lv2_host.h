@@ -71,6 +71,12 @@ class Lv2Instance {
   // One run of `frames` with the given messages at frames within the block.
   void run(uint32_t frames, const std::vector<MidiAt>& midi, float* left, float* right);
 
+  // An atom the editor writes to the atom input (atom:eventTransfer): delivered at the
+  // start of the next run.
+  void sendMessage(const LV2_Atom* atom);
+  // The events the last run wrote to the notify port; valid until the next run.
+  std::vector<const LV2_Atom*> notified() const;
+
   // A control port's value by symbol (what the host holds), and setting it.
   float port(const std::string& symbol) const;
   void setPort(const std::string& symbol, float value);
@@ -90,7 +96,9 @@ class Lv2Instance {
   std::map<std::string, uint32_t> portIndex_;
   std::vector<float> controls_;  // by port index; only control ports are used
   std::vector<uint64_t> atomBuffer_;
-  LV2_Atom_Forge forge_{};  // set up once: its set-up maps every atom type
+  std::vector<uint64_t> notifyBuffer_;
+  std::vector<uint8_t> pendingMessages_;  // whole atoms, each padded to 8 bytes
+  LV2_Atom_Forge forge_{};                // set up once: its set-up maps every atom type
   LV2_URID frameTime_ = 0, midiEvent_ = 0;
   std::vector<float> left_, right_;
   LV2_Feature mapFeature_{}, unmapFeature_{};

@@ -17,6 +17,7 @@
 #include "lv2/port_layout.h"
 #include "lv2/port_symbol.h"
 #include "lv2/port_value.h"
+#include "lv2/preset_name_message.h"
 #include "model/factory_presets.h"
 #include "model/params.h"
 #include "offline/note_render.h"
@@ -131,9 +132,19 @@ TEST_F(Lv2Host, DescriptionHasEveryPortOfTheTable) {
                LV2_CORE__InstrumentPlugin);
   EXPECT_TRUE(lilv_plugin_verify(plugin));
   const lv2::ControlPorts& controls = lv2::controlPorts();
+  // The controls, then the notify port that tells the editor the sound's name.
   ASSERT_EQ(lilv_plugin_get_num_ports(plugin),
-            lv2::kFirstControlPort + static_cast<uint32_t>(controls.count));
+            lv2::kFirstControlPort + static_cast<uint32_t>(controls.count) + 1);
   EXPECT_EQ(controls.count, 69);
+  {
+    const LilvPort* notify = lilv_plugin_get_port_by_index(plugin, lv2::notifyPort());
+    LilvNode* output = world_.uri(LV2_CORE__OutputPort);
+    LilvNode* atom = world_.uri(LV2_ATOM__AtomPort);
+    EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, notify)), "notify");
+    EXPECT_TRUE(lilv_port_is_a(plugin, notify, output) && lilv_port_is_a(plugin, notify, atom));
+    lilv_node_free(output);
+    lilv_node_free(atom);
+  }
 
   std::vector<float> minimum(lilv_plugin_get_num_ports(plugin)), maximum(minimum.size()),
       fallback(minimum.size());
@@ -320,6 +331,57 @@ TEST_F(Lv2Host, PresetAndSavedStateComeBackWhole) {
 
   // Saved again, the restored instance names the same preset.
   EXPECT_NE(restored.saveState().find("Glass Pad"), std::string::npos);
+}
+
+// The editor names the sound through patch messages on the atom input; the DSP keeps the
+// name in its state and tells it on the notify port after each restore and when asked.
+TEST_F(Lv2Host, TheSoundsNameTravelsBetweenEditorStateAndNotifyPort) {
+  const lv2::PresetNameUrids urids = lv2::mapPresetNameUrids(*world_.urids().mapFeature());
+  std::vector<uint64_t> buffer(1024);
+  LV2_Atom_Forge forge;
+  lv2_atom_forge_init(&forge, world_.urids().mapFeature());
+  const auto message = [&](bool set, std::string_view name) {
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8);
+    EXPECT_TRUE(set ? lv2::forgePresetNameSet(forge, urids, name) : lv2::forgePresetNameGet(forge, urids));
+    return reinterpret_cast<const LV2_Atom*>(buffer.data());
+  };
+  // The names the last run told, in order.
+  const auto told = [&](const Lv2Instance& instance) {
+    std::vector<std::string> names;
+    for (const LV2_Atom* atom : instance.notified()) {
+      std::string_view name;
+      EXPECT_EQ(lv2::readPresetNameMessage(atom, sizeof(LV2_Atom) + atom->size, urids, name),
+                lv2::PresetNameMessage::Set);
+      names.emplace_back(name);
+    }
+    return names;
+  };
+  float left[64], right[64];
+  using Names = std::vector<std::string>;
+
+  Lv2Instance instance(world_, kRate);
+  instance.run(64, {}, left, right);
+  EXPECT_EQ(told(instance), Names{});  // nothing to tell before a restore or a question
+  ASSERT_TRUE(instance.loadPreset(std::string(kPresetPrefix) + "glass-pad"));
+  instance.run(64, {}, left, right);
+  EXPECT_EQ(told(instance), Names{"Glass Pad"});  // the host's preset menu
+  instance.run(64, {}, left, right);
+  EXPECT_EQ(told(instance), Names{});  // told once
+
+  instance.sendMessage(message(true, "Bell Keys"));  // the editor's preset bar
+  instance.run(64, {}, left, right);
+  EXPECT_EQ(told(instance), Names{});
+  instance.sendMessage(message(true, std::string(300, 'x')));  // damaged: too long, refused
+  instance.sendMessage(message(false, ""));                    // the editor opening
+  instance.run(64, {}, left, right);
+  EXPECT_EQ(told(instance), Names{"Bell Keys"});
+  const std::string saved = instance.saveState();
+  EXPECT_NE(saved.find("Bell Keys"), std::string::npos) << saved;
+
+  Lv2Instance reopened(world_, kRate);
+  ASSERT_TRUE(reopened.restoreState(saved));
+  reopened.run(64, {}, left, right);
+  EXPECT_EQ(told(reopened), Names{"Bell Keys"});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "lv2/lv2_uris.h"
 #include "lv2/port_layout.h"
 #include "lv2/port_value.h"
+#include "lv2/preset_name_message.h"
 #include "model/params.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/urid_map.h"
@@ -43,6 +44,7 @@ class Instance {
     }
     connectOutputs(left_.data(), right_.data());
     descriptor()->connect_port(handle_, lv2::kMidiInPort, atom_.data());
+    descriptor()->connect_port(handle_, lv2::notifyPort(), notify_.data());
     descriptor()->activate(handle_);
   }
   ~Instance() {
@@ -71,13 +73,21 @@ class Instance {
 
   // Writes the block's events into the atom port (outside any watch: forging is the host's
   // work), or a sequence of another type when `type` is given.
-  void setEvents(const std::vector<Midi>& events, LV2_URID type = 0) {
+  // The MIDI events, after the editor's Set of `name` and its Get when a name is given.
+  void setEvents(const std::vector<Midi>& events, LV2_URID type = 0, const char* name = nullptr) {
     LV2_Atom_Forge forge;
     lv2_atom_forge_init(&forge, urids_.mapFeature());
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(atom_.data()),
                               atom_.size() * sizeof(uint64_t));
     LV2_Atom_Forge_Frame frame;
     lv2_atom_forge_sequence_head(&forge, &frame, 0);
+    if (name != nullptr) {
+      const lv2::PresetNameUrids names = lv2::mapPresetNameUrids(*urids_.mapFeature());
+      lv2_atom_forge_frame_time(&forge, 0);
+      lv2::forgePresetNameSet(forge, names, name);
+      lv2_atom_forge_frame_time(&forge, 0);
+      lv2::forgePresetNameGet(forge, names);
+    }
     for (const Midi& m : events) {
       const uint8_t bytes[3] = {m.status, m.data1, m.data2};
       lv2_atom_forge_frame_time(&forge, m.frame);
@@ -86,7 +96,12 @@ class Instance {
     }
     lv2_atom_forge_pop(&forge, &frame);
   }
-  void run(uint32_t frames) { descriptor()->run(handle_, frames); }
+  // The notify port's capacity is set before each run, as a host does.
+  void run(uint32_t frames) {
+    auto* notify = reinterpret_cast<LV2_Atom*>(notify_.data());
+    notify->size = static_cast<uint32_t>(notify_.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
+    descriptor()->run(handle_, frames);
+  }
   // A second of silence: a new engine's master gain fades in over it.
   void settle() {
     setEvents({});
@@ -111,6 +126,7 @@ class Instance {
   std::array<float, kParamCount> controls_{};
   std::vector<float> left_ = std::vector<float>(4096), right_ = std::vector<float>(4096);
   std::vector<uint64_t> atom_ = std::vector<uint64_t>(8192);
+  std::vector<uint64_t> notify_ = std::vector<uint64_t>(512);
 };
 
 // A host's state store: key to (type, bytes).
@@ -212,7 +228,8 @@ TEST(Lv2Synth, RunAllocatesNothingAndTakesNoLock) {
   state.put(synth.urids(), lv2::kModWheelUri, LV2_ATOM__Double, 0.5);
   ASSERT_EQ(synth.state()->restore(synth.handle(), StateStore::retrieve, &state, 0, nullptr),
             LV2_STATE_SUCCESS);
-  synth.setEvents(events);
+  // The editor naming the sound and asking for the name: the run keeps and tells it.
+  synth.setEvents(events, 0, "Bell Keys");
 
   int64_t probeAllocations = 0;
   {
@@ -237,6 +254,9 @@ TEST(Lv2Synth, RunAllocatesNothingAndTakesNoLock) {
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(frees, 0);
   EXPECT_EQ(locks, 0);
+  StateStore saved;
+  synth.state()->save(synth.handle(), StateStore::store, &saved, 0, nullptr);
+  EXPECT_EQ(saved.values.at(synth.urids().map(lv2::kPresetNameUri)).second, std::string("Bell Keys\0", 10));
 }
 
 TEST(Lv2Synth, StateKeepsTheNameAndThePerformanceControls) {

@@ -2,6 +2,7 @@
 // of the test's own under a virtual X server, driven by idle calls. It draws each page,
 // turns an edit into a touched port write, moves a knob on the host's port event, follows
 // the host's scale factor, closes without leaving a window, and runs twice side by side.
+#include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
@@ -93,6 +94,10 @@ class EmbeddedUi {
     if (instance_)
       idle_ = static_cast<const LV2UI_Idle_Interface*>(
           suil_instance_extension_data(instance_, LV2_UI__idleInterface));
+    // Opening, the UI asks the plug-in for the sound's name: one atom to the atom input.
+    openingLog_ = record_.log;
+    openingProtocol_ = record_.writes.empty() ? 0 : record_.writes.front().protocol;
+    record_.clear();
   }
   ~EmbeddedUi() {
     close();
@@ -128,6 +133,8 @@ class EmbeddedUi {
 
   ui::test::ForeignWindow parent_;
   EmbeddingHost host_;
+  std::string openingLog_;
+  uint32_t openingProtocol_ = 0;
   HostRecord record_;
 
  private:
@@ -182,6 +189,8 @@ TEST_F(SuilEmbed, OpensInTheParentDrawsEveryPageAndClosesWithoutAWindowLeft) {
     previous = shot;
   }
   EXPECT_TRUE(ui.record_.writes.empty());  // changing pages edits nothing
+  EXPECT_EQ(ui.openingLog_, "w" + std::to_string(kMidiInPort));
+  EXPECT_EQ(ui.openingProtocol_, EmbeddingHost::map(&ui.host_, LV2_ATOM__eventTransfer));
 
   ui.close();
   EXPECT_TRUE(ui.parent_.children().empty());
