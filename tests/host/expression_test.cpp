@@ -124,6 +124,8 @@ TEST_F(Expression, TheControllerOffersVolumePanTuningAndBrightnessWithTheirTexts
   EXPECT_EQ(narrow(text), "0.0 dB");
   ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kTuningTypeID, 0.49999, text), kResultOk);
   EXPECT_EQ(narrow(text), "+0.00 st");
+  ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kVolumeTypeID, 1e-320, text), kResultOk);
+  EXPECT_EQ(narrow(text), "-inf dB") << "far below hearing is silence";
   // The lowest volume's text reads back as the lowest volume.
   ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kVolumeTypeID, 0.0, text), kResultOk);
   EXPECT_EQ(narrow(text), "-inf dB");
