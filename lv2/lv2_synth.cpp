@@ -130,10 +130,15 @@ void Lv2Synth::run(uint32_t frames) {
 
   // Render in pieces between MIDI events, so that each lands on its own frame.
   uint32_t position = 0;
-  if (midiIn_ != nullptr && midiIn_->atom.type == urids_.atomSequence) {
+  if (midiIn_ != nullptr && midiIn_->atom.type == urids_.atomSequence &&
+      midiIn_->atom.size >= sizeof(LV2_Atom_Sequence_Body)) {
     // Events are dated in frames unless the host says otherwise; others play at the start.
     const bool framesTimed = midiIn_->body.unit == 0 || midiIn_->body.unit == urids_.atomFrameTime;
+    const auto* end = reinterpret_cast<const uint8_t*>(&midiIn_->body) + midiIn_->atom.size;
     LV2_ATOM_SEQUENCE_FOREACH(midiIn_, event) {
+      // An event that runs past the sequence's size is damaged, and so is all after it.
+      const auto remaining = static_cast<size_t>(end - reinterpret_cast<const uint8_t*>(event));
+      if (remaining < sizeof(LV2_Atom_Event) || event->body.size > remaining - sizeof(LV2_Atom_Event)) break;
       if (event->body.type == nameUrids_.atomObject || event->body.type == nameUrids_.atomBlank) {
         applyNameMessage(&event->body, static_cast<uint32_t>(sizeof(LV2_Atom)) + event->body.size);
         continue;

@@ -40,7 +40,9 @@ void Favourites::reload() {
   while (!text.empty()) {
     const size_t lf = text.find('\n');
     std::string_view line = text.substr(0, lf);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Every carriage return at the end goes: kept, one would be read as the line's end
+    // after the next write, and a star could then appear that no toggle removes.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty() && line != kHeader) lines_.emplace_back(line);
     if (lf == std::string_view::npos) break;
     text.remove_prefix(lf + 1);

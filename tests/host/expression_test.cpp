@@ -105,6 +105,18 @@ TEST_F(Expression, TheControllerOffersVolumePanTuningAndBrightnessWithTheirTexts
   widen("-12 st", text);
   ASSERT_EQ(notes->getNoteExpressionValueByString(0, 0, kTuningTypeID, text, value), kResultOk);
   EXPECT_DOUBLE_EQ(value, 0.45);
+  // Values that round to zero show as zero, not as "-0.0".
+  ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kVolumeTypeID, 0.2489, text), kResultOk);
+  EXPECT_EQ(narrow(text), "0.0 dB");
+  ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kTuningTypeID, 0.49999, text), kResultOk);
+  EXPECT_EQ(narrow(text), "+0.00 st");
+  ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kVolumeTypeID, 1e-320, text), kResultOk);
+  EXPECT_EQ(narrow(text), "-inf dB") << "far below hearing is silence";
+  // The lowest volume's text reads back as the lowest volume.
+  ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kVolumeTypeID, 0.0, text), kResultOk);
+  EXPECT_EQ(narrow(text), "-inf dB");
+  ASSERT_EQ(notes->getNoteExpressionValueByString(0, 0, kVolumeTypeID, text, value), kResultOk);
+  EXPECT_EQ(value, 0.0);
   widen("loud", text);
   EXPECT_NE(notes->getNoteExpressionValueByString(0, 0, kVolumeTypeID, text, value), kResultOk);
   EXPECT_NE(notes->getNoteExpressionStringByValue(0, 0, kVibratoTypeID, 0.5, text), kResultOk);

@@ -96,6 +96,8 @@ class Instance {
     }
     lv2_atom_forge_pop(&forge, &frame);
   }
+  // The sequence's size cut by `bytes`, as a damaged one may say.
+  void shortenSequence(uint32_t bytes) { reinterpret_cast<LV2_Atom*>(atom_.data())->size -= bytes; }
   // The notify port's capacity is set before each run, as a host does.
   void run(uint32_t frames) {
     auto* notify = reinterpret_cast<LV2_Atom*>(notify_.data());
@@ -197,6 +199,19 @@ TEST(Lv2Synth, EventsOutOfOrderOrBeyondTheBlockStillPlay) {
   d.block(64);
   const auto sorted = d.block(64, {{30, 0x90, 62, 100}, {30, 0x90, 65, 100}});
   EXPECT_EQ(unsorted, sorted);
+}
+
+TEST(Lv2Synth, EventRunningPastTheSequencesEndIsIgnored) {
+  // A note whose message the sequence's size cuts off, in front of bytes that still hold it.
+  Instance cut, silent;
+  // The event's 5 bytes of padding and then: the message's last byte, all of it, part of
+  // the event's header.
+  for (const uint32_t shortBy : {6u, 8u, 12u}) {
+    cut.setEvents({{0, 0x90, 60, 127}});
+    cut.shortenSequence(shortBy);
+    cut.run(64);
+  }
+  EXPECT_EQ(cut.block(256), silent.block(256));
 }
 
 TEST(Lv2Synth, UnconnectedOutputsKeepTheSoundsTimeline) {

@@ -151,6 +151,19 @@ TEST_F(PresetKeeping, FavouritesAreSharedThroughTheirFileAndKeepForeignLines) {
             "Tindral favourites 1\nfuture=kept\nfactory=" + bass.name + "\n");
 }
 
+TEST_F(PresetKeeping, FavouriteLineEndingInSeveralReturnsIsOneStarThatUnstars) {
+  const PresetEntry bass = controller_->presetEntries()[1];
+  writeFile(config_ / "Tindral" / "favourites.txt",
+            "Tindral favourites 1\r\nfactory=" + bass.name + "\r\r\n");
+  Favourites favourites;
+  EXPECT_TRUE(favourites.contains(bass));
+  std::string error;
+  ASSERT_TRUE(favourites.toggle(bass, error));
+  EXPECT_FALSE(favourites.contains(bass));
+  EXPECT_FALSE(Favourites().contains(bass));
+  EXPECT_EQ(readFile(config_ / "Tindral" / "favourites.txt"), "Tindral favourites 1\n");
+}
+
 TEST_F(PresetKeeping, AuthorIsRememberedInTheSettingsFileBesideOtherKeys) {
   writeFile(config_ / "Tindral" / "settings.txt", "zoom=150\n");
   EXPECT_EQ(savedAuthor(), "");
