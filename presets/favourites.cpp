@@ -34,8 +34,12 @@ std::string Favourites::lineFor(const PresetEntry& entry) {
 void Favourites::reload() {
   lines_.clear();
   if (file_.empty()) return;
+  unreadable_.clear();
   const platform::SmallFileResult read = platform::readSmallFile(file_, kMaxFileBytes);
-  if (!read) return;
+  if (!read) {
+    if (!read.missing()) unreadable_ = read.error;
+    return;
+  }
   std::string_view text(read.bytes);
   while (!text.empty()) {
     const size_t lf = text.find('\n');
@@ -60,6 +64,12 @@ bool Favourites::write(std::string& error) {
   }
   if (std::string problem = platform::ensureFolder(file_.parent_path()); !problem.empty()) {
     error = "Couldn't keep favourites: " + problem;
+    return false;
+  }
+  // A file that is there but could not be read holds stars this copy does not know: writing
+  // would replace them with only the one just changed.
+  if (!unreadable_.empty()) {
+    error = "Couldn't keep favourites: " + unreadable_;
     return false;
   }
   std::string text(kHeader);
