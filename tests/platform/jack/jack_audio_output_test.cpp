@@ -167,9 +167,20 @@ TEST_F(JackOutput, SplitsTheBlockAtEachMidiEventsFrameAndLeavesPatchingToTheUser
   ASSERT_TRUE(tester.patch());
   // A note-on at frame 100, a controller at 200, and a system message (no channel
   // message: not passed on) at 150.
-  tester.send({{100, {0x90, 60, 100}}, {150, {0xF8, 0, 0}}, {200, {0xB1, 1, 64}}});
-  ASSERT_TRUE(waitFor([&] { return renderer.midiCount.load() >= 2; }, 5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Sent again only when a late cycle (a busy machine) may have lost them: the server then
+  // runs a cycle without waiting for every client.
+  for (int attempt = 0; attempt < 3 && renderer.midiCount.load() == 0; ++attempt) {
+    const int xruns = tester.xruns();
+    tester.send({{100, {0x90, 60, 100}}, {150, {0xF8, 0, 0}}, {200, {0xB1, 1, 64}}});
+    ASSERT_TRUE(waitFor([&] { return tester.sent(); }, 30000)) << "the tester's port never came up connected";
+    const uint64_t sentAt = tester.cycles();
+    waitFor([&] { return renderer.midiCount.load() >= 2 || tester.cycles() > sentAt + 100; }, 30000);
+    if (renderer.midiCount.load() == 0 && tester.xruns() == xruns) break;
+  }
+  ASSERT_GE(renderer.midiCount.load(), 2u);
+  // Nothing else comes: Tindral renders a few more cycles without another message.
+  const size_t renders = renderer.renders.load();
+  ASSERT_TRUE(waitFor([&] { return renderer.renders.load() > renders + 8; }, 30000));
   ASSERT_EQ(renderer.midiCount.load(), 2u);
   EXPECT_EQ(renderer.midi[0].word, midiWord(0x90, 60, 100));
   EXPECT_EQ(renderer.midi[1].word, midiWord(0xB1, 1, 64));
