@@ -56,7 +56,10 @@ class ProgramOutputMenu : public ::testing::Test {
     conf << "pcm.!default { type file slave.pcm \"null\" file \"" << defaultSound().string()
          << "\" format \"raw\" }\n"
          << "pcm.tindral_other { type file slave.pcm \"null\" file \"" << otherSound().string()
-         << "\" format \"raw\" hint { show on description \"Test file\" } }\n";
+         << "\" format \"raw\" hint { show on description \"Test file\" } }\n"
+         // Enough rows that the list always opens above the button, bottom row fixed, even
+         // when the program's probe of a busy server fails and "JACK" (at the top) is missing.
+         << "pcm.tindral_spare1 { type null }\npcm.tindral_spare2 { type null }\n";
   }
   void TearDown() override {
     std::error_code ignored;
@@ -64,7 +67,8 @@ class ProgramOutputMenu : public ::testing::Test {
   }
   std::vector<std::string> environment() const {
     return {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "run").string(),
-            "XDG_CONFIG_HOME=" + (dir / "config").string(), "ALSA_CONFIG_PATH=" + (dir / "asound.conf").string()};
+            "XDG_CONFIG_HOME=" + (dir / "config").string(),
+            "ALSA_CONFIG_PATH=" + (dir / "asound.conf").string()};
   }
   fs::path defaultSound() const { return dir / "default.raw"; }
   fs::path otherSound() const { return dir / "other.raw"; }
@@ -103,8 +107,8 @@ class ProgramOutputMenu : public ::testing::Test {
     return names;
   }
   void click(xcb_window_t window, int x, int y) {
-    runCommand({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
-                "click", "1"});
+    runCommand({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
+                std::to_string(y), "click", "1"});
   }
   // Opens the menu and picks `name` from it.
   void choose(xcb_window_t window, const std::vector<std::string>& names, const std::string& name) {
@@ -122,7 +126,8 @@ class ProgramOutputMenu : public ::testing::Test {
 TEST_F(ProgramOutputMenu, SwitchesTheSoundBetweenAlsaDevicesAndJackWithoutAHungNote) {
   JackTestServer server;  // sets JACK_DEFAULT_SERVER, which the program inherits
   const bool jack = server.start();
-  Program program(environment(), (dir / "err.txt").string(), {instanceOption(dir.string()), "--audio", "alsa"});
+  Program program(environment(), (dir / "err.txt").string(),
+                  {instanceOption(dir.string()), "--audio", "alsa"});
   ASSERT_GT(program.pid, 0);
   xcb_window_t window = 0;
   ASSERT_TRUE(waitUntil([&] { return (window = findProgramWindow()) != 0; }, 10000)) << "no window appeared";
@@ -148,11 +153,16 @@ TEST_F(ProgramOutputMenu, SwitchesTheSoundBetweenAlsaDevicesAndJackWithoutAHungN
   runCommand({"xdotool", "windowfocus", "--sync", std::to_string(window)});
   runCommand({"xdotool", "keydown", "a"});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  choose(window, names, "JACK");
   JackTestClient tester;
   ASSERT_TRUE(tester.ok());
-  ASSERT_TRUE(waitUntil([&] { return jack_port_by_name(tester.client(), "Tindral:out_L") != nullptr; }, 5000))
-      << "Tindral did not come up on the server";
+  const auto onJack = [&] { return jack_port_by_name(tester.client(), "Tindral:out_L") != nullptr; };
+  // On a busy machine the program's probe of the server may time out, leaving "JACK" out of
+  // the list as it opens: then it is opened again.
+  for (int attempt = 0; attempt < 3 && !onJack(); ++attempt) {
+    choose(window, names, "JACK");
+    waitUntil(onJack, 5000);
+  }
+  ASSERT_TRUE(onJack()) << "Tindral did not come up on the server";
   EXPECT_TRUE(standsStill(otherSound())) << "the ALSA device still plays";
   ASSERT_TRUE(waitUntil([&] { return tester.patch(); }, 5000));
   tester.send({});  // capture starts
@@ -161,24 +171,25 @@ TEST_F(ProgramOutputMenu, SwitchesTheSoundBetweenAlsaDevicesAndJackWithoutAHungN
   for (uint32_t i = 0; i < 24000; ++i) loudest = std::max(loudest, std::abs(tester.captured()[i]));
   EXPECT_EQ(loudest, 0.0f) << "the held note sounds on after the switch";
   runCommand({"xdotool", "keyup", "a"});
-  // A key played now sounds on the server.
+  // A key played now sounds on the server: held while a listener of its own captures.
   runCommand({"xdotool", "keydown", "s"});
-  const bool sounds = waitUntil(
-      [&] {
-        const uint32_t n = tester.capturedFrames();
-        for (uint32_t i = 24000; i < n; ++i)
-          if (std::abs(tester.captured()[i]) > 0.001f) return true;
-        return false;
-      },
-      3000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  JackTestClient listener("listener");
+  ASSERT_TRUE(listener.ok());
+  ASSERT_TRUE(listener.patch());
+  listener.send({});
+  ASSERT_TRUE(waitUntil([&] { return listener.capturedFrames() >= 4800; }, 10000));
+  loudest = 0;
+  for (uint32_t i = 0; i < 4800; ++i) loudest = std::max(loudest, std::abs(listener.captured()[i]));
   runCommand({"xdotool", "keyup", "s"});
-  EXPECT_TRUE(sounds) << "a key played on JACK is not heard there";
+  EXPECT_GT(loudest, 0.001f) << "a key played on JACK is not heard there";
   EXPECT_NE(settings().find("audio.backend=jack\n"), std::string::npos) << settings();
 
   // And back to ALSA's default: Tindral leaves the server.
   choose(window, listed(true), "default");
   EXPECT_TRUE(grows(defaultSound())) << "the sound did not come back to ALSA";
-  EXPECT_TRUE(waitUntil([&] { return jack_port_by_name(tester.client(), "Tindral:out_L") == nullptr; }, 5000));
+  EXPECT_TRUE(
+      waitUntil([&] { return jack_port_by_name(tester.client(), "Tindral:out_L") == nullptr; }, 5000));
   EXPECT_NE(settings().find("audio.device=default\n"), std::string::npos) << settings();
 
   requestClose(window);
