@@ -188,6 +188,36 @@ TEST_F(JackOutput, SplitsTheBlockAtEachMidiEventsFrameAndLeavesPatchingToTheUser
   EXPECT_EQ(renderer.midi[1].frame - renderer.midi[0].frame, 100u);
 }
 
+// A keyboard that appears on the graph while Tindral plays (as a bridge of hardware MIDI
+// ports registers them, physical) is connected too, unless the user patches.
+TEST_F(JackOutput, AMidiPortThatAppearsLaterIsConnectedUnlessTheUserPatches) {
+  for (const bool connect : {true, false}) {
+    SCOPED_TRACE(connect ? "connecting" : "left to the user");
+    RecordingRenderer renderer;
+    JackOptions options;
+    options.connect = connect;
+    JackAudioOutput output(options);
+    ASSERT_TRUE(output.start(renderer));
+    ASSERT_TRUE(waitFor([&] { return renderer.renders.load() > 4; }, 5000));
+    jack_status_t status{};
+    jack_client_t* keyboard = jack_client_open("late_keyboard", JackNoStartServer, &status);
+    ASSERT_NE(keyboard, nullptr);
+    jack_port_t* keys = jack_port_register(keyboard, "capture", JACK_DEFAULT_MIDI_TYPE,
+                                           JackPortIsOutput | JackPortIsPhysical | JackPortIsTerminal, 0);
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(jack_activate(keyboard), 0);
+    const auto isConnected = [&] { return connected(keyboard, "late_keyboard:capture", "Tindral:midi_in"); };
+    if (connect) {
+      EXPECT_TRUE(waitFor(isConnected, 5000));
+    } else {
+      // Nothing to wait for: ten of the output's supervising steps go by unconnected.
+      EXPECT_FALSE(waitFor(isConnected, 10 * JackAudioOutput::kStepMs));
+    }
+    jack_client_close(keyboard);
+    output.stop();
+  }
+}
+
 TEST_F(JackOutput, TheProcessCallbackAllocatesNothingAndTakesNoLock) {
   RecordingRenderer renderer;
   renderer.watchFrom = 50;  // from the 50th block on, 200 blocks watched
