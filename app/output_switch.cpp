@@ -32,7 +32,8 @@ std::unique_ptr<platform::AudioOutput> OutputSwitch::outputFor(const std::string
     choice_.device = name;
   }
   std::unique_ptr<platform::AudioOutput> output = makeAudioOutput(choice_, note);
-  if (const std::string problem = keep(); !problem.empty() && note.empty()) note = "Output not kept: " + problem;
+  if (const std::string problem = keep(); !problem.empty() && note.empty())
+    note = "Output not kept: " + problem;
   return output;
 }
 

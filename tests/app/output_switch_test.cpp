@@ -1,8 +1,8 @@
 // Switching the sound output while the program runs: a note held on the old output does
 // not sound on in the new one and the status line follows; a choice made in the menu is
 // kept in the settings file beside the other keys, and the menu lists the device chosen.
-#include "app/app.h"
 #include "app/output_switch.h"
+#include "app/app.h"
 #include "platform/settings_lines.h"
 #include "tests/platform/alsa_test_config.h"
 #include "tests/support/scripted_audio_output.h"
@@ -38,7 +38,8 @@ struct PacedOutput {
     output->addDevice({{48000, 2, platform::SampleFormat::kFloat32}, 256});
     output->setWakeHook([this](ScriptedAudioStream& s) {
       float loudest = 0;
-      for (uint32_t i = 0; i < s.lastFrames; ++i) loudest = std::max(loudest, std::abs(float(s.sample(i, 0))));
+      for (uint32_t i = 0; i < s.lastFrames; ++i)
+        loudest = std::max(loudest, std::abs(float(s.sample(i, 0))));
       peak.store(loudest);
       blocks.store(s.blocks);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
