@@ -73,6 +73,8 @@ std::string App::currentAudioOutput() {
 
 void App::chooseAudioOutput(const std::string& name) {
   if (!outputSwitch) return;
+  // The output chosen and playing already: picking it again changes nothing.
+  if (name == outputSwitch->chosen() && name == currentAudioOutput()) return;
   std::string note;
   std::unique_ptr<platform::AudioOutput> next = outputSwitch->outputFor(name, note);
   if (!switchAudioOutput(std::move(next)) && note.empty()) note = "The sound output could not start";
