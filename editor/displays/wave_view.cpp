@@ -71,7 +71,7 @@ void WaveView::drawPicture(ui::CDrawContext* context) {
     const ui::CColor colour = e >= 0.5f ? palette::kMagenta : palette::kCyan;
     context->setFrameColor(colour.withAlpha(ghostAlpha(e, pos, on)));
     auto path = framePath(context, bank, table, e, inner);
-    context->drawGraphicsPath(path, ui::CDrawContext::kPathStroked);
+    context->strokeGraphicsPathMasked(path);
   }
 
   if (on) {
