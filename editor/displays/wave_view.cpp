@@ -71,7 +71,7 @@ void WaveView::drawPicture(ui::CDrawContext* context) {
     const ui::CColor colour = e >= 0.5f ? palette::kMagenta : palette::kCyan;
     context->setFrameColor(colour.withAlpha(ghostAlpha(e, pos, on)));
     auto path = framePath(context, bank, table, e, inner);
-    context->strokeGraphicsPathMasked(path);
+    context->drawGraphicsPath(path, ui::CDrawContext::kPathStroked);
   }
 
   if (on) {
