@@ -52,8 +52,8 @@ class DisplayView : public ui::CView {
     int32_t id;
     bool plain;
     double value;
-    bool above = false;      // a read of plainAbove: value holds the threshold
-    bool answer = false;     // what plainAbove answered
+    bool above = false;   // a read of plainAbove: value holds the threshold
+    bool answer = false;  // what plainAbove answered
   };
   double logged(int32_t id, bool isPlain, double value) const;
 

@@ -44,8 +44,9 @@ void keepNothing(ui::CFrame& frame) {
 struct Drawing {
   Drawing(ui::CFrame& frame, double scale, bool masks) {
     const ui::CRect size = frame.getViewSize();
-    image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(size.getWidth() * scale)),
-                                       static_cast<int>(std::ceil(size.getHeight() * scale)));
+    image =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(size.getWidth() * scale)),
+                                   static_cast<int>(std::ceil(size.getHeight() * scale)));
     cairo_t* cr = cairo_create(image);
     cairo_scale(cr, scale, scale);
     {
@@ -74,7 +75,8 @@ int worstDifference(const Drawing& a, const Drawing& b) {
 bool differs(const Drawing& a, const Drawing& b) {
   const int h = cairo_image_surface_get_height(a.image);
   const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(a.image)) * h;
-  return std::memcmp(cairo_image_surface_get_data(a.image), cairo_image_surface_get_data(b.image), bytes) != 0;
+  return std::memcmp(cairo_image_surface_get_data(a.image), cairo_image_surface_get_data(b.image), bytes) !=
+         0;
 }
 
 constexpr double kScales[] = {1.0, 1.5, 2.0};
