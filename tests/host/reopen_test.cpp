@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ struct ReopenCase {
   const char* name;
   Order order;
 };
+void PrintTo(const ReopenCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Reopen : public PluginTest, public ::testing::WithParamInterface<ReopenCase> {};
 
