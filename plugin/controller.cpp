@@ -113,6 +113,7 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state) {
   const bool complete = readComponentState(state, decoded);
   for (int32_t id = 0; id < kParamCount; ++id)
     if (decoded.present[id]) setParamNormalized(static_cast<ParamID>(id), decoded.values[id]);
+  if (programEditsPending_) resendOverProgramEdits();
   if (!complete) return kResultFalse;
   // The MPE part after the tuning part (or after the entries), for the editor's switch.
   int64 afterEntries = 0;
@@ -417,8 +418,31 @@ tresult Controller::selectProgram(Vst::ParamValue value) {
   // entry of that number; the same program again changes nothing, so a host that sends
   // the value back with a restored project does not undo the restored sound.
   const int32_t program = programs_->programOf(value);
-  if (program != presets_.currentIndex()) loadPreset(program);
+  if (program == presets_.currentIndex()) return result;
+  loadPreset(program);
+  if (presets_.currentIndex() == program) {
+    programEdits_ = currentValues();
+    programEditsPending_ = true;
+  }
   return result;
+}
+
+// Hosts restore a plug-in in either order. State, then program: the restored controller
+// state names the preset, so the program change is the same program and changes nothing.
+// Program, then state (the host sets its saved "last preset" first): the preset's edits
+// are already in the host's queue for the processor and on its controls, and would land
+// after the restored state; sending the restored values again puts them last.
+void Controller::resendOverProgramEdits() {
+  programEditsPending_ = false;
+  for (const ParamSpec& spec : kParamSpecs) {
+    if (spec.performance) continue;
+    const auto id = static_cast<ParamID>(spec.id);
+    const double value = getParamNormalized(id);
+    if (value == programEdits_[static_cast<size_t>(spec.id)]) continue;
+    beginEdit(id);
+    performEdit(id, value);
+    endEdit(id);
+  }
 }
 
 void Controller::syncPrograms() {

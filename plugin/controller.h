@@ -178,6 +178,9 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   void notifyHistoryChanged();
   // The program parameter's new value loads the preset of that number.
   Steinberg::tresult selectProgram(Steinberg::Vst::ParamValue value);
+  // After a restore that followed a host's program change: sends the restored values the
+  // program's edits had set otherwise, as complete edits (see setComponentState).
+  void resendOverProgramEdits();
   // Brings the host's program list and program parameter in line with the preset list.
   void syncPrograms();
 
@@ -188,6 +191,9 @@ class Controller : public Steinberg::Vst::EditControllerEx1,
   CompareSlots slots_;
   PresetProgramList* programs_ = nullptr;  // owned by the base's program lists
   bool followingPresets_ = false;          // the program parameter follows, loads nothing
+  // The values a host's program change last sent as edits, until the next restore.
+  NormalizedValues programEdits_{};
+  bool programEditsPending_ = false;
   int32_t editorPage_ = 0;
   MpeSetting mpe_;
   TuningSource tuning_;
