@@ -24,8 +24,14 @@ struct ControlPorts {
 };
 const ControlPorts& controlPorts();
 
-inline uint32_t portCount() {
+// The atom output on which the DSP tells the UI its playing settings (playing_messages.h),
+// after the control ports: a UI of the same build finds it at the same index.
+inline uint32_t notifyPort() {
   return kFirstControlPort + static_cast<uint32_t>(controlPorts().count);
+}
+
+inline uint32_t portCount() {
+  return notifyPort() + 1;
 }
 
 }  // namespace Tindral::lv2

@@ -40,9 +40,14 @@ inline const PortTable& portTable() {
 }
 }  // namespace detail
 
-// How many ports the plug-in has.
+// One past the last control port.
 inline uint32_t portCount() {
   return kFirstControlPort + detail::portTable().controlCount;
+}
+// The atom output on which the plug-in tells the UI its playing settings: after the
+// control ports.
+inline uint32_t notifyPortIndex() {
+  return portCount();
 }
 // The control port of parameter id, or kNoPort (a performance control, or no parameter).
 inline uint32_t portIndexOfParam(int32_t id) {

@@ -35,7 +35,7 @@ bool usableScale(double scale) {
 
 Lv2Editor::Lv2Editor(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch,
                      const LV2UI_Resize* resize, const LV2_URID_Map* map)
-    : host_(write, controller, touch), content_(host_, EditorContext{}), resize_(resize) {
+    : host_(write, controller, touch, map), content_(host_, EditorContext{}), resize_(resize) {
   if (map && map->map) {
     scaleFactorUrid_ = map->map(map->handle, LV2_UI__scaleFactor);
     floatUrid_ = map->map(map->handle, LV2_ATOM__Float);

@@ -17,8 +17,13 @@ bool isParameter(int32_t id) {
 }  // namespace
 
 Lv2EditorHost::Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller controller,
-                             const LV2UI_Touch* touch)
+                             const LV2UI_Touch* touch, const LV2_URID_Map* map)
     : write_(write), controller_(controller), touch_(touch) {
+  if (map != nullptr && map->map != nullptr) {
+    playing_ = std::make_unique<PlayingUrids>(*map);
+    lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(map));
+    sendPlaying([this] { return forgeGet(forge_, *playing_); });
+  }
   for (const ParamSpec& spec : kParamSpecs) {
     const auto i = static_cast<size_t>(spec.id);
     values_[i] = toNormalized(spec, spec.defaultValue);
@@ -28,6 +33,10 @@ Lv2EditorHost::Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller contro
 }
 
 void Lv2EditorHost::portEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer) {
+  if (port == notifyPortIndex()) {
+    if (playing_ && format == playing_->atomEventTransfer) playingEvent(bufferSize, buffer);
+    return;
+  }
   const int32_t id = paramOfPortIndex(port);
   if (id == kNoParam || format != 0 || bufferSize < sizeof(float) || buffer == nullptr) return;
   float value = 0;
@@ -39,6 +48,78 @@ void Lv2EditorHost::portEvent(uint32_t port, uint32_t bufferSize, uint32_t forma
   portValues_[i] = value;
   values_[i] = normalizedOfPortValue(paramSpec(id), value);
   notifyParameter(id);
+}
+
+template <typename Make>
+void Lv2EditorHost::sendPlaying(Make&& make) {
+  if (!playing_) return;
+  // Room for the longest message: a tuning file's path.
+  alignas(8) uint8_t buffer[4096 + 256];
+  lv2_atom_forge_set_buffer(&forge_, buffer, sizeof buffer);
+  if (!make()) return;
+  const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
+  write_(controller_, kMidiInPort, static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size),
+         playing_->atomEventTransfer, buffer);
+}
+
+void Lv2EditorHost::playingEvent(uint32_t bufferSize, const void* buffer) {
+  const auto* atom = static_cast<const LV2_Atom*>(buffer);
+  if (buffer == nullptr || bufferSize < sizeof(LV2_Atom) || bufferSize - sizeof(LV2_Atom) < atom->size)
+    return;
+  const PlayingMessage message = readPlayingMessage(*playing_, atom);
+  switch (message.kind) {
+    case PlayingMessage::Kind::kMpe:
+      mpeOn_ = message.on;
+      break;
+    case PlayingMessage::Kind::kPerNoteBendRange:
+      range_ = message.range;
+      break;
+    case PlayingMessage::Kind::kTuningName:
+      tuningName_.assign(message.text, message.textSize);
+      break;
+    default:
+      break;  // the editor's timer shows what changed
+  }
+}
+
+void Lv2EditorHost::setMpeOn(bool on) {
+  if (!playing_) return;
+  mpeOn_ = on;
+  sendPlaying([&] { return forgeMpe(forge_, *playing_, on); });
+}
+
+void Lv2EditorHost::setPerNoteBendRange(double semitones) {
+  if (!playing_ || !(semitones >= 0.0 && semitones <= 96.0)) return;
+  range_ = semitones;
+  sendPlaying([&] { return forgePerNoteBendRange(forge_, *playing_, semitones); });
+}
+
+std::vector<std::string> Lv2EditorHost::tuningNames() {
+  tuningFiles_ = tuningFiles(tuningsFolder());
+  std::vector<std::string> names{kStandardTuningName};
+  for (const TuningFile& file : tuningFiles_) names.push_back(file.name);
+  return names;
+}
+
+bool Lv2EditorHost::chooseTuning(int32_t index, std::string& message) {
+  if (!playing_) return false;
+  std::string path;
+  if (index != 0) {
+    if (index < 1 || static_cast<size_t>(index) > tuningFiles_.size()) return false;
+    const TuningFile& file = tuningFiles_[static_cast<size_t>(index - 1)];
+    TuningSource tuning;
+    if (!readTuningFile(file, tuning, message)) return false;
+    path = file.path.string();
+    if (path.size() > 4096) {
+      message = file.name + ": the file's path is too long";
+      return false;
+    }
+  }
+  sendPlaying([&] {
+    return forgeText(forge_, *playing_, playing_->tuningFile, path.c_str(),
+                     static_cast<uint32_t>(path.size()));
+  });
+  return true;
 }
 
 void Lv2EditorHost::beginGesture(int32_t id) {

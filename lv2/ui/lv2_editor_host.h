@@ -4,6 +4,10 @@
 // host's port events (its automation, its presets, the plug-in's own state) become the
 // values the editor shows. The preset list is the one every product shares (factory presets,
 // then the user's files in the presets folder); loading one writes each port as an edit.
+// The playing settings (MPE, the per-note bend range, the tuning) are the plug-in's: the
+// switch and the lists send patch messages to its atom input, and what it plays comes back
+// on its notify port (lv2/playing_messages.h); a host that gives no URID map leaves them
+// as they are.
 //
 // Everything runs on the host's UI thread: the calls from the editor, portEvent from the
 // host, and the write and touch callbacks out to it.
@@ -14,13 +18,19 @@
 #include <string_view>
 #include <vector>
 
+#include <lv2/atom/forge.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+
+#include <memory>
 
 #include "editor/editor_host.h"
+#include "lv2/playing_messages.h"
 #include "model/params.h"
 #include "presets/compare_slots.h"
 #include "presets/edit_history.h"
 #include "presets/preset_list.h"
+#include "presets/tuning_library.h"
 
 namespace Tindral::lv2 {
 
@@ -29,10 +39,13 @@ class Lv2EditorHost : public EditorHost {
   // write and controller are the host's (write must not be null); touch is the host's
   // ui:touch feature or null. The values start at the table's defaults until the host's
   // port events arrive; the preset list is read from the folder at once.
-  Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch);
+  // map may be null (no playing settings); with one, the plug-in is asked for its settings.
+  Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch,
+                const LV2_URID_Map* map = nullptr);
 
   // The host's port_event. A float event (format 0) on a control port sets its parameter
-  // and tells the listeners; anything else, an unknown port or a short buffer, is ignored.
+  // and tells the listeners; an atom (atom:eventTransfer) on the notify port is the
+  // plug-in's playing settings; anything else, an unknown port or a short buffer, is ignored.
   void portEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer);
 
   // EditorHost
@@ -66,10 +79,24 @@ class Lv2EditorHost : public EditorHost {
   void copyAToB() override;
   std::string soundText() const override;
   bool loadSoundText(std::string_view text) override;
+  bool mpeOn() const override { return mpeOn_; }
+  void setMpeOn(bool on) override;
+  double perNoteBendRange() const override { return range_; }
+  void setPerNoteBendRange(double semitones) override;
+  std::vector<std::string> tuningNames() override;
+  std::string currentTuningName() const override { return tuningName_; }
+  // Reads the file here, so a refused one says why at once; the plug-in reads it again
+  // (its worker) and tells the name it plays.
+  bool chooseTuning(int32_t index, std::string& message) override;
   void addListener(Listener* listener) override;
   void removeListener(Listener* listener) override;
 
  private:
+  // Forges one message with `make` and writes it to the plug-in's atom input.
+  template <typename Make>
+  void sendPlaying(Make&& make);
+  void playingEvent(uint32_t bufferSize, const void* buffer);
+
   // Plays values (performance controls excepted) as one undo step and names the sound.
   void playSound(const NormalizedValues& values, int32_t index, std::string name);
   void applyStep(const EditHistory::Step& step, bool backwards);
@@ -93,6 +120,13 @@ class Lv2EditorHost : public EditorHost {
   EditHistory history_;
   CompareSlots slots_;
   int32_t editorPage_ = 0;
+
+  std::unique_ptr<PlayingUrids> playing_;  // null without a URID map
+  LV2_Atom_Forge forge_{};
+  bool mpeOn_ = false;
+  double range_ = 48.0;
+  std::string tuningName_ = kStandardTuningName;
+  std::vector<TuningFile> tuningFiles_;  // as the last tuningNames() listed them
 };
 
 }  // namespace Tindral::lv2

@@ -25,7 +25,7 @@ lv2info "$uri" >"$work/info" 2>"$work/info-errors" || fail "lv2info failed: $(ca
 [ ! -s "$work/info-errors" ] || fail "lv2info complained: $(cat "$work/info-errors")"
 grep -q 'Class: *Instrument Plugin' "$work/info" || fail "not listed as an instrument"
 ports=$(grep -c '^	Port [0-9]*:' "$work/info")
-[ "$ports" = 72 ] || fail "lv2info shows $ports ports, not 72"
+[ "$ports" = 73 ] || fail "lv2info shows $ports ports, not 73"
 controls=$(grep -c 'lv2core#ControlPort' "$work/info")
 [ "$controls" = 69 ] || fail "lv2info shows $controls control ports, not 69"
 # The lines under "Presets:" up to the blank line, one preset name each.

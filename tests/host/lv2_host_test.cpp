@@ -131,8 +131,9 @@ TEST_F(Lv2Host, DescriptionHasEveryPortOfTheTable) {
                LV2_CORE__InstrumentPlugin);
   EXPECT_TRUE(lilv_plugin_verify(plugin));
   const lv2::ControlPorts& controls = lv2::controlPorts();
+  // The control ports, then the notify port.
   ASSERT_EQ(lilv_plugin_get_num_ports(plugin),
-            lv2::kFirstControlPort + static_cast<uint32_t>(controls.count));
+            lv2::kFirstControlPort + static_cast<uint32_t>(controls.count) + 1);
   EXPECT_EQ(controls.count, 69);
 
   std::vector<float> minimum(lilv_plugin_get_num_ports(plugin)), maximum(minimum.size()),

@@ -2,6 +2,7 @@
 // of the test's own under a virtual X server, driven by idle calls. It draws each page,
 // turns an edit into a touched port write, moves a knob on the host's port event, follows
 // the host's scale factor, closes without leaving a window, and runs twice side by side.
+#include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
@@ -93,6 +94,10 @@ class EmbeddedUi {
     if (instance_)
       idle_ = static_cast<const LV2UI_Idle_Interface*>(
           suil_instance_extension_data(instance_, LV2_UI__idleInterface));
+    // The UI asks the plug-in for its playing settings as it opens; the tests look at the
+    // writes that follow.
+    openingWrites_ = record_.writes;
+    record_.clear();
   }
   ~EmbeddedUi() {
     close();
@@ -129,6 +134,7 @@ class EmbeddedUi {
   ui::test::ForeignWindow parent_;
   EmbeddingHost host_;
   HostRecord record_;
+  std::vector<HostRecord::Write> openingWrites_;
 
  private:
   SuilHost* suilHost_ = nullptr;
@@ -182,6 +188,10 @@ TEST_F(SuilEmbed, OpensInTheParentDrawsEveryPageAndClosesWithoutAWindowLeft) {
     previous = shot;
   }
   EXPECT_TRUE(ui.record_.writes.empty());  // changing pages edits nothing
+  // Opening wrote one message: the request for the plug-in's playing settings.
+  ASSERT_EQ(ui.openingWrites_.size(), 1u);
+  EXPECT_EQ(ui.openingWrites_[0].port, 0u);
+  EXPECT_EQ(ui.openingWrites_[0].protocol, EmbeddingHost::map(&ui.host_, LV2_ATOM__eventTransfer));
 
   ui.close();
   EXPECT_TRUE(ui.parent_.children().empty());
