@@ -96,8 +96,8 @@ TEST_F(Lv2Playing, TheSwitchAndTheBendRangePlayMemberChannelsApartAndTheZoneMess
   wired.ui.setPerNoteBendRange(24.0);
   wired.settle();
   // Channel 2 bent up a quarter (6 of 24 semitones), channel 3 down a quarter.
-  const Stereo out = dsp_.render(48000, 256,
-                                 {{0, 0x91, 57, 100}, {0, 0x92, 72, 100}, {0, 0xE1, 0, 80}, {0, 0xE2, 0, 48}});
+  const Stereo out =
+      dsp_.render(48000, 256, {{0, 0x91, 57, 100}, {0, 0x92, 72, 100}, {0, 0xE1, 0, 80}, {0, 0xE2, 0, 48}});
   EXPECT_GT(toneLevel(out.left, hzOf(63)), 0.02);
   EXPECT_GT(toneLevel(out.left, hzOf(66)), 0.02);
   EXPECT_LT(toneLevel(out.left, hzOf(57)), toneLevel(out.left, hzOf(63)) * 0.02);

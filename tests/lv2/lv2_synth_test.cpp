@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lv2/lv2_uris.h"
+#include "lv2/playing_messages.h"
 #include "lv2/port_layout.h"
 #include "lv2/port_value.h"
 #include "model/params.h"
@@ -86,7 +87,15 @@ class Instance {
     }
     lv2_atom_forge_pop(&forge, &frame);
   }
-  void run(uint32_t frames) { descriptor()->run(handle_, frames); }
+  void run(uint32_t frames) {
+    // The notify port's room, as a host says it before each run.
+    auto* notify = reinterpret_cast<LV2_Atom_Sequence*>(notify_.data());
+    notify->atom.type = 0;
+    notify->atom.size = static_cast<uint32_t>(notify_.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
+    descriptor()->run(handle_, frames);
+  }
+  // Connects the notify port (after the control ports).
+  void connectNotify() { descriptor()->connect_port(handle_, lv2::notifyPort(), notify_.data()); }
   // A second of silence: a new engine's master gain fades in over it.
   void settle() {
     setEvents({});
@@ -111,6 +120,7 @@ class Instance {
   std::array<float, kParamCount> controls_{};
   std::vector<float> left_ = std::vector<float>(4096), right_ = std::vector<float>(4096);
   std::vector<uint64_t> atom_ = std::vector<uint64_t>(8192);
+  std::vector<uint64_t> notify_ = std::vector<uint64_t>(1024);
 };
 
 // A host's state store: key to (type, bytes).
@@ -207,9 +217,28 @@ TEST(Lv2Synth, RunAllocatesNothingAndTakesNoLock) {
   events.push_back({320, 0xB0, 64, 127});
   events.push_back({330, 0xE0, 0, 0x60});
   events.push_back({340, 0xB0, 123, 0});
-  // A restored state waits in the hand-over slot for the first counted run.
+  // MPE: the zone's message, a member's bend range, its note, bend, pressure, slide and end.
+  for (const Midi& m : std::vector<Midi>{{350, 0xB0, 101, 0},
+                                         {350, 0xB0, 100, 6},
+                                         {350, 0xB0, 6, 15},
+                                         {360, 0xB1, 101, 0},
+                                         {360, 0xB1, 100, 0},
+                                         {360, 0xB1, 6, 24},
+                                         {370, 0x91, 60, 100},
+                                         {380, 0xE1, 0, 80},
+                                         {390, 0xD1, 90, 0},
+                                         {400, 0xB1, 74, 100},
+                                         {410, 0x81, 60, 0}})
+    events.push_back(m);
+  synth.connectNotify();
+  // A restored state waits in the hand-over slots for the first counted run: the
+  // performance controls, MPE and a tuning (whose table restore builds).
   StateStore state;
   state.put(synth.urids(), lv2::kModWheelUri, LV2_ATOM__Double, 0.5);
+  state.put(synth.urids(), lv2::kMpeUri, LV2_ATOM__Bool, int32_t{1});
+  const std::string scale = "fifths\n2\n701.955\n2/1\n";
+  state.values[synth.urids().map(lv2::kTuningScaleUri)] = {synth.urids().map(LV2_ATOM__String),
+                                                           std::string(scale.c_str(), scale.size() + 1)};
   ASSERT_EQ(synth.state()->restore(synth.handle(), StateStore::retrieve, &state, 0, nullptr),
             LV2_STATE_SUCCESS);
   synth.setEvents(events);
