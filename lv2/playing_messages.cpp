@@ -17,7 +17,8 @@ bool room(const LV2_Atom_Forge& forge, uint32_t bytes) {
 // A message's head and property fit in this; its value adds its own size.
 constexpr uint32_t kSetHeadBytes = 64;
 
-void setHead(LV2_Atom_Forge& forge, LV2_Atom_Forge_Frame& frame, const PlayingUrids& urids, LV2_URID property) {
+void setHead(LV2_Atom_Forge& forge, LV2_Atom_Forge_Frame& frame, const PlayingUrids& urids,
+             LV2_URID property) {
   lv2_atom_forge_object(&forge, &frame, 0, urids.patchSet);
   lv2_atom_forge_key(&forge, urids.patchProperty);
   lv2_atom_forge_urid(&forge, property);
@@ -64,7 +65,8 @@ PlayingMessage readPlayingMessage(const PlayingUrids& urids, const LV2_Atom* ato
   if (key == urids.mpe && value->type == urids.atomBool && value->size >= sizeof(int32_t)) {
     message.kind = PlayingMessage::Kind::kMpe;
     message.on = reinterpret_cast<const LV2_Atom_Bool*>(value)->body != 0;
-  } else if (key == urids.perNoteBendRange && value->type == urids.atomDouble && value->size >= sizeof(double)) {
+  } else if (key == urids.perNoteBendRange && value->type == urids.atomDouble &&
+             value->size >= sizeof(double)) {
     const double range = reinterpret_cast<const LV2_Atom_Double*>(value)->body;
     if (!(range >= 0.0 && range <= kMaxPerNoteBendRange)) return message;
     message.kind = PlayingMessage::Kind::kPerNoteBendRange;
@@ -74,7 +76,8 @@ PlayingMessage readPlayingMessage(const PlayingUrids& urids, const LV2_Atom* ato
     // A text atom holds its terminating null; one without it is damaged.
     const auto* text = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
     if (value->size < 1 || text[value->size - 1] != '\0') return message;
-    message.kind = key == urids.tuningFile ? PlayingMessage::Kind::kTuningFile : PlayingMessage::Kind::kTuningName;
+    message.kind =
+        key == urids.tuningFile ? PlayingMessage::Kind::kTuningFile : PlayingMessage::Kind::kTuningName;
     message.text = text;
     message.textSize = value->size - 1;
   }

@@ -16,7 +16,8 @@
 namespace Tindral::lv2 {
 
 inline constexpr const char* kMpeUri = "https://brellic.example/plugins/tindral#mpe";
-inline constexpr const char* kPerNoteBendRangeUri = "https://brellic.example/plugins/tindral#perNoteBendRange";
+inline constexpr const char* kPerNoteBendRangeUri =
+    "https://brellic.example/plugins/tindral#perNoteBendRange";
 inline constexpr const char* kTuningFileUri = "https://brellic.example/plugins/tindral#tuningFile";
 inline constexpr const char* kTuningNameUri = "https://brellic.example/plugins/tindral#tuningName";
 

@@ -11,7 +11,8 @@ constexpr int32_t kRpnLsb = 100;
 constexpr int32_t kRpnMsb = 101;
 }  // namespace
 
-std::optional<RpnParser::Message> RpnParser::controlChange(int32_t channel, int32_t controller, int32_t value) {
+std::optional<RpnParser::Message> RpnParser::controlChange(int32_t channel, int32_t controller,
+                                                           int32_t value) {
   if (channel < 0 || channel > 15) return std::nullopt;
   const auto c = static_cast<size_t>(channel);
   const auto v = static_cast<int16_t>(value & 0x7F);
