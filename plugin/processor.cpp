@@ -319,9 +319,10 @@ void Processor::applyRpnPoints(IParameterChanges* changes, IParameterChanges* ou
     int32_t channel;
     int32_t value;
   };
-  std::array<Point, 96> points{};
-  size_t used = 0;
   const int32 count = changes != nullptr ? changes->getParameterCount() : 0;
+  if (count < 1) return;
+  std::array<Point, 96> points;  // only the first `used` are read
+  size_t used = 0;
   for (int32 i = 0; i < count; ++i) {
     IParamValueQueue* queue = changes->getParameterData(i);
     if (queue == nullptr) continue;
