@@ -41,7 +41,7 @@ int64_t steadyNanoseconds() {
 }  // namespace
 
 App::App(platform::AudioOutput& audioOutput, size_t eventCapacity)
-    : audioOutput_(audioOutput),
+    : audioOutput_(&audioOutput),
       windowEvents_(eventCapacity),
       midiEvents_(eventCapacity),
       eventClock_(&steadyNanoseconds) {

@@ -34,6 +34,7 @@
 namespace Tindral {
 
 class Controller;
+class OutputSwitch;
 
 // Who posts an event: each source has a queue of its own, written by one thread.
 enum class EventSource {
@@ -52,7 +53,7 @@ class App : public StandaloneHooks,
   // only when no device plays for a long while; what happens then is below.
   static constexpr size_t kEventCapacity = 4096;
 
-  // The output the App plays on; it outlives the App. The queues are allocated here.
+  // The output the App plays on first; it outlives the App. The queues are allocated here.
   explicit App(platform::AudioOutput& audioOutput, size_t eventCapacity = kEventCapacity);
   ~App() override;  // stops the sound output and closes MIDI if still running
   App(const App&) = delete;
@@ -70,6 +71,10 @@ class App : public StandaloneHooks,
   void openFolder() override;
   std::string statusText() override;
   std::string messageText() override;
+  // The play panel's output menu, through outputSwitch (none without it).
+  std::vector<std::string> audioOutputs() override;
+  std::string currentAudioOutput() override;
+  void chooseAudioOutput(const std::string& name) override;
   // Sets the controller's meters to the render thread's latest figures (app_render.cpp).
   void publishMeters() override;
 
@@ -96,6 +101,9 @@ class App : public StandaloneHooks,
   int32_t sampleRate() const { return sampleRate_.load(); }
 
   Controller* controller = nullptr;  // not owned; set right after the controller exists
+  // The choice of output the play panel's menu offers; not owned, outlives the App's use of
+  // it. Null: no menu.
+  OutputSwitch* outputSwitch = nullptr;
   // Where recordings and saved notes go and where openFolder points the file manager
   // (the samples folder); made when it is used. Empty: saving fails with its message.
   std::string samplesFolder;
@@ -136,6 +144,11 @@ class App : public StandaloneHooks,
   // from startAudio until stopAudio returns (false: it could not start at all).
   bool startAudio();
   void stopAudio();
+  // Window thread, while the sound plays: the current output stops, every sounding note
+  // is released (a key held on the old output is never heard letting go) and a running
+  // recording is saved (the new device may play at another rate), then `next` plays. The
+  // App owns `next` from now on. False when it could not start at all.
+  bool switchAudioOutput(std::unique_ptr<platform::AudioOutput> next);
 
   // --- AudioRenderer: the output's render thread
   // Publishes the rate and sets the engine to it; the next thread to render becomes the
@@ -237,7 +250,8 @@ class App : public StandaloneHooks,
   std::vector<std::filesystem::path> takeFolders() const;
   SampleFolders sampleFolders() const;
 
-  platform::AudioOutput& audioOutput_;
+  platform::AudioOutput* audioOutput_;                  // the window thread
+  std::unique_ptr<platform::AudioOutput> ownedOutput_;  // the one switched to, if any
   Engine engine_;
   EventQueue windowEvents_;
   EventQueue midiEvents_;

@@ -1,12 +1,12 @@
 // TindralApp's playing settings: the controller's MPE switch, per-note bend range and tuning
 // reach the App's engine and are kept in settings.txt (keys "mpe", "mpe-bend-range" and
 // "tuning", the name of a scale in the tunings folder), and come back at the next start.
+// Each change writes only its own keys into the file as it is then (platform/settings_file.h).
 // Window thread.
 #pragma once
 
 #include <filesystem>
 
-#include "app/app_settings.h"
 #include "plugin/controller.h"
 
 namespace Tindral {
@@ -16,7 +16,7 @@ class App;
 class AppPlayingSettings : public Controller::SettingsSink {
  public:
   AppPlayingSettings(App& app, std::filesystem::path settingsFile)
-      : app_(app), settings_(std::move(settingsFile)) {}
+      : app_(app), settingsFile_(std::move(settingsFile)) {}
 
   // Gives the controller (and through it the App) the settings of the last run; returns
   // what the message line should say about a tuning that could not be restored ("" if none).
@@ -27,7 +27,7 @@ class AppPlayingSettings : public Controller::SettingsSink {
 
  private:
   App& app_;
-  AppSettings settings_;
+  std::filesystem::path settingsFile_;
   bool restoring_ = false;  // the file is not written back with what it just gave
 };
 

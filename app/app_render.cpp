@@ -13,11 +13,11 @@
 namespace Tindral {
 
 bool App::startAudio() {
-  return audioOutput_.start(*this);
+  return audioOutput_->start(*this);
 }
 
 void App::stopAudio() {
-  audioOutput_.stop();
+  audioOutput_->stop();
 }
 
 void App::prepareToRender(int32_t sampleRate, uint32_t) {

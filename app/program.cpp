@@ -7,6 +7,7 @@
 #include "app/audio_choice.h"
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/output_switch.h"
 #include "app/quit_signals.h"
 #include "app/sample_files.h"
 #include "editor/editor_context.h"
@@ -154,8 +155,9 @@ void shutDown(Session& session) {
 }
 
 // The output the settings and the command line choose; what the command line asked for is
-// kept in the settings file for the next run.
-std::unique_ptr<platform::AudioOutput> makeChosenOutput(const ProgramOptions& options, std::string& note) {
+// kept in the settings file for the next run. `chosen` receives the choice.
+std::unique_ptr<platform::AudioOutput> makeChosenOutput(const ProgramOptions& options, std::string& note,
+                                                        AudioChoice& chosen) {
   const std::filesystem::path path = platform::configFile("settings.txt");
   std::string problem;
   platform::SettingsFile settings = platform::SettingsFile::read(path, &problem);
@@ -173,6 +175,7 @@ std::unique_ptr<platform::AudioOutput> makeChosenOutput(const ProgramOptions& op
         std::fprintf(stderr, "TindralApp: settings not kept: %s\n", failed.c_str());
     }
   }
+  chosen = choice;
   return makeAudioOutput(choice, note);
 }
 
@@ -184,7 +187,10 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
   std::optional<platform::AlsaMidiInputs> alsaMidi;
   platform::AudioOutput* audioOutput = options.audioOutput;
   std::string audioNote;
-  if (!audioOutput) audioOutput = (ownOutput = makeChosenOutput(options, audioNote)).get();
+  AudioChoice choice;
+  if (!audioOutput) audioOutput = (ownOutput = makeChosenOutput(options, audioNote, choice)).get();
+  // The play panel's menu switches among the outputs while the program runs.
+  OutputSwitch outputSwitch(choice, platform::configFile("settings.txt"));
   platform::MidiInputs* midiInputs = options.midiInputs;
   if (!midiInputs) midiInputs = &alsaMidi.emplace();
 
@@ -194,6 +200,7 @@ int runWithModule(const ProgramOptions& options, platform::SingleInstance& insta
     // second signal cannot end the program half-way through saving.
     QuitSignals signals;
     App app(*audioOutput);
+    app.outputSwitch = &outputSwitch;
     if (!audioNote.empty()) {
       std::fprintf(stderr, "TindralApp: %s\n", audioNote.c_str());
       app.setMessage(audioNote);

@@ -4,6 +4,8 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "editor/palette.h"
 #include "ui/draw_context.h"
@@ -17,6 +19,28 @@ constexpr ui::CColor kHeaderBand{4, 10, 14, 150};
 constexpr ui::CCoord kHeaderHeight = 52;
 constexpr ui::CCoord kDotStart = 10;
 constexpr ui::CCoord kDotStep = 14;
+// The pictures of the whole process, one per scale factor and size: every editor shows the
+// same backdrop, so only the first one opened at a scale draws it. A host may open editors
+// on more than one thread, hence the lock; cairo counts the references to each image.
+struct SharedPictures {
+  struct Entry {
+    double scale;
+    ui::CRect size;
+    cairo_surface_t* image;
+  };
+  static constexpr size_t kMostKept = 4;
+  std::mutex mutex;
+  std::vector<Entry> entries;
+  ~SharedPictures() {
+    for (const Entry& e : entries) cairo_surface_destroy(e.image);
+  }
+};
+
+SharedPictures& sharedPictures() {
+  static SharedPictures pictures;
+  return pictures;
+}
+
 }  // namespace
 
 Backdrop::~Backdrop() {
@@ -49,6 +73,12 @@ void Backdrop::draw(ui::CDrawContext* context) {
 
   if (!picture_ || pictureScale_ != scale || pictureSize_ != r) {
     releasePicture();
+    SharedPictures& shared = sharedPictures();
+    std::lock_guard lock(shared.mutex);
+    for (const SharedPictures::Entry& e : shared.entries)
+      if (e.scale == scale && e.size == r) picture_ = cairo_surface_reference(e.image);
+  }
+  if (!picture_) {
     picture_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     // The same translation as the window's, shifted so the corner lands on pixel (0, 0).
     const ui::CPoint offset = context->getOffset();
@@ -64,9 +94,16 @@ void Backdrop::draw(ui::CDrawContext* context) {
     cairo_destroy(pictureCr);
     cairo_surface_set_device_offset(picture_, 0, 0);
     cairo_surface_flush(picture_);
-    pictureScale_ = scale;
-    pictureSize_ = r;
+    SharedPictures& shared = sharedPictures();
+    std::lock_guard lock(shared.mutex);
+    if (shared.entries.size() == SharedPictures::kMostKept) {
+      cairo_surface_destroy(shared.entries.front().image);
+      shared.entries.erase(shared.entries.begin());
+    }
+    shared.entries.push_back({scale, r, cairo_surface_reference(picture_)});
   }
+  pictureScale_ = scale;
+  pictureSize_ = r;
 
   // Copied pixel for pixel, within the clip the container set.
   cairo_save(cr);

@@ -24,6 +24,7 @@ enum ControlTag : int32_t {
   kRecordTag = 1022,
   kSaveNoteTag = 1023,
   kFolderTag = 1024,
+  kAudioOutputTag = 1025,
   // Undo, redo and the A/B comparison in the top bar.
   kUndoTag = 1030,
   kRedoTag = 1031,

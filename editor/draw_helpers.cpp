@@ -11,7 +11,7 @@ void strokeGlow(ui::CDrawContext* context, ui::CGraphicsPath* path, ui::CColor c
   for (int n = 3; n >= 1; --n) {
     context->setFrameColor(colour.withAlpha(static_cast<uint8_t>(72 - 18 * n)));
     context->setLineWidth(width + 2.6 * n);
-    context->drawGraphicsPath(path, ui::CDrawContext::kPathStroked);
+    context->strokeGraphicsPathMasked(path);
   }
   context->setFrameColor(colour);
   context->setLineWidth(width);

@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "editor/control_tags.h"
+#include "editor/controls/choice_button.h"
 #include "editor/controls/fitted_label.h"
+#include "editor/controls/menu_button.h"
+#include "editor/controls/popup_list.h"
 #include "editor/controls/zel_button.h"
 #include "editor/draw_helpers.h"
 #include "editor/editor_content.h"
@@ -84,6 +87,12 @@ void PlayPanel::build(EditorContent& editor, ui::CFrame& frame) {
   editor.addLabel(14, 722, 132, "Keys: A W S E D F T G...");
   editor.addLabel(14, 736, 132, "Z / X = octave down / up");
 
+  // In the header's right end, where the title leaves room.
+  output_ = new MenuButton(kOutputRect, &editor, kAudioOutputTag);
+  output_->setTextSource([this] { return outputButtonText(hooks_ ? hooks_->currentAudioOutput() : ""); });
+  output_->setClickHandler([this](MenuButton* button) { openOutputs(button); });
+  frame.addView(output_);
+
   keys_ = new KeysView(ui::CRect(152, 674, 768, 758), hooks_, 48);
   frame.addView(keys_);
 
@@ -112,9 +121,36 @@ ui::CTextLabel* PlayPanel::newStatusLabel() {
                 ui::kLeftText);
 }
 
+std::string PlayPanel::outputButtonText(const std::string& current) {
+  return "OUTPUT  " + (current.empty() ? std::string("none") : current);
+}
+
+void PlayPanel::openOutputs(MenuButton* button) {
+  StandaloneHooks* hooks = hooks_;
+  PopupList* popup = findPopupList(*button);
+  if (!hooks || !popup) return;
+  std::vector<std::string> names = hooks->audioOutputs();
+  if (names.empty()) return;
+  const std::string current = hooks->currentAudioOutput();
+  std::vector<PopupItem> items;
+  for (size_t i = 0; i < names.size(); ++i)
+    items.push_back({names[i], static_cast<int32_t>(i), false, names[i] == current, {}});
+  ui::CRect anchor = button->getViewSize();
+  ui::CPoint origin = anchor.getTopLeft();
+  button->localToFrame(origin);
+  anchor.moveTo(origin);
+  popup->showPopup(anchor, items, kOutputColumnWidth, [this, button, names](int32_t i) {
+    if (hooks_ && static_cast<size_t>(i) < names.size())
+      hooks_->chooseAudioOutput(names[static_cast<size_t>(i)]);
+    button->invalid();
+    if (refresh_) refresh_();
+  });
+}
+
 void PlayPanel::clear() {
   keys_ = nullptr;
   record_ = nullptr;
+  output_ = nullptr;
   octave_ = recording_ = message_ = status_ = nullptr;
   heldKeys_.clear();
   heldWithKeyboard_ = false;
@@ -225,6 +261,11 @@ void PlayPanel::refresh(ui::CFrame& frame) {
   setTextIfChanged(recording_, recordingText(recording, hooks->recordingSeconds()));
   setTextIfChanged(message_, hooks->messageText());
   setTextIfChanged(status_, hooks->statusText());
+  // The output may change by itself (a server that went, a fallback): its button follows.
+  if (std::string current = hooks->currentAudioOutput(); current != shownOutput_) {
+    shownOutput_ = std::move(current);
+    if (output_) output_->invalid();
+  }
 }
 
 }  // namespace Tindral

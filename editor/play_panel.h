@@ -1,7 +1,7 @@
 // The standalone program's play panel along the bottom of the editor: the octave selector,
-// the on-screen keyboard, REC/STOP with the running time, SAVE NOTE, FOLDER and the
-// program's message and status lines; and the computer keyboard playing notes. It talks to
-// the program only through the hooks of the editor's context, and is built only when the
+// the on-screen keyboard, REC/STOP with the running time, SAVE NOTE, FOLDER, the menu of
+// sound outputs in its header and the program's message and status lines; and the computer keyboard playing
+// notes. It talks to the program only through the hooks of the editor's context, and is built only when the
 // editor has them.
 #pragma once
 
@@ -16,6 +16,7 @@
 namespace Tindral {
 
 class KeysView;
+class MenuButton;
 class StandaloneHooks;
 class ZelButton;
 class EditorContent;
@@ -32,6 +33,9 @@ class PlayPanel {
   // and X for the octave: keys by their place on the keyboard, named as on a US layout.
   static constexpr const char* kNoteKeys = "awsedftgyhujkolp;'";
   static constexpr float kKeyVelocity = 0.8f;
+  // The output menu's button, right in the panel's header, and its list's column.
+  static constexpr ui::CRect kOutputRect{786, 646, 986, 668};
+  static constexpr ui::CCoord kOutputColumnWidth = 240;
 
   // hooks: the program's, from the editor's context (null in a plug-in, where the panel
   // is never built and does nothing); not owned. refresh runs the editor's refresh at
@@ -70,6 +74,9 @@ class PlayPanel {
 
   KeysView* getKeys() const { return keys_; }
   ZelButton* getRecordButton() const { return record_; }
+  MenuButton* getOutputButton() const { return output_; }
+  // The button's text for the output playing now ("" when none does).
+  static std::string outputButtonText(const std::string& current);
   ui::CTextLabel* getOctaveLabel() const { return octave_; }
   ui::CTextLabel* getRecordingLabel() const { return recording_; }
   ui::CTextLabel* getMessageLabel() const { return message_; }
@@ -77,6 +84,9 @@ class PlayPanel {
   const std::map<char32_t, int32_t>& getHeldKeys() const { return heldKeys_; }
 
  private:
+  // Lists the outputs in the frame's popup list; a pick switches to it.
+  void openOutputs(MenuButton* button);
+
   StandaloneHooks* hooks_;
   std::function<void()> refresh_;
   int32_t baseNote_ = 48;
@@ -85,6 +95,8 @@ class PlayPanel {
   bool heldWithKeyboard_ = false;  // a held key went down while the window had the keyboard
   KeysView* keys_ = nullptr;
   ZelButton* record_ = nullptr;
+  MenuButton* output_ = nullptr;
+  std::string shownOutput_;  // what the output button showed at the last refresh
   ui::CTextLabel* octave_ = nullptr;
   ui::CTextLabel* recording_ = nullptr;
   ui::CTextLabel* message_ = nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Tindral {
 
@@ -23,6 +24,12 @@ class StandaloneHooks {
   virtual void openFolder() = 0;
   virtual std::string statusText() = 0;
   virtual std::string messageText() = 0;
+  // The sound outputs the play panel's menu offers (empty: none to choose), the one that
+  // plays now (empty when none does), and a switch to one of them. May take a few
+  // milliseconds (they ask the sound system).
+  virtual std::vector<std::string> audioOutputs() { return {}; }
+  virtual std::string currentAudioOutput() { return {}; }
+  virtual void chooseAudioOutput(const std::string&) {}
   // Hands the audio thread's latest meter figures to the editor's host, which announces
   // them to its listeners when they changed. Called on each 40 ms refresh.
   virtual void publishMeters() {}

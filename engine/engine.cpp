@@ -224,9 +224,10 @@ void Engine::render(float* left, float* right, int32_t frames) {
   if (std::any_of(voices_.begin(), voices_.end(), isActive)) {
     // No voice starts inside a block, so the settings are read once for all its chunks.
     const VoiceSettings settings(params_, sampleRate_);
+    const bool anyExpressive = anyVoiceExpressive(voices_);
     for (int32_t done = 0; done < frames; done += kChunkFrames) {
       const int32_t n = std::min(kChunkFrames, frames - done);
-      renderVoiceChunk(voices_, rng_, settings, left + done, right + done, n);
+      renderVoiceChunk(voices_, rng_, settings, left + done, right + done, n, anyExpressive);
     }
   } else {
     std::fill(left, left + frames, 0.0f);

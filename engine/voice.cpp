@@ -9,6 +9,12 @@
 // B's copies first (copy 0, 1, ...), then A's, then sub and noise, every voice still draws from the generator
 // in pool order, and the voices are still added to the output in pool order, so the samples are bit for bit
 // those of a frame-by-frame loop; only independent work is regrouped.
+//
+// The chunk is compiled twice (renderChunk): with voices that have expression of their own,
+// and without any, where no voice is asked and the code is that of a chunk before
+// expression existed. The chunk's steps are marked always_inline so that both builds inline
+// them as a single caller would; called from two places, the compiler would call them
+// instead, and the chunk would cost more than it did.
 #include "engine/voice.h"
 
 #include <algorithm>
@@ -106,8 +112,9 @@ struct VoiceControl {
 // kExpressive: the voice has expression of its own (voice_expression.h); a neutral voice
 // takes none of its arithmetic, so its code is what it was before expression existed.
 template <bool kExpressive>
-void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t, [[maybe_unused]] int32_t frames,
-                   const WavetableBank& bank, VoiceControl& out) {
+[[gnu::always_inline]] inline void updateControl(Voice& v, Rng& rng, const VoiceSettings& c, ChunkTiming t,
+                                                 [[maybe_unused]] int32_t frames, const WavetableBank& bank,
+                                                 VoiceControl& out) {
   v.currentPitch = (v.currentPitch - v.targetPitch) * t.glide + v.targetPitch;
   const VoiceExpression& x = v.expression;
   if constexpr (kExpressive) v.expression.glide(c.expressionGlideFor(frames));
@@ -219,9 +226,11 @@ void readCopyWide(const OscillatorRun& run, int32_t copy, const double* phase, c
 // groups of eight frames, the baseline kernel for the rest. Any other copy takes the wide
 // read. raw, when not null, receives copy 0's samples.
 template <bool kModulated, bool kAdd>
-void readOscillator(bool avx2, const OscillatorRun& run, const UnisonTable& unison, float level,
-                    const double (*phases)[kChunkFrames], const bool* small, int32_t count, const float* m,
-                    double depth, float* sumL, float* sumR, float* raw, int32_t n) {
+[[gnu::always_inline]] inline void readOscillator(bool avx2, const OscillatorRun& run,
+                                                  const UnisonTable& unison, float level,
+                                                  const double (*phases)[kChunkFrames], const bool* small,
+                                                  int32_t count, const float* m, double depth, float* sumL,
+                                                  float* sumR, float* raw, int32_t n) {
   using namespace voiceKernels;
   int32_t i = 0;
   while (i < count) {
@@ -252,8 +261,9 @@ void readOscillator(bool avx2, const OscillatorRun& run, const UnisonTable& unis
 
 // The voice's oscillators, sub and noise summed per channel, then driven: the filter's
 // inputs for the chunk's n frames, in sumL and sumR (of kChunkFrames floats each).
-void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceControl& k, bool avx2,
-                        float* sumL, float* sumR, int32_t n) {
+[[gnu::always_inline]] inline void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c,
+                                                      const VoiceControl& k, bool avx2, float* sumL,
+                                                      float* sumR, int32_t n) {
   using namespace voiceKernels;
   // All of both arrays: a fixed size is a few vector stores, a variable one a call.
   std::fill(sumL, sumL + kChunkFrames, 0.0f);
@@ -347,7 +357,8 @@ void renderFilterInputs(Voice& v, Rng& rng, const VoiceSettings& c, const VoiceC
 }
 
 // The amp envelope's gain for each frame (velocity included); the mod envelope steps along.
-void envelopeGains(Voice& v, const VoiceSettings& c, float velocityGain, float* gain, int32_t n) {
+[[gnu::always_inline]] inline void envelopeGains(Voice& v, const VoiceSettings& c, float velocityGain,
+                                                 float* gain, int32_t n) {
   Envelope amp = v.amp;
   Envelope mod = v.mod;
   amp.run(c.ampEnv, gain, n);
@@ -385,14 +396,12 @@ KernelSet bestKernelSet() {
 }
 }  // namespace voiceKernels
 
-void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& settings, float* left, float* right,
-                      int32_t frames) {
-  renderVoiceChunk(voices, rng, settings, left, right, frames, voiceKernels::bestKernelSet());
-}
-
-void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& c, float* left, float* right,
-                      int32_t frames, voiceKernels::KernelSet kernels) {
-  const bool avx2 = kernels == voiceKernels::KernelSet::Avx2;
+namespace {
+// kAnyExpressive: some voice may have expression of its own, so each voice is asked; without
+// it every voice takes the neutral path untested, the code of a chunk before expression existed.
+template <bool kAnyExpressive>
+void renderChunk(VoicePool& voices, Rng& rng, const VoiceSettings& c, float* left, float* right,
+                 int32_t frames, bool avx2) {
   std::fill(left, left + frames, 0.0f);
   std::fill(right, right + frames, 0.0f);
   if (std::none_of(voices.begin(), voices.end(), [](const Voice& v) { return v.active; })) return;
@@ -409,10 +418,10 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& c, float
     VoiceWork& w = work[count];
     w.voice = &v;
     VoiceControl control;
-    if (v.expression.neutral) {
-      updateControl<false>(v, rng, c, timing, frames, bank, control);
-    } else {
+    if (kAnyExpressive && !v.expression.neutral) {
       updateControl<true>(v, rng, c, timing, frames, bank, control);
+    } else {
+      updateControl<false>(v, rng, c, timing, frames, bank, control);
     }
     renderFilterInputs(v, rng, c, control, avx2, w.inLeft, w.inRight, frames);
     envelopeGains(v, c, control.velocityGain, w.gain, frames);
@@ -452,12 +461,30 @@ void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& c, float
   // Output, voice after voice in pool order.
   for (int32_t i = 0; i < count; ++i) {
     VoiceWork& w = work[i];
-    if (!w.voice->expression.neutral) applyPan(w.voice->expression, w.outLeft, w.outRight, frames);
+    if (kAnyExpressive && !w.voice->expression.neutral)
+      applyPan(w.voice->expression, w.outLeft, w.outRight, frames);
     for (int32_t f = 0; f < frames; ++f) {
       left[f] += w.outLeft[f] * w.gain[f];
       right[f] += w.outRight[f] * w.gain[f];
     }
     if (w.voice->amp.stage == Envelope::Idle) w.voice->active = false;
+  }
+}
+
+}  // namespace
+
+void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& settings, float* left, float* right,
+                      int32_t frames, bool anyExpressive) {
+  renderVoiceChunk(voices, rng, settings, left, right, frames, voiceKernels::bestKernelSet(), anyExpressive);
+}
+
+void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& settings, float* left, float* right,
+                      int32_t frames, voiceKernels::KernelSet kernels, bool anyExpressive) {
+  const bool avx2 = kernels == voiceKernels::KernelSet::Avx2;
+  if (anyExpressive) {
+    renderChunk<true>(voices, rng, settings, left, right, frames, avx2);
+  } else {
+    renderChunk<false>(voices, rng, settings, left, right, frames, avx2);
   }
 }
 

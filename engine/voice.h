@@ -106,9 +106,18 @@ using VoicePool = std::array<Voice, kVoiceCount>;
 // frames is 1..16; the settings are those of the block (VoiceSettings). Voices whose amp envelope
 // has ended are freed at the end of the chunk. Allocates nothing. Runs the fastest
 // kernels the processor has; the second form runs the given ones (all give the same bits).
+// anyExpressive false promises that every active voice's expression is neutral, which spares
+// each voice the question (the caller knows it once per block; anyVoiceExpressive).
 void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& settings, float* left, float* right,
-                      int32_t frames);
+                      int32_t frames, bool anyExpressive = true);
 void renderVoiceChunk(VoicePool& voices, Rng& rng, const VoiceSettings& settings, float* left, float* right,
-                      int32_t frames, voiceKernels::KernelSet kernels);
+                      int32_t frames, voiceKernels::KernelSet kernels, bool anyExpressive = true);
+
+// Whether some active voice has expression of its own.
+inline bool anyVoiceExpressive(const VoicePool& voices) {
+  bool any = false;
+  for (const Voice& v : voices) any |= v.active && !v.expression.neutral;
+  return any;
+}
 
 }  // namespace Tindral

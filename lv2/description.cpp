@@ -183,6 +183,7 @@ std::string pluginTtl(const PluginVersion& version) {
   out += "  <http://lv2plug.in/ns/extensions/ui#ui> " + uri(kUiUri) + " ;\n";
   out += "  pg:mainOutput tindral:stereo_out ;\n";
   out += "  lv2:port [\n    a lv2:InputPort , atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n";
+  // MIDI, and the editor's patch messages: the sound's name and the playing settings.
   out += "    atom:supports midi:MidiEvent , patch:Message ;\n    lv2:designation lv2:control ;\n";
   out += "    lv2:index " + std::to_string(kMidiInPort) + " ;\n";
   out += "    lv2:symbol \"midi_in\" ;\n    lv2:name \"MIDI In\"\n  ] , [\n";
@@ -197,6 +198,7 @@ std::string pluginTtl(const PluginVersion& version) {
     out += " , " + controlPort(paramSpec(controls.ids[static_cast<size_t>(k)]),
                                kFirstControlPort + static_cast<uint32_t>(k));
   }
+  // After the controls, so that their indices stay: the DSP's messages to the editor.
   out += " , [\n    a lv2:OutputPort , atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n";
   out += "    atom:supports patch:Message ;\n    lv2:designation lv2:control ;\n";
   out += "    lv2:index " + std::to_string(notifyPort()) + " ;\n";
@@ -234,7 +236,7 @@ std::string presetsTtl() {
 
 std::vector<std::string> descriptionProblems() {
   std::vector<std::string> problems;
-  std::set<std::string> symbols = {"midi_in", "out_left", "out_right"};
+  std::set<std::string> symbols = {"midi_in", "out_left", "out_right", "notify"};
   const ControlPorts& controls = controlPorts();
   for (int32_t k = 0; k < controls.count; ++k) {
     const ParamSpec& spec = paramSpec(controls.ids[static_cast<size_t>(k)]);

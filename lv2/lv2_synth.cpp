@@ -22,7 +22,7 @@ namespace Tindral::lv2 {
 namespace {
 
 // A saved preset name longer than this comes from a damaged state (names are at most 40).
-constexpr uint32_t kMaxPresetNameBytes = 200;
+constexpr uint32_t kMaxPresetNameBytes = PresetNameSlot::kMaxBytes;
 constexpr int32_t kSlideController = 74;
 constexpr double kMaxPerNoteBendRange = 96.0;
 
@@ -67,6 +67,7 @@ Lv2Synth::Lv2Synth(double sampleRate, const LV2_URID_Map& map, const LV2_Worker_
             id(kTuningScaleUri),    id(kTuningKeyboardMapUri)};
   for (size_t i = 0; i < kPerformanceIds.size(); ++i)
     performance_[i].store(engine_.param(kPerformanceIds[i]), std::memory_order_relaxed);
+  nameUrids_ = mapPresetNameUrids(map);
 }
 
 void Lv2Synth::connect(uint32_t port, void* data) {
@@ -159,18 +160,23 @@ void Lv2Synth::run(uint32_t frames) {
   pendingTuning_.take([this](const TuningHandOver& tuning) {
     engine_.setTuning(tuning.table);
     tuningName_ = tuning.name;
-    nameChanged_ = true;
+    tellTuning_ = true;
   });
   applyControlPorts();
 
   // Render in pieces between MIDI events, so that each lands on its own frame.
   uint32_t position = 0;
-  if (midiIn_ != nullptr && midiIn_->atom.type == urids_.atomSequence) {
+  if (midiIn_ != nullptr && midiIn_->atom.type == urids_.atomSequence &&
+      midiIn_->atom.size >= sizeof(LV2_Atom_Sequence_Body)) {
     // Events are dated in frames unless the host says otherwise; others play at the start.
     const bool framesTimed = midiIn_->body.unit == 0 || midiIn_->body.unit == urids_.atomFrameTime;
+    const auto* end = reinterpret_cast<const uint8_t*>(&midiIn_->body) + midiIn_->atom.size;
     LV2_ATOM_SEQUENCE_FOREACH(midiIn_, event) {
+      // An event that runs past the sequence's size is damaged, and so is all after it.
+      const auto remaining = static_cast<size_t>(end - reinterpret_cast<const uint8_t*>(event));
+      if (remaining < sizeof(LV2_Atom_Event) || event->body.size > remaining - sizeof(LV2_Atom_Event)) break;
       if (event->body.type != urids_.midiEvent) {
-        applyPlayingMessage(&event->body);
+        applyPatchMessage(&event->body, static_cast<uint32_t>(sizeof(LV2_Atom)) + event->body.size);
         continue;
       }
       // An event dated before an earlier one, or beyond the block, is applied at the
@@ -185,7 +191,7 @@ void Lv2Synth::run(uint32_t frames) {
   }
   renderRange(position, frames);
   publishPerformance();
-  notifyPlaying();
+  writeNotify();
 }
 
 void Lv2Synth::applyMidi(const uint8_t* message, uint32_t size) {
@@ -237,11 +243,32 @@ void Lv2Synth::applyMidi(const uint8_t* message, uint32_t size) {
   applyMidiMessage(engine_, message[0], d1, d2);
 }
 
+void Lv2Synth::applyPatchMessage(const LV2_Atom* atom, uint32_t available) {
+  if (atom->type != nameUrids_.atomObject && atom->type != nameUrids_.atomBlank) return;
+  std::string_view name;
+  switch (readPresetNameMessage(atom, available, nameUrids_, name)) {
+    case PresetNameMessage::Set:
+      presetName_.write(name);  // an over-long name is refused and the old one kept
+      return;
+    case PresetNameMessage::Get:
+      tellEverything();
+      return;
+    case PresetNameMessage::None:
+      break;
+  }
+  applyPlayingMessage(atom);
+}
+
+void Lv2Synth::tellEverything() {
+  nameToTell_.store(true, std::memory_order_relaxed);
+  tellMpe_ = tellRange_ = tellTuning_ = true;
+}
+
 void Lv2Synth::applyPlayingMessage(const LV2_Atom* atom) {
   const PlayingMessage message = readPlayingMessage(playingUrids_, atom);
   switch (message.kind) {
     case PlayingMessage::Kind::kGet:
-      reportAll_ = true;
+      tellEverything();  // a Get of one setting is answered with all
       break;
     case PlayingMessage::Kind::kMpe:
       setMpe(message.on, 15);
@@ -273,31 +300,50 @@ void Lv2Synth::setPerNoteBendRange(double range) {
   rangeShared_.store(range_, std::memory_order_relaxed);
 }
 
-void Lv2Synth::notifyPlaying() {
+void Lv2Synth::writeNotify() {
   if (notify_ == nullptr) return;
-  // The host says how much room the port's buffer has; the sequence always goes back whole.
+  // The host sets the buffer's capacity as the atom's size before each run; the sequence
+  // always goes back whole, empty when there is nothing to tell.
   const uint32_t capacity = notify_->atom.size;
   lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(notify_), capacity);
-  LV2_Atom_Forge_Frame frame;
-  if (capacity < sizeof(LV2_Atom_Sequence) || !lv2_atom_forge_sequence_head(&forge_, &frame, 0)) return;
-  // Each message behind its time stamp, the pair written only when both fit; what does not
-  // fit goes out with the next run.
-  constexpr uint32_t kTimeBytes = sizeof(int64_t) + 64 + 16;
-  const auto stamp = [this](uint32_t bytes) {
-    if (forge_.size - forge_.offset < kTimeBytes + bytes) return false;
+  LV2_Atom_Forge_Frame sequence;
+  if (capacity < sizeof(LV2_Atom_Sequence) ||
+      !lv2_atom_forge_sequence_head(&forge_, &sequence, urids_.atomFrameTime))
+    return;
+  // Each message goes behind its time stamp only when the whole event fits: the forge
+  // leaves a half-written object in the sequence otherwise. What does not fit is told by a
+  // later run.
+  const auto stamp = [this](uint32_t eventBytes) {
+    if (forge_.size - forge_.offset < eventBytes) return false;
     lv2_atom_forge_frame_time(&forge_, 0);
     return true;
   };
-  const bool all = reportAll_;
-  if ((all || mpeOn_ != sentOn_) && stamp(0) && forgeMpe(forge_, playingUrids_, mpeOn_)) sentOn_ = mpeOn_;
-  if ((all || range_ != sentRange_) && stamp(0) && forgePerNoteBendRange(forge_, playingUrids_, range_))
+  if (nameToTell_.load(std::memory_order_relaxed)) {
+    std::array<char, PresetNameSlot::kMaxBytes> text{};
+    const size_t length = presetName_.readInto(text.data());
+    if (stamp(presetNameEventBytes(length)) &&
+        forgePresetNameSet(forge_, nameUrids_, std::string_view(text.data(), length)))
+      nameToTell_.store(false, std::memory_order_relaxed);
+  }
+  // A playing setting's event: time stamp, object head and property, then its value.
+  constexpr uint32_t kPlayingEventBytes = sizeof(int64_t) + 64 + 16;
+  // A setting is told when asked for or when it changed since it was last told; each
+  // stays owed until it fits.
+  if ((tellMpe_ || mpeOn_ != sentOn_) && stamp(kPlayingEventBytes) &&
+      forgeMpe(forge_, playingUrids_, mpeOn_)) {
+    sentOn_ = mpeOn_;
+    tellMpe_ = false;
+  }
+  if ((tellRange_ || range_ != sentRange_) && stamp(kPlayingEventBytes) &&
+      forgePerNoteBendRange(forge_, playingUrids_, range_)) {
     sentRange_ = range_;
+    tellRange_ = false;
+  }
   const auto nameSize = static_cast<uint32_t>(strnlen(tuningName_.data(), tuningName_.size()));
-  if ((all || nameChanged_) && stamp(nameSize) &&
+  if (tellTuning_ && stamp(kPlayingEventBytes + nameSize) &&
       forgeText(forge_, playingUrids_, playingUrids_.tuningName, tuningName_.data(), nameSize))
-    nameChanged_ = false;
-  if (sentOn_ == mpeOn_ && sentRange_ == range_ && !nameChanged_) reportAll_ = false;
-  lv2_atom_forge_pop(&forge_, &frame);
+    tellTuning_ = false;
+  lv2_atom_forge_pop(&forge_, &sequence);
 }
 
 LV2_Worker_Status Lv2Synth::work(uint32_t size, const void* data) {
@@ -333,8 +379,8 @@ LV2_State_Status Lv2Synth::save(LV2_State_Store_Function store, LV2_State_Handle
       store(handle, urids_.stateVersion, &version, sizeof version, urids_.atomInt, flags);
   if (status != LV2_STATE_SUCCESS) return status;
   // An atom string holds its terminating null.
-  status =
-      store(handle, urids_.presetName, presetName_.c_str(), presetName_.size() + 1, urids_.atomString, flags);
+  const std::string name = presetName_.read();
+  status = store(handle, urids_.presetName, name.c_str(), name.size() + 1, urids_.atomString, flags);
   if (status != LV2_STATE_SUCCESS) return status;
   const LV2_URID keys[] = {urids_.pitchBend, urids_.modWheel, urids_.sustainPedal};
   for (size_t i = 0; i < kPerformanceIds.size(); ++i) {
@@ -371,8 +417,10 @@ LV2_State_Status Lv2Synth::restore(LV2_State_Retrieve_Function retrieve, LV2_Sta
   const void* data = retrieve(handle, urids_.presetName, &size, &type, &flags);
   if (data != nullptr && type == urids_.atomString && size >= 1 && size <= kMaxPresetNameBytes + 1) {
     const auto* text = static_cast<const char*>(data);
-    presetName_.assign(text, strnlen(text, size));
+    presetName_.write(std::string_view(text, strnlen(text, size)));
   }
+  // The UI shows the restored name (a host's preset, a reopened session) at the next run.
+  nameToTell_.store(true, std::memory_order_relaxed);
 
   PerformanceValues values{};
   bool any = false;

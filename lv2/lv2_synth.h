@@ -4,19 +4,21 @@
 // name, the state's version, the three performance controls and the playing settings (MPE,
 // the per-note bend range, the tuning's name and texts).
 //
-// The playing settings arrive as patch messages on the atom input (playing_messages.h)
-// and leave on the notify port whenever what the engine plays changed (the UI's own
-// change, an MPE zone message, a restored state) or the UI asked. A tuning file is read
-// and its table built by the host's worker (work: never the audio thread), which hands the
-// table to run through a slot.
+// The editor speaks to the DSP in patch messages on the atom input: it names the sound
+// (preset_name_message.h), sets the playing settings (playing_messages.h), and asks for all
+// of them with one patch:Get when it opens. The DSP answers on its one notify port, in one
+// sequence per run: the sound's name after each restore and on a Get; a playing setting
+// whenever what the engine plays changed (the UI's own change, an MPE zone message, a
+// restored state) and on a Get. A tuning file is read and its table built by the host's
+// worker (work: never the audio thread), which hands the table to run through a slot.
 //
 // Threads, as LV2 classes them:
 // - audio thread: run only. It alone touches the engine.
 // - instantiation class (never alongside run or each other): construction, connect,
 //   activate, deactivate, restore. restore still hands the performance values to run
 //   through a slot, so a host that restores during playback cannot tear them.
-// - save: may run alongside run; reads only the name, atomics and (under tuningLock_, which
-//   only the worker, restore and save take) the tuning's texts.
+// - save: may run alongside run; reads only the name slot, atomics and (under tuningLock_,
+//   which only the worker, restore and save take) the tuning's texts.
 // - work: the host's worker thread, alongside run.
 #pragma once
 
@@ -26,6 +28,7 @@
 #include <string>
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -37,6 +40,8 @@
 #include "engine/hand_over_slot.h"
 #include "lv2/playing_messages.h"
 #include "lv2/port_layout.h"
+#include "lv2/preset_name_message.h"
+#include "lv2/preset_name_slot.h"
 #include "model/params.h"
 #include "model/rpn_parser.h"
 #include "model/tuning.h"
@@ -76,7 +81,7 @@ class Lv2Synth {
   bool mpeOn() const { return mpeOnShared_.load(std::memory_order_relaxed); }
   double perNoteBendRange() const { return rangeShared_.load(std::memory_order_relaxed); }
 
-  const std::string& presetName() const { return presetName_; }
+  std::string presetName() const { return presetName_.read(); }
   // The engine's plain value of a parameter id (tests; the audio thread's view).
   double engineValue(int32_t id) const { return engine_.param(id); }
 
@@ -85,11 +90,14 @@ class Lv2Synth {
   // One MIDI message: MPE member channels play their own notes, bend, pressure and slide;
   // the zone's RPN messages change the setting; everything else as without MPE.
   void applyMidi(const uint8_t* message, uint32_t size);
+  // A patch message from the UI (`available` bytes, header included): the sound's name,
+  // a playing setting or a Get; anything else is ignored.
+  void applyPatchMessage(const LV2_Atom* atom, uint32_t available);
   void applyPlayingMessage(const LV2_Atom* atom);
+  // A Get: the next runs tell the name and every playing setting.
+  void tellEverything();
   void setMpe(bool on, int32_t members);
   void setPerNoteBendRange(double range);
-  // Writes what changed of the playing settings (all of them when asked) to the notify port.
-  void notifyPlaying();
   // The tuning to run (any thread but the audio thread; tuningLock_ held).
   void offerTuning(const TuningSource& source, const TuningTable& table);
   void applyPerformance(const PerformanceValues& values);
@@ -98,12 +106,18 @@ class Lv2Synth {
   void publishPerformance();
   // Renders frames [from, to), into scratch memory where an output is not connected.
   void renderRange(uint32_t from, uint32_t to);
+  // Writes the notify port's sequence for this run: the name when it is to be told, then
+  // what changed of the playing settings (all of them when asked).
+  void writeNotify();
 
   Engine engine_;
   Urids urids_{};
   ControlPorts controls_;
 
   const LV2_Atom_Sequence* midiIn_ = nullptr;
+  LV2_Atom_Sequence* notify_ = nullptr;
+  LV2_Atom_Forge forge_{};  // set up once, as its set-up maps URIs; run alone writes with it
+  PresetNameUrids nameUrids_{};
   float* outLeft_ = nullptr;
   float* outRight_ = nullptr;
   std::array<const float*, kParamCount> controlIn_{};
@@ -115,17 +129,15 @@ class Lv2Synth {
 
   PlayingUrids playingUrids_;
   const LV2_Worker_Schedule* schedule_;
-  LV2_Atom_Sequence* notify_ = nullptr;
-  LV2_Atom_Forge forge_{};
   // Audio thread: the MPE setting played, the RPN selections, what the UI was last told.
   RpnParser rpn_;
   bool mpeOn_ = false;
   int32_t members_ = 15;
   double range_ = 48.0;
-  bool reportAll_ = true;
   bool sentOn_ = false;
   double sentRange_ = 48.0;
-  bool nameChanged_ = false;
+  // Owed to the UI (a Get, a new tuning); all of them at the start.
+  bool tellMpe_ = true, tellRange_ = true, tellTuning_ = true;
   std::atomic<bool> mpeOnShared_{false};
   std::atomic<double> rangeShared_{48.0};
   struct MpeValues {
@@ -143,7 +155,9 @@ class Lv2Synth {
   std::mutex tuningLock_;                             // never taken by the audio thread
   TuningSource tuning_;                               // what save writes
   std::array<std::atomic<double>, 3> performance_{};  // what save writes
-  std::string presetName_ = "Init";
+  PresetNameSlot presetName_{"Init"};
+  // Set by restore and by the UI's Get; the next run with the notify port connected tells.
+  std::atomic<bool> nameToTell_{false};
 
   static constexpr uint32_t kScratchFrames = 256;
   std::array<float, kScratchFrames> scratchLeft_{};

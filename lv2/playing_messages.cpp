@@ -34,6 +34,7 @@ PlayingUrids::PlayingUrids(const LV2_URID_Map& map) {
   atomPath = id(LV2_ATOM__Path);
   atomString = id(LV2_ATOM__String);
   atomObject = id(LV2_ATOM__Object);
+  atomBlank = id(LV2_ATOM__Blank);
   atomEventTransfer = id(LV2_ATOM__eventTransfer);
   patchSet = id(LV2_PATCH__Set);
   patchGet = id(LV2_PATCH__Get);
@@ -47,7 +48,8 @@ PlayingUrids::PlayingUrids(const LV2_URID_Map& map) {
 
 PlayingMessage readPlayingMessage(const PlayingUrids& urids, const LV2_Atom* atom) {
   PlayingMessage message;
-  if (atom == nullptr || atom->type != urids.atomObject || atom->size < sizeof(LV2_Atom_Object_Body))
+  if (atom == nullptr || (atom->type != urids.atomObject && atom->type != urids.atomBlank) ||
+      atom->size < sizeof(LV2_Atom_Object_Body))
     return message;
   const auto* object = reinterpret_cast<const LV2_Atom_Object*>(atom);
   if (object->body.otype == urids.patchGet) {
@@ -61,6 +63,10 @@ PlayingMessage readPlayingMessage(const PlayingUrids& urids, const LV2_Atom* ato
   if (property == nullptr || value == nullptr || property->type != urids.atomUrid ||
       property->size < sizeof(LV2_URID))
     return message;
+  // A value whose size says it runs past the object is damaged: nothing beyond is read.
+  const auto* end = reinterpret_cast<const uint8_t*>(atom) + sizeof(LV2_Atom) + atom->size;
+  const auto* valueBody = static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(value));
+  if (valueBody > end || value->size > static_cast<size_t>(end - valueBody)) return message;
   const LV2_URID key = reinterpret_cast<const LV2_Atom_URID*>(property)->body;
   if (key == urids.mpe && value->type == urids.atomBool && value->size >= sizeof(int32_t)) {
     message.kind = PlayingMessage::Kind::kMpe;

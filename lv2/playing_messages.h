@@ -23,7 +23,7 @@ inline constexpr const char* kTuningNameUri = "https://brellic.example/plugins/t
 
 struct PlayingUrids {
   explicit PlayingUrids(const LV2_URID_Map& map);
-  LV2_URID atomBool, atomDouble, atomUrid, atomPath, atomString, atomObject, atomEventTransfer;
+  LV2_URID atomBool, atomDouble, atomUrid, atomPath, atomString, atomObject, atomBlank, atomEventTransfer;
   LV2_URID patchSet, patchGet, patchProperty, patchValue;
   LV2_URID mpe, perNoteBendRange, tuningFile, tuningName;
 };
@@ -38,8 +38,9 @@ struct PlayingMessage {
   uint32_t textSize = 0;
 };
 
-// What an atom (an event's body) says; kNone for anything else or a damaged message, a
-// range outside 0..96 or NaN included.
+// What an atom (an event's body, whose size the caller has checked against its buffer)
+// says; kNone for anything else or a damaged message, a range outside 0..96 or NaN and a
+// value running past the object's end included. A Get of any property, or of none, is kGet.
 PlayingMessage readPlayingMessage(const PlayingUrids& urids, const LV2_Atom* atom);
 
 // Each writes one complete message at the forge's position (inside a sequence, after the

@@ -24,14 +24,15 @@ struct ControlPorts {
 };
 const ControlPorts& controlPorts();
 
-// The atom output on which the DSP tells the UI its playing settings (playing_messages.h),
-// after the control ports: a UI of the same build finds it at the same index.
-inline uint32_t notifyPort() {
+// The end of the control ports.
+inline uint32_t portCount() {
   return kFirstControlPort + static_cast<uint32_t>(controlPorts().count);
 }
 
-inline uint32_t portCount() {
-  return notifyPort() + 1;
+// The atom output after the control ports: the DSP's messages to the UI (the sound's name
+// and the playing settings). A UI of the same build finds it at the same index.
+inline uint32_t notifyPort() {
+  return portCount();
 }
 
 }  // namespace Tindral::lv2

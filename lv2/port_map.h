@@ -40,13 +40,13 @@ inline const PortTable& portTable() {
 }
 }  // namespace detail
 
-// One past the last control port.
+// The end of the control ports.
 inline uint32_t portCount() {
   return kFirstControlPort + detail::portTable().controlCount;
 }
-// The atom output on which the plug-in tells the UI its playing settings: after the
-// control ports.
-inline uint32_t notifyPortIndex() {
+// The atom output after the control ports: the DSP's messages to the UI (the sound's name
+// and the playing settings).
+inline uint32_t notifyPort() {
   return portCount();
 }
 // The control port of parameter id, or kNoPort (a performance control, or no parameter).

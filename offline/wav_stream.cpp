@@ -174,7 +174,8 @@ std::optional<WavLayout> readWavLayout(int fd) {
           getU16(chunk + 22) != 24)
         return std::nullopt;
       const uint32_t rate = getU32(chunk + 12);
-      if (rate == 0 || rate > 0x7FFFFFFF) return std::nullopt;
+      // A rate whose byte rate no header can hold was never written here.
+      if (rate == 0 || uint64_t{rate} * kWavFrameBytes > 0xFFFFFFFFu) return std::nullopt;
       layout.sampleRate = static_cast<int32_t>(rate);
       format = true;
     } else if (std::memcmp(chunk, "ds64", 4) == 0 && chunkSize >= 24) {

@@ -82,8 +82,10 @@ void JackAudioOutput::supervise() {
     }
     saidMissing = false;
     // Playing: the server's threads render until it goes away or the output stops. The
-    // shutdown notice comes on one of the server's threads, so it is polled for as well.
+    // shutdown notice comes on one of the server's threads, so it is polled for as well,
+    // and so are ports that appeared (a keyboard plugged in) to be connected.
     while (!lost_.load() && wait(kStepMs)) {
+      if (portsAppeared_.exchange(false) && options_.connect) connectMidiPorts();
     }
     const bool lost = lost_.load();
     disconnect();
@@ -128,6 +130,8 @@ bool JackAudioOutput::connect() {
     return false;
   }
   jack_->jack_on_info_shutdown(client_, serverGone, this);
+  portsAppeared_.store(false);
+  if (options_.connect) jack_->jack_set_port_registration_callback(client_, portRegistered, this);
   lost_.store(false);
 
   // Prepared before the first process callback, which may come as soon as it is active.
@@ -182,12 +186,21 @@ void JackAudioOutput::connectPorts() {
     }
     jack_->jack_free(ports);
   }
+  connectMidiPorts();
+}
+
+void JackAudioOutput::connectMidiPorts() {
   if (const char** ports = jack_->jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE,
                                                  JackPortIsPhysical | JackPortIsOutput)) {
     for (const char** port = ports; *port; ++port)
-      jack_->jack_connect(client_, *port, jack_->jack_port_name(midi_));
+      if (!jack_->jack_port_connected_to(midi_, *port))
+        jack_->jack_connect(client_, *port, jack_->jack_port_name(midi_));
     jack_->jack_free(ports);
   }
+}
+
+void JackAudioOutput::portRegistered(jack_port_id_t, int registered, void* self) {
+  if (registered) static_cast<JackAudioOutput*>(self)->portsAppeared_.store(true);
 }
 
 int JackAudioOutput::process(uint32_t frames, void* self) {

@@ -25,7 +25,8 @@ class JackLibrary;
 struct JackOptions {
   std::string clientName = "Tindral";
   // Connect the outputs to the first two physical playback ports and the MIDI input to
-  // every physical MIDI output (false: the user patches).
+  // every physical MIDI output, also to those that appear while it plays (false: the user
+  // patches).
   bool connect = true;
   // Where the sound goes when the server goes away (null: wait for it to come back). Made
   // on the output's own thread and started with the same renderer.
@@ -62,12 +63,17 @@ class JackAudioOutput : public AudioOutput {
   void disconnect();
   void describe();
   void connectPorts();
+  // The MIDI input to every physical MIDI output it is not connected to yet.
+  void connectMidiPorts();
 
   // --- the server's threads
   static int process(uint32_t frames, void* self);
   static int bufferSizeChanged(uint32_t frames, void* self);
   static int sampleRateChanged(uint32_t rate, void* self);
   static void serverGone(jack_status_t code, const char* reason, void* self);
+  // A port came or went. On the server's notification thread, where no server call may be
+  // made: it only leaves word for the supervising thread, which connects.
+  static void portRegistered(jack_port_id_t port, int registered, void* self);
   void renderBlock(uint32_t frames);
 
   JackOptions options_;
@@ -78,6 +84,7 @@ class JackAudioOutput : public AudioOutput {
   std::condition_variable wake_;
   bool stopping_ = false;          // under wakeLock_
   std::atomic<bool> lost_{false};  // the server shut the client down
+  std::atomic<bool> portsAppeared_{false};
   std::atomic<bool> fellBack_{false};
   std::unique_ptr<AudioOutput> fallback_;  // the supervising thread
 

@@ -19,7 +19,8 @@ class NewFile {
 
   // Where to write (sequentially, from the start).
   int fd() const { return fd_; }
-  // Syncs and closes: a full disk or a failing device shows here. False with errno.
+  // Syncs: a full disk or a failing device shows here. False with errno. The file stays
+  // open (and locked against another save's sweep of leftovers) until it has its name.
   bool finish();
   // After finish: gives the file the name `target` (in the same folder) unless that name
   // exists; false with errno (EEXIST for a taken name), and the file stays unnamed, so the
@@ -32,6 +33,7 @@ class NewFile {
   int fd_;
   std::filesystem::path temporary_;
   std::filesystem::path folder_;
+  bool finished_ = false;
   bool placed_ = false;
 };
 

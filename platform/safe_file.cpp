@@ -284,6 +284,21 @@ void allowUnnamedTemporaries(bool allowed) {
   unnamedAllowed.store(allowed, std::memory_order_relaxed);
 }
 
+int createTemporaryFile(const fs::path& folder, fs::path& path) {
+  const int folderFd = openFolder(folder);
+  if (folderFd < 0) return -1;
+  std::string name;
+  const int fd = createNamed(folderFd, name);
+  const int error = errno;
+  ::close(folderFd);
+  if (fd < 0) {
+    errno = error;
+    return -1;
+  }
+  path = folder.empty() ? fs::path(name) : folder / name;
+  return fd;
+}
+
 bool moveToFreeName(const fs::path& from, const fs::path& to) {
   return moveToFreeNameAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }

@@ -64,6 +64,12 @@ inline WriteResult writeFileSafely(const std::filesystem::path& target, std::str
 // False with errno set (EEXIST for a taken name) when it did not move.
 bool moveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// A new, empty file of a fresh hidden temporary name in `folder` (mode 0666 less the umask),
+// locked while `fd` stays open, so that another save's sweep of leftovers leaves it alone
+// and removes it once its writer is gone. Its name goes to `path`; -1 with errno when no
+// file can be made.
+int createTemporaryFile(const std::filesystem::path& folder, std::filesystem::path& path);
+
 // For tests: false makes every write use the named temporary file of file systems without
 // unnamed ones, so that path can be exercised on any machine. True (the default) uses
 // unnamed files wherever the file system has them.

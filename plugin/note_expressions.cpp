@@ -39,6 +39,16 @@ void copyTitle(String128 out, const char* text) {
   out[i] = 0;
 }
 
+// Volumes below this are silence, and shown as such: far below them the values left are
+// too small to keep their digits, and the text would not read back as itself.
+constexpr double kSilentDb = -200.0;
+
+// What rounds to zero at the text's precision (`half` is half its last digit) shows as zero,
+// never as "-0.0", which would read back as a value that shows "0.0".
+double noNegativeZero(double value, double half) {
+  return std::fabs(value) < half ? 0.0 : value;
+}
+
 }  // namespace
 
 bool noteExpressionInfo(int32_t index, NoteExpressionTypeInfo& info) {
@@ -77,10 +87,12 @@ std::optional<std::string> noteExpressionText(NoteExpressionTypeID type, double 
   const double v = std::isnan(normalized) ? 0.0 : std::clamp(normalized, 0.0, 1.0);
   char text[32];
   switch (type) {
-    case kVolumeTypeID:
-      if (v <= 0.0) return std::string("-inf dB");
-      std::snprintf(text, sizeof text, "%.1f dB", 20.0 * std::log10(4.0 * v));
+    case kVolumeTypeID: {
+      const double db = v > 0.0 ? 20.0 * std::log10(4.0 * v) : -HUGE_VAL;
+      if (db < kSilentDb) return std::string("-inf dB");
+      std::snprintf(text, sizeof text, "%.1f dB", noNegativeZero(db, 0.05));
       break;
+    }
     case kPanTypeID: {
       const int percent = static_cast<int>(std::lround((2.0 * v - 1.0) * 100.0));
       if (percent == 0) return std::string("C");
@@ -88,7 +100,7 @@ std::optional<std::string> noteExpressionText(NoteExpressionTypeID type, double 
       break;
     }
     case kTuningTypeID:
-      std::snprintf(text, sizeof text, "%+.2f st", 240.0 * (v - 0.5));
+      std::snprintf(text, sizeof text, "%+.2f st", noNegativeZero(240.0 * (v - 0.5), 0.005));
       break;
     case kBrightnessTypeID:
       std::snprintf(text, sizeof text, "%d %%", static_cast<int>(std::lround((2.0 * v - 1.0) * 100.0)));
@@ -109,6 +121,8 @@ std::optional<double> noteExpressionValue(NoteExpressionTypeID type, const std::
   }
   const char* end = nullptr;
   const double x = cStrtod(number.c_str(), &end);  // a full stop whatever the locale
+  // The silence that the lowest volume shows as ("-inf dB") reads back as that volume.
+  if (type == kVolumeTypeID && end != number.c_str() && x == -HUGE_VAL) return 0.0;
   if (end == number.c_str() || !std::isfinite(x)) return std::nullopt;
   double v = 0.0;
   switch (type) {

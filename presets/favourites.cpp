@@ -34,13 +34,19 @@ std::string Favourites::lineFor(const PresetEntry& entry) {
 void Favourites::reload() {
   lines_.clear();
   if (file_.empty()) return;
+  unreadable_.clear();
   const platform::SmallFileResult read = platform::readSmallFile(file_, kMaxFileBytes);
-  if (!read) return;
+  if (!read) {
+    if (!read.missing()) unreadable_ = read.error;
+    return;
+  }
   std::string_view text(read.bytes);
   while (!text.empty()) {
     const size_t lf = text.find('\n');
     std::string_view line = text.substr(0, lf);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Every carriage return at the end goes: kept, one would be read as the line's end
+    // after the next write, and a star could then appear that no toggle removes.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty() && line != kHeader) lines_.emplace_back(line);
     if (lf == std::string_view::npos) break;
     text.remove_prefix(lf + 1);
@@ -58,6 +64,12 @@ bool Favourites::write(std::string& error) {
   }
   if (std::string problem = platform::ensureFolder(file_.parent_path()); !problem.empty()) {
     error = "Couldn't keep favourites: " + problem;
+    return false;
+  }
+  // A file that is there but could not be read holds stars this copy does not know: writing
+  // would replace them with only the one just changed.
+  if (!unreadable_.empty()) {
+    error = "Couldn't keep favourites: " + unreadable_;
     return false;
   }
   std::string text(kHeader);

@@ -24,7 +24,8 @@ class Favourites {
 
   explicit Favourites(std::filesystem::path file = defaultFile());
 
-  // Reads the file afresh; a missing or unreadable file holds no favourites.
+  // Reads the file afresh; a missing or unreadable file holds no favourites, and an
+  // unreadable one is never written over (a change then fails and says why).
   void reload();
   bool contains(const PresetEntry& entry) const;
 
@@ -41,6 +42,7 @@ class Favourites {
 
   std::filesystem::path file_;
   std::vector<std::string> lines_;  // the file's lines after the header, as read
+  std::string unreadable_;          // why the file, though there, could not be read
 };
 
 }  // namespace Tindral

@@ -43,3 +43,8 @@ run_target midi-file "$build/seeds/midi-file" -max_len=8192 -dict=tests/fuzz/mid
 run_target app-sound tests/fuzz/app_sound_seeds -max_len=4096
 run_target small-file tests/fuzz/small_file_seeds -max_len=8192
 run_target tuning tests/fuzz/tuning_seeds -max_len=4096
+run_target settings-file tests/fuzz/settings_file_seeds -max_len=8192
+run_target favourites tests/fuzz/favourites_seeds -max_len=4096
+run_target lv2 tests/fuzz/lv2_seeds -max_len=4096
+run_target take-recovery tests/fuzz/take_recovery_seeds -max_len=8192
+run_target value-text tests/fuzz/value_text_seeds -max_len=256

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -345,6 +346,123 @@ void CDrawContext::drawGraphicsPath(CGraphicsPath* path, PathDrawMode mode) {
   cairo_set_fill_rule(cr_, mode == kPathFilledEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   setSource(state_.fillColor);
   cairo_fill(cr_);
+}
+
+namespace {
+
+// How far, in user units, the stroke of cr's current path reaches beyond the path's own
+// bounds with cr's line width, cap, join and miter limit: half the width, more where a cap
+// is square or a miter join sticks out. Read from the flattened path, so exact for arcs too.
+double strokeReach(cairo_t* cr) {
+  const double half = cairo_get_line_width(cr) / 2;
+  double reach = cairo_get_line_cap(cr) == CAIRO_LINE_CAP_SQUARE ? std::numbers::sqrt2 : 1.0;
+  if (cairo_get_line_join(cr) != CAIRO_LINE_JOIN_MITER) return half * reach;
+  const double limit = cairo_get_miter_limit(cr);
+  cairo_path_t* flat = cairo_copy_path_flat(cr);
+  if (flat->status != CAIRO_STATUS_SUCCESS) {
+    cairo_path_destroy(flat);
+    return half * std::max(reach, limit);
+  }
+  // The miter at a join whose segments turn by an angle theta reaches 1 / sin(theta / 2)
+  // half widths; beyond the limit cairo bevels it instead (half a width).
+  double ux = 0, uy = 0;  // the direction of the last segment, zero at a subpath's start
+  double first[2] = {0, 0}, firstDirection[2] = {0, 0}, last[2] = {0, 0};
+  const auto join = [&](double vx, double vy) {
+    if (ux == 0 && uy == 0) return;
+    const double sinHalf = std::sqrt(std::max(0.0, (1 + ux * vx + uy * vy) / 2));
+    const double ratio = sinHalf > 0 ? 1 / sinHalf : limit + 1;
+    if (ratio <= limit * 1.01) reach = std::max(reach, ratio);
+  };
+  for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+    const cairo_path_data_t& d = flat->data[i];
+    if (d.header.type == CAIRO_PATH_MOVE_TO) {
+      first[0] = last[0] = d.header.length > 1 ? flat->data[i + 1].point.x : 0;
+      first[1] = last[1] = d.header.length > 1 ? flat->data[i + 1].point.y : 0;
+      ux = uy = 0;
+      firstDirection[0] = firstDirection[1] = 0;
+      continue;
+    }
+    double px = first[0], py = first[1];  // CAIRO_PATH_CLOSE_PATH goes back to the start
+    if (d.header.type == CAIRO_PATH_LINE_TO) {
+      px = flat->data[i + 1].point.x;
+      py = flat->data[i + 1].point.y;
+    }
+    const double dx = px - last[0], dy = py - last[1];
+    const double length = std::hypot(dx, dy);
+    if (length > 0) {
+      const double vx = dx / length, vy = dy / length;
+      join(vx, vy);
+      if (firstDirection[0] == 0 && firstDirection[1] == 0) {
+        firstDirection[0] = vx;
+        firstDirection[1] = vy;
+      }
+      ux = vx;
+      uy = vy;
+    }
+    last[0] = px;
+    last[1] = py;
+    if (d.header.type == CAIRO_PATH_CLOSE_PATH) join(firstDirection[0], firstDirection[1]);
+  }
+  cairo_path_destroy(flat);
+  return half * reach;
+}
+
+}  // namespace
+
+void CDrawContext::strokeGraphicsPathMasked(CGraphicsPath* path) {
+  if (!path) return;
+  if (!strokeMasks_ || (state_.frameColor.alpha == 255 && state_.globalAlpha == 1)) {
+    drawGraphicsPath(path, kPathStroked);
+    return;
+  }
+  cairo_new_path(cr_);
+  appendPath(*path);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
+  const double reach = strokeReach(cr_);
+  // The box the stroke may touch, in whole pixels of the target (whose device offset may
+  // hold a fraction): a clip on whole pixels keeps both drawings on cairo's fast paths, and
+  // two pixels of margin leave its edge where the stroke covers nothing.
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
+  for (const double cx : {x0 - reach, x1 + reach})
+    for (const double cy : {y0 - reach, y1 + reach}) {
+      double dx = cx, dy = cy;
+      cairo_user_to_device(cr_, &dx, &dy);
+      bx0 = std::min(bx0, dx);
+      by0 = std::min(by0, dy);
+      bx1 = std::max(bx1, dx);
+      by1 = std::max(by1, dy);
+    }
+  if (!std::isfinite(bx0) || !std::isfinite(by0) || !std::isfinite(bx1) || !std::isfinite(by1)) {
+    setSource(state_.frameColor);
+    cairo_stroke(cr_);
+    return;
+  }
+  bx0 = std::floor(bx0 + ox) - 2 - ox;
+  by0 = std::floor(by0 + oy) - 2 - oy;
+  bx1 = std::ceil(bx1 + ox) + 2 - ox;
+  by1 = std::ceil(by1 + oy) + 2 - oy;
+
+  cairo_save(cr_);
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr_, &matrix);
+  cairo_identity_matrix(cr_);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, bx0, by0, bx1 - bx0, by1 - by0);
+  cairo_clip(cr_);
+  cairo_set_matrix(cr_, &matrix);
+  cairo_push_group_with_content(cr_, CAIRO_CONTENT_ALPHA);
+  cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+  appendPath(*path);
+  cairo_stroke(cr_);
+  cairo_pattern_t* coverage = cairo_pop_group(cr_);
+  setSource(state_.frameColor);
+  cairo_mask(cr_, coverage);
+  cairo_pattern_destroy(coverage);
+  cairo_restore(cr_);
 }
 
 void CDrawContext::fillLinearGradient(CGraphicsPath* path, const CGradient& gradient,

@@ -102,6 +102,15 @@ class CDrawContext {
   SharedPointer<CGraphicsPath> createGraphicsPath();
   // Fills (fill colour) or strokes (frame colour, line width and style) a path.
   void drawGraphicsPath(CGraphicsPath* path, PathDrawMode mode = kPathFilled);
+  // Strokes a path as drawGraphicsPath(path, kPathStroked) does, within one level per pixel.
+  // A translucent colour goes through an alpha mask: the stroke's coverage is rasterised
+  // into it at full strength and the colour laid through it in one composite, where cairo
+  // would composite a translucent stroke span by span. Opaque colours are stroked directly.
+  void strokeGraphicsPathMasked(CGraphicsPath* path);
+  // Off: strokeGraphicsPathMasked strokes every colour directly (each shape on its own, the
+  // reference the masked drawing is checked against). On by default.
+  void setStrokeMasks(bool on) { strokeMasks_ = on; }
+  bool strokeMasks() const { return strokeMasks_; }
   // Fills a path with the gradient laid along the line from startPoint (offset 0) to
   // endPoint (offset 1).
   void fillLinearGradient(CGraphicsPath* path, const CGradient& gradient, const CPoint& startPoint,
@@ -139,6 +148,7 @@ class CDrawContext {
   void paint(CDrawStyle style);
 
   cairo_t* cr_;
+  bool strokeMasks_ = true;
   double scaleFactor_;
   CRect baseClip_;
   State state_;

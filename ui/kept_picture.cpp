@@ -127,6 +127,7 @@ bool KeptPicture::paint(CDrawContext* context, const CRect& area, const Drawing&
     cairo_scale(pictureCr, scale, scale);
     {
       CDrawContext pictureContext(pictureCr, scale);
+      pictureContext.setStrokeMasks(context->strokeMasks());
       pictureContext.translate(offset);
       draw(&pictureContext);
     }

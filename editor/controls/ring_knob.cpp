@@ -69,10 +69,13 @@ void RingKnob::draw(ui::CDrawContext* context) {
     setSmoothDrawing(c);
     drawScale(c, g);
   });
-  // The cap lies partly over the arc's glow, so a picture of it would be drawn afresh with
-  // every value.
+  // The cap lies partly over the arc's glow, so it is kept without its ground and laid over
+  // the arc.
   drawArc(context, g);
-  drawCap(context, g);
+  capLayer_.paint(context, ui::CRect(g.cap).extend(2, 2), [&g](ui::CDrawContext* c) {
+    setSmoothDrawing(c);
+    drawCap(c, g);
+  });
   drawPointer(context, g);
   setDirty(false);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "editor/controls/wheel_gesture.h"
+#include "ui/kept_layer.h"
 #include "ui/kept_picture.h"
 #include "ui/knob.h"
 
@@ -49,7 +50,10 @@ class RingKnob : public ui::CKnob {
   // Every part drawn straight into context, as the copies show them.
   void drawDirect(ui::CDrawContext* context);
   // Off: draw draws every part directly (what the kept pictures are compared with).
-  void setPicturesKept(bool kept) { scalePicture_.setKeeping(kept); }
+  void setPicturesKept(bool kept) {
+    scalePicture_.setKeeping(kept);
+    capLayer_.setKeeping(kept);
+  }
 
  private:
   struct Geometry;
@@ -61,6 +65,7 @@ class RingKnob : public ui::CKnob {
 
   bool bipolar_;
   ui::KeptPicture scalePicture_;  // the ticks and the track
+  ui::KeptLayer capLayer_;        // the cap, laid over the arc's glow
   Handler typeHandler_;
   Handler menuHandler_;
   WheelGesture wheel_;

@@ -31,14 +31,27 @@ void drawPanel(ui::CDrawContext* context, const ui::CRect& rect, int32_t columns
 double DisplayView::logged(int32_t id, bool isPlain, double value) const {
   if (!logging_) return value;
   for (const Read& read : reads_)
-    if (read.id == id && read.plain == isPlain) return value;
+    if (read.id == id && read.plain == isPlain && !read.above) return value;
   reads_.push_back({id, isPlain, value});
   return value;
+}
+
+bool DisplayView::plainAbove(int32_t id, double threshold) const {
+  const bool answer = reader_->plain(id) > threshold;
+  if (!logging_) return answer;
+  for (const Read& read : reads_)
+    if (read.id == id && read.above && read.value == threshold) return answer;
+  reads_.push_back({id, true, threshold, true, answer});
+  return answer;
 }
 
 bool DisplayView::isPictureCurrent() const {
   if (!picture_.isKept()) return false;
   for (const Read& read : reads_) {
+    if (read.above) {
+      if ((reader_->plain(read.id) > read.value) != read.answer) return false;
+      continue;
+    }
     const double now = read.plain ? reader_->plain(read.id) : reader_->normalized(read.id);
     // Exact: any change, however small, may move a pixel.
     if (now != read.value) return false;

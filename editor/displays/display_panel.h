@@ -43,12 +43,17 @@ class DisplayView : public ui::CView {
   virtual void drawPicture(ui::CDrawContext* context) = 0;
   double norm(int32_t id) const { return logged(id, false, reader_->normalized(id)); }
   double plain(int32_t id) const { return logged(id, true, reader_->plain(id)); }
+  // Whether the plain value lies above threshold. Only the answer is remembered, so a value
+  // moving on the same side leaves the picture current.
+  bool plainAbove(int32_t id, double threshold) const;
 
  private:
   struct Read {
     int32_t id;
     bool plain;
     double value;
+    bool above = false;   // a read of plainAbove: value holds the threshold
+    bool answer = false;  // what plainAbove answered
   };
   double logged(int32_t id, bool isPlain, double value) const;
 

@@ -37,7 +37,7 @@ void HeatView::drawPicture(ui::CDrawContext* context) {
   const ui::CCoord ph = plot.getHeight();
   const ui::CCoord pm = plot.top + ph / 2;
 
-  const bool on = plain(ParamId::HeatMix) > 0.001;
+  const bool on = plainAbove(ParamId::HeatMix, 0.001);
   context->setLineWidth(1);
   context->setFrameColor(palette::kText.withAlpha(40));
   context->drawLine(ui::CPoint(plot.left, plot.bottom), ui::CPoint(plot.right, plot.top));

@@ -21,8 +21,8 @@ Lv2EditorHost::Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller contro
     : write_(write), controller_(controller), touch_(touch) {
   if (map != nullptr && map->map != nullptr) {
     playing_ = std::make_unique<PlayingUrids>(*map);
+    nameUrids_ = mapPresetNameUrids(*map);
     lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(map));
-    sendPlaying([this] { return forgeGet(forge_, *playing_); });
   }
   for (const ParamSpec& spec : kParamSpecs) {
     const auto i = static_cast<size_t>(spec.id);
@@ -33,8 +33,17 @@ Lv2EditorHost::Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller contro
 }
 
 void Lv2EditorHost::portEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer) {
-  if (port == notifyPortIndex()) {
-    if (playing_ && format == playing_->atomEventTransfer) playingEvent(bufferSize, buffer);
+  if (port == notifyPort()) {
+    if (!playing_ || format != playing_->atomEventTransfer || buffer == nullptr) return;
+    // One port for both kinds: the sound's name, else a playing setting.
+    std::string_view name;
+    if (readPresetNameMessage(static_cast<const LV2_Atom*>(buffer), bufferSize, nameUrids_, name) ==
+        PresetNameMessage::Set) {
+      presets_.selectByName(std::string(name));
+      notifyPresets();
+      return;
+    }
+    playingEvent(bufferSize, buffer);
     return;
   }
   const int32_t id = paramOfPortIndex(port);
@@ -51,7 +60,7 @@ void Lv2EditorHost::portEvent(uint32_t port, uint32_t bufferSize, uint32_t forma
 }
 
 template <typename Make>
-void Lv2EditorHost::sendPlaying(Make&& make) {
+void Lv2EditorHost::sendMessage(Make&& make) {
   if (!playing_) return;
   // Room for the longest message: a tuning file's path.
   alignas(8) uint8_t buffer[4096 + 256];
@@ -85,13 +94,13 @@ void Lv2EditorHost::playingEvent(uint32_t bufferSize, const void* buffer) {
 void Lv2EditorHost::setMpeOn(bool on) {
   if (!playing_) return;
   mpeOn_ = on;
-  sendPlaying([&] { return forgeMpe(forge_, *playing_, on); });
+  sendMessage([&] { return forgeMpe(forge_, *playing_, on); });
 }
 
 void Lv2EditorHost::setPerNoteBendRange(double semitones) {
   if (!playing_ || !(semitones >= 0.0 && semitones <= 96.0)) return;
   range_ = semitones;
-  sendPlaying([&] { return forgePerNoteBendRange(forge_, *playing_, semitones); });
+  sendMessage([&] { return forgePerNoteBendRange(forge_, *playing_, semitones); });
 }
 
 std::vector<std::string> Lv2EditorHost::tuningNames() {
@@ -115,7 +124,7 @@ bool Lv2EditorHost::chooseTuning(int32_t index, std::string& message) {
       return false;
     }
   }
-  sendPlaying([&] {
+  sendMessage([&] {
     return forgeText(forge_, *playing_, playing_->tuningFile, path.c_str(),
                      static_cast<uint32_t>(path.size()));
   });
@@ -184,6 +193,16 @@ void Lv2EditorHost::playSound(const NormalizedValues& values, int32_t index, std
     presets_.selectByName(std::move(name));
   notifyPresets();
   notifyHistory();
+  sendPresetName();
+}
+
+void Lv2EditorHost::requestDspState() {
+  sendMessage([this] { return forgeGet(forge_, *playing_); });
+}
+
+void Lv2EditorHost::sendPresetName() {
+  // A name too long for the message stays the editor's.
+  sendMessage([this] { return forgePresetNameSet(forge_, nameUrids_, presets_.currentName()); });
 }
 
 void Lv2EditorHost::applyStep(const EditHistory::Step& step, bool backwards) {
@@ -237,13 +256,19 @@ bool Lv2EditorHost::loadSoundText(std::string_view text) {
 bool Lv2EditorHost::savePreset(std::string_view typedName, const PresetDetails& details,
                                std::string& message) {
   const bool saved = presets_.save(typedName, values_, message, details);
-  if (saved) notifyPresets();
+  if (saved) {
+    notifyPresets();
+    sendPresetName();
+  }
   return saved;
 }
 
 bool Lv2EditorHost::renamePreset(int32_t index, std::string_view typedName, std::string& message) {
   const bool renamed = presets_.rename(index, typedName, message);
-  if (renamed) notifyPresets();
+  if (renamed) {
+    notifyPresets();
+    sendPresetName();
+  }
   return renamed;
 }
 

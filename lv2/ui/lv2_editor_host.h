@@ -6,8 +6,10 @@
 // then the user's files in the presets folder); loading one writes each port as an edit.
 // The playing settings (MPE, the per-note bend range, the tuning) are the plug-in's: the
 // switch and the lists send patch messages to its atom input, and what it plays comes back
-// on its notify port (lv2/playing_messages.h); a host that gives no URID map leaves them
-// as they are.
+// on its notify port (lv2/playing_messages.h). So does the sound's name: the editor sends
+// each name it gives the sound, and the DSP's word (a restore, a reopened session) names the
+// preset bar (lv2/preset_name_message.h). A host that gives no URID map leaves all of them
+// to the editor.
 //
 // Everything runs on the host's UI thread: the calls from the editor, portEvent from the
 // host, and the write and touch callbacks out to it.
@@ -26,6 +28,7 @@
 
 #include "editor/editor_host.h"
 #include "lv2/playing_messages.h"
+#include "lv2/preset_name_message.h"
 #include "model/params.h"
 #include "presets/compare_slots.h"
 #include "presets/edit_history.h"
@@ -38,15 +41,21 @@ class Lv2EditorHost : public EditorHost {
  public:
   // write and controller are the host's (write must not be null); touch is the host's
   // ui:touch feature or null. The values start at the table's defaults until the host's
-  // port events arrive; the preset list is read from the folder at once.
-  // map may be null (no playing settings); with one, the plug-in is asked for its settings.
+  // port events arrive; the preset list is read from the folder at once. map is the
+  // host's urid:map or null; without it the sound's name stays the editor's own and the
+  // playing settings stay as they are.
   Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch,
                 const LV2_URID_Map* map = nullptr);
 
   // The host's port_event. A float event (format 0) on a control port sets its parameter
-  // and tells the listeners; an atom (atom:eventTransfer) on the notify port is the
-  // plug-in's playing settings; anything else, an unknown port or a short buffer, is ignored.
+  // and tells the listeners; an atom (atom:eventTransfer) on the notify port is the DSP's
+  // word: a patch:Set of the name names the sound, the others are the playing settings;
+  // anything else, an unknown port or a short buffer, is ignored.
   void portEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer);
+  // Asks the DSP for what it keeps beyond the ports, the sound's name and the playing
+  // settings, with one patch:Get; the answers come as port events. The editor sends it as
+  // it opens.
+  void requestDspState();
 
   // EditorHost
   void beginGesture(int32_t id) override;
@@ -94,7 +103,7 @@ class Lv2EditorHost : public EditorHost {
  private:
   // Forges one message with `make` and writes it to the plug-in's atom input.
   template <typename Make>
-  void sendPlaying(Make&& make);
+  void sendMessage(Make&& make);
   void playingEvent(uint32_t bufferSize, const void* buffer);
 
   // Plays values (performance controls excepted) as one undo step and names the sound.
@@ -107,6 +116,8 @@ class Lv2EditorHost : public EditorHost {
   void touch(int32_t id, bool grabbed);
   void notifyParameter(int32_t id);
   void notifyPresets();
+  // The current name to the DSP, as a patch:Set on its atom input.
+  void sendPresetName();
 
   LV2UI_Write_Function write_;
   LV2UI_Controller controller_;
@@ -121,7 +132,8 @@ class Lv2EditorHost : public EditorHost {
   CompareSlots slots_;
   int32_t editorPage_ = 0;
 
-  std::unique_ptr<PlayingUrids> playing_;  // null without a URID map
+  std::unique_ptr<PlayingUrids> playing_;  // null without a URID map: no messages
+  PresetNameUrids nameUrids_{};
   LV2_Atom_Forge forge_{};
   bool mpeOn_ = false;
   double range_ = 48.0;

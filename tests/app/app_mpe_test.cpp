@@ -8,9 +8,12 @@
 
 #include "app/app.h"
 #include "tests/support/scripted_audio_output.h"
+#include "tests/support/tone_level.h"
 
 namespace Tindral {
 namespace {
+
+using test::toneLevel;
 
 using platform::midiWord;
 
@@ -147,21 +150,6 @@ TEST_F(AppMpe, RpnZeroOnAMemberSetsThePerNoteBendRange) {
     EXPECT_EQ(master[0].value, range);
   }
   EXPECT_EQ(app.perNoteBendRange(), 24.0);
-}
-
-// Magnitude of the component at `hz` over the second half of x (Hann-windowed Goertzel).
-double toneLevel(const std::vector<float>& x, double hz) {
-  const double w = 2.0 * M_PI * hz / 48000.0;
-  const size_t from = x.size() / 2;
-  const double length = static_cast<double>(x.size() - from);
-  double s1 = 0.0, s2 = 0.0;
-  for (size_t i = from; i < x.size(); ++i) {
-    const double window = 1.0 - std::cos(2.0 * M_PI * static_cast<double>(i - from) / length);
-    const double s0 = x[i] * window + 2.0 * std::cos(w) * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return std::sqrt(s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2) / length;
 }
 
 TEST_F(AppMpe, TwoMemberNotesBentApartSoundAtTheirPitches) {

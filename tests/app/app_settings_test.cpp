@@ -1,11 +1,10 @@
-// TindralApp's settings file and its playing settings: unknown lines survive a write, a
-// key's line is replaced, and MPE and the tuning come back from the file into the
-// controller and the App at the next start, and go into it when changed.
+// TindralApp's playing settings: MPE and the tuning come back from the settings file into
+// the controller and the App at the next start, and go into it when changed, beside the
+// other owners' keys.
 #include <gtest/gtest.h>
 
 #include "app/app.h"
 #include "app/app_playing_settings.h"
-#include "app/app_settings.h"
 #include "tests/plugin/controller_test_support.h"
 #include "tests/support/scripted_audio_output.h"
 
@@ -14,23 +13,9 @@ namespace {
 
 using AppSettingsFile = TempHomeTest;
 
-TEST_F(AppSettingsFile, KeepsUnknownLinesAndReplacesAKeysLine) {
-  const fs::path file = config_ / "Tindral" / "settings.txt";
-  writeFile(file, "zoom=150\r\nmpe=off\nfuture=a=b\n");
-  AppSettings settings(file);
-  EXPECT_EQ(settings.get("mpe"), "off");
-  EXPECT_EQ(settings.get("future"), "a=b");
-  EXPECT_EQ(settings.get("missing"), std::nullopt);
-  settings.set("mpe", "on");
-  settings.set("tuning", "Pe\nlog");
-  ASSERT_TRUE(settings.save().ok);
-  EXPECT_EQ(readFile(file), "zoom=150\nfuture=a=b\nmpe=on\ntuning=Pelog\n");
-  EXPECT_EQ(AppSettings(config_ / "none.txt").get("mpe"), std::nullopt);
-}
-
 TEST_F(AppSettingsFile, MpeAndTheTuningComeBackAndAreKept) {
   const fs::path file = config_ / "Tindral" / "settings.txt";
-  writeFile(file, "mpe=on\nmpe-bend-range=24\ntuning=Pelog\n");
+  writeFile(file, "zoom=125\nmpe=on\nmpe-bend-range=24\ntuning=Pelog\n");
   writeFile(home_ / "Documents" / "Tindral Tunings" / "Pelog.scl", "Pelog\n2\n120.0\n2/1\n");
   ScriptedAudioOutput output;
   App app(output);
@@ -42,13 +27,15 @@ TEST_F(AppSettingsFile, MpeAndTheTuningComeBackAndAreKept) {
   EXPECT_TRUE(app.mpe());
   EXPECT_EQ(app.perNoteBendRange(), 24.0);
   EXPECT_EQ(controller->currentTuningName(), "Pelog");
-  EXPECT_EQ(readFile(file), "mpe=on\nmpe-bend-range=24\ntuning=Pelog\n");  // not rewritten
+  EXPECT_EQ(readFile(file), "zoom=125\nmpe=on\nmpe-bend-range=24\ntuning=Pelog\n");  // not rewritten
 
+  // The editor's zoom, changed meanwhile, stays when MPE and the tuning are kept.
+  writeFile(file, "zoom=150\nmpe=on\nmpe-bend-range=24\ntuning=Pelog\n");
   controller->setMpeOn(false);
   std::string message;
   ASSERT_TRUE(controller->chooseTuning(0, message));
   EXPECT_FALSE(app.mpe());
-  EXPECT_EQ(readFile(file), "mpe=off\nmpe-bend-range=24\ntuning=\n");
+  EXPECT_EQ(readFile(file), "zoom=150\nmpe=off\nmpe-bend-range=24\ntuning=\n");
 
   // A tuning that is gone is named on the message line; the standard tuning stays.
   writeFile(file, "tuning=Gone\n");

@@ -355,5 +355,18 @@ TEST_F(Takes, RecoveryRepairsTheHeaderToTheWholeFramesOnDiskAndTrims) {
   ::close(busy);
 }
 
+TEST_F(Takes, RecoveryLeavesAloneATakeFileWhoseRateNoHeaderCanHold) {
+  fs::create_directories(takes());
+  const fs::path odd = takes() / ".in progress odd.wav";
+  std::vector<float> frames(2 * 100, 0.5f);
+  std::string samples24(frames.size() * 3, '\0');
+  encodeSamples24(frames.data(), frames.size(), reinterpret_cast<uint8_t*>(samples24.data()));
+  // 0x30000000 frames a second: six bytes a frame pass the 32-bit byte rate.
+  test::writeFile(odd, wavHeader(0x30000000, 100, WavHeaderRoom::Reserved) + samples24);
+  EXPECT_EQ(recoverTakes({takes()}, folders()), "");
+  EXPECT_EQ(fileCount(samples()), 0u);
+  EXPECT_TRUE(fs::exists(odd));
+}
+
 }  // namespace
 }  // namespace Tindral

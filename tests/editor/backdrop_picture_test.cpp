@@ -1,5 +1,6 @@
 // The backdrop's kept picture shows exactly the pixels of drawing it directly, at whole and
-// fractional scales, offset inside a container, and in partial repaints.
+// fractional scales, offset inside a container, shared between backdrops and in partial
+// repaints.
 #include <gtest/gtest.h>
 
 #include "editor/backdrop.h"
@@ -29,8 +30,10 @@ TEST(BackdropPicture, CopiesAreThePixelsOfDrawingDirectly) {
     double scale;
     ui::CPoint inset;  // the backdrop inside a container at this offset
   };
-  for (const Case c :
-       {Case{1, {0, 0}}, Case{2, {0, 0}}, Case{1.5, {0, 0}}, Case{1.25, {4, 8}}, Case{2, {3, 5}}}) {
+  // The picture is shared by every backdrop of a scale and size in the process, so the cases
+  // that repeat a scale elsewhere in the window copy a picture another backdrop drew.
+  for (const Case c : {Case{1, {0, 0}}, Case{2, {0, 0}}, Case{1.5, {0, 0}}, Case{1.25, {4, 8}},
+                       Case{2, {3, 5}}, Case{1, {7, 3}}}) {
     SCOPED_TRACE(testing::Message() << "scale " << c.scale << " inset " << c.inset.x << "," << c.inset.y);
     const ui::CRect size(0, 0, 400, 300);
     TestFrame direct(size, c.scale), kept(size, c.scale);

@@ -11,6 +11,7 @@
 #include "editor/controls/ring_knob.h"
 #include "editor/displays/display_gallery.h"
 #include "editor/displays/display_panel.h"
+#include "editor/displays/heat_view.h"
 #include "ui/frame.h"
 #include "ui/offscreen_window.h"
 
@@ -114,6 +115,33 @@ TEST(KeptPictureFidelity, ControlBoardsCopyWithinOneLevel) {
       direct.window->renderAll();
       EXPECT_LE(worstDifference(*kept.window, *direct.window), 1);
     }
+  }
+}
+
+// The Heat picture shows whether Heat is mixed in, not how much: a mix moving while on keeps
+// it, a mix turned off or on again draws it afresh.
+TEST(KeptPictureFidelity, HeatPictureFollowsWhetherHeatIsOn) {
+  DisplayGalleryBoard board = displayGalleryBoards().front();
+  ParamValues values = board.values;
+  values.setPlain(ParamId::HeatMix, 0.3);
+  OpenFrame open(makeDisplayGalleryFrame(values, board.title), 1.0);
+  HeatView* heat = nullptr;
+  forEachView(*open.frame, [&](ui::CView* view) {
+    if (auto* h = dynamic_cast<HeatView*>(view)) heat = h;
+  });
+  ASSERT_NE(heat, nullptr);
+  open.window->renderAll();
+  ASSERT_TRUE(heat->isPictureCurrent());
+  struct Step {
+    double mix;
+    bool current;
+  };
+  for (const Step step : {Step{0.7, true}, Step{0.0, false}, Step{0.0005, true}, Step{1.0, false}}) {
+    SCOPED_TRACE(testing::Message() << "mix " << step.mix);
+    values.setPlain(ParamId::HeatMix, step.mix);
+    EXPECT_EQ(heat->isPictureCurrent(), step.current);
+    open.window->renderAll();
+    EXPECT_TRUE(heat->isPictureCurrent());
   }
 }
 

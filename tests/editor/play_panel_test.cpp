@@ -4,7 +4,10 @@
 // buttons, the recording time and the lit keys.
 #include <gtest/gtest.h>
 
+#include "editor/controls/choice_button.h"
 #include "editor/controls/engine_meter.h"
+#include "editor/controls/menu_button.h"
+#include "editor/controls/popup_list.h"
 #include "editor/controls/zel_button.h"
 #include "editor/keys_view.h"
 #include "editor/play_panel.h"
@@ -73,7 +76,7 @@ TEST_F(PlayPanelTest, PanelSitsAtTheBottomWithTheOctaveOfItsKeyboard) {
   EXPECT_EQ(panel().getBaseNote(), 48);
   EXPECT_EQ(octaveText(), "C2 - C5");
   EXPECT_EQ(panel().getRecordButton()->getTitle(), "REC");
-  for (int32_t tag = 1020; tag <= 1024; ++tag) EXPECT_NE(findTag(tag), nullptr) << tag;
+  for (int32_t tag = 1020; tag <= 1025; ++tag) EXPECT_NE(findTag(tag), nullptr) << tag;
 }
 
 TEST_F(PlayPanelTest, OctaveButtonsAndZXStopAtTheLimits) {
@@ -223,6 +226,39 @@ TEST_F(PlayPanelTest, ButtonsReachTheProgramAndTheRefreshShowsItsState) {
   EXPECT_EQ(PlayPanel::recordingText(true, 0.4), "recording  0:00");
   EXPECT_EQ(PlayPanel::recordingText(true, 600), "recording  10:00");
   EXPECT_EQ(PlayPanel::recordingText(false, 12), "");
+}
+
+TEST_F(PlayPanelTest, TheOutputMenuListsTheProgramsOutputsAndAPickSwitches) {
+  MenuButton* button = panel().getOutputButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->getText(), "OUTPUT  none");
+  // No outputs to choose: the click opens nothing.
+  clickTag(kAudioOutputTag);
+  PopupList* popup = findPopupList(*button);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->isVisible());
+
+  hooks_->outputs = {"JACK", "default", "hw:CARD=PCH,DEV=0", "null", "tindral_file"};
+  hooks_->currentOutput = "default";
+  editor_->onTimer();
+  EXPECT_EQ(button->getText(), "OUTPUT  default");
+  clickTag(kAudioOutputTag);
+  ASSERT_TRUE(popup->isVisible());
+  ASSERT_EQ(popup->getItems().size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(popup->getItems()[i].text, hooks_->outputs[i]);
+    EXPECT_EQ(popup->getItems()[i].current, i == 1) << i;
+  }
+  // Inside the window, above the panel's header.
+  const ui::CRect list = popup->getPanelRect(), window = editor_->getFrame()->getViewSize();
+  EXPECT_TRUE(list.left >= window.left && list.right <= window.right && list.top >= window.top) << list.left;
+  EXPECT_LE(popup->getPanelRect().bottom, PlayPanel::kOutputRect.top);
+  const ui::CPoint jack = popup->getItems()[0].rect.getCenter();
+  window_->mouseDown(jack);
+  window_->mouseUp(jack);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(hooks_->calls.back(), "chooseAudioOutput JACK");
+  EXPECT_EQ(button->getText(), "OUTPUT  JACK");
 }
 
 TEST_F(PlayPanelTest, ANoteFromElsewhereLightsItsKeyAtTheNextRefresh) {

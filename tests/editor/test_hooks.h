@@ -47,6 +47,12 @@ class TestHooks : public StandaloneHooks {
   void openFolder() override { calls.push_back("openFolder"); }
   std::string statusText() override { return status; }
   std::string messageText() override { return message; }
+  std::vector<std::string> audioOutputs() override { return outputs; }
+  std::string currentAudioOutput() override { return currentOutput; }
+  void chooseAudioOutput(const std::string& name) override {
+    calls.push_back("chooseAudioOutput " + name);
+    currentOutput = name;
+  }
   // Not logged: it comes with every refresh.
   void publishMeters() override {
     if (onPublishMeters) onPublishMeters();
@@ -66,6 +72,8 @@ class TestHooks : public StandaloneHooks {
   double seconds = 0;
   std::string status;
   std::string message;
+  std::vector<std::string> outputs;  // what the output menu lists
+  std::string currentOutput;
   std::function<void()> onPublishMeters;  // what the program's meters do at a refresh
 };
 

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/tone_level.h"
 
 namespace Tindral {
 namespace {
+
+using test::toneLevel;
 
 constexpr double kRate = 48000.0;
 
@@ -23,22 +26,6 @@ std::vector<float> renderLeft(Engine& e, int32_t frames) {
   for (int32_t done = 0; done < frames; done += 256)
     e.render(left.data() + done, right.data() + done, std::min(256, frames - done));
   return left;
-}
-
-// Magnitude of the component at `hz` over the second half of x (Goertzel, Hann window so
-// that a strong tone a few semitones away does not leak into it).
-double toneLevel(const std::vector<float>& x, double hz) {
-  const double w = 2.0 * M_PI * hz / kRate;
-  const size_t from = x.size() / 2;
-  const double length = static_cast<double>(x.size() - from);
-  double s1 = 0.0, s2 = 0.0;
-  for (size_t i = from; i < x.size(); ++i) {
-    const double window = 1.0 - std::cos(2.0 * M_PI * static_cast<double>(i - from) / length);
-    const double s0 = x[i] * window + 2.0 * std::cos(w) * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return std::sqrt(s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2) / (x.size() / 2);
 }
 
 class Expression : public ::testing::Test {

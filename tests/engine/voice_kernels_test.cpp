@@ -1,5 +1,6 @@
 // The voice renderer gives the same bits with the baseline copy kernels and with the AVX2
-// ones, over a table of sounds that reaches every kernel path.
+// ones, over a table of sounds that reaches every kernel path, and the same bits for neutral
+// voices whether or not it asks each voice for expression of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,6 +85,38 @@ TEST(VoiceKernels, Avx2AndBaselineGiveTheSameBits) {
     for (int32_t i = 0; i < kVoiceCount; ++i) {
       EXPECT_EQ(baseline[i].phasesA, avx2[i].phasesA);
       EXPECT_EQ(baseline[i].phasesB, avx2[i].phasesB);
+    }
+  }
+}
+
+// The chunk built for expressive voices takes, for a neutral one, exactly the path of the
+// chunk built for none, in every kernel set. Pressure is routed, so a neutral voice given
+// the expressive arithmetic would sound quieter and darker.
+TEST(VoiceKernels, NeutralVoicesGiveTheSameBitsWhetherExpressionIsAskedOrNot) {
+  for (const Settings& settings : sounds()) {
+    Engine e;
+    e.setSampleRate(48000.0);
+    for (auto [id, value] : settings) e.setParam(id, value);
+    e.setParam(ParamId::PressureToLevel, 0.5);
+    e.setParam(ParamId::PressureToCutoff, 0.3);
+    for (int32_t i = 0; i < kVoiceCount; ++i) e.noteOn(30 + 5 * i, 0.2f + 0.05f * i, -1);
+    PlainValues params{};
+    for (int32_t i = 0; i < kParamCount; ++i) params[i] = e.param(i);
+    const VoiceSettings voiceSettings(params, 48000.0);
+    for (KernelSet kernels : {KernelSet::Baseline, voiceKernels::bestKernelSet()}) {
+      VoicePool asked, untested;
+      for (int32_t i = 0; i < kVoiceCount; ++i) asked[i] = untested[i] = e.voice(i);
+      ASSERT_FALSE(anyVoiceExpressive(asked));
+      Rng rngAsked, rngUntested;
+      float askedL[16], askedR[16], untestedL[16], untestedR[16];
+      for (int32_t chunk = 0; chunk < 40; ++chunk) {
+        const int32_t n = chunk % 5 == 2 ? 1 + chunk % 16 : 16;
+        renderVoiceChunk(asked, rngAsked, voiceSettings, askedL, askedR, n, kernels, true);
+        renderVoiceChunk(untested, rngUntested, voiceSettings, untestedL, untestedR, n, kernels, false);
+        ASSERT_EQ(0, std::memcmp(askedL, untestedL, n * sizeof(float))) << "chunk " << chunk;
+        ASSERT_EQ(0, std::memcmp(askedR, untestedR, n * sizeof(float))) << "chunk " << chunk;
+      }
+      for (int32_t i = 0; i < kVoiceCount; ++i) EXPECT_EQ(asked[i].currentPitch, untested[i].currentPitch);
     }
   }
 }

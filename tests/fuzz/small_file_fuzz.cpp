@@ -5,9 +5,6 @@
 // beyond it must be refused as too large, with nothing read. What was read is then parsed
 // as preset text, whose values must all stay finite normalized values, and for the
 // browser's author, comment and tags, which must stay valid one-line fields.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -23,28 +20,20 @@
 #include "model/utf8.h"
 #include "platform/small_file.h"
 #include "presets/preset_details.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One folder for the whole run, in memory where the system has it, removed at exit. Never
-// destroyed itself, so the exit handler can still name it.
+// The run's folder, with "link" in it leading to "file".
 const fs::path& folder() {
-  static const fs::path* path = [] {
-    std::string pattern =
-        (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-        "/tindral-small-file-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    fs::create_symlink("file", fs::path(pattern) / "link");
-    return new fs::path(pattern);
+  static const fs::path& path = []() -> const fs::path& {
+    const fs::path& made = Tindral::fuzz::fuzzFolder("tindral-small-file-fuzz");
+    fs::create_symlink("file", made / "link");
+    return made;
   }();
-  static const int removeAtExit = std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(*path, ignored);
-  });
-  (void)removeAtExit;
-  return *path;
+  return path;
 }
 
 }  // namespace

@@ -13,13 +13,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/lv2"
 cp -r "$bundle" "$work/lv2/Tindral.lv2"
+# Only the schema bundles of the LV2 folder (they carry no binary): the plug-ins that other
+# packages install there are neither schemas nor ours to list.
+mkdir "$work/specs"
+for spec in "$specs"/*.lv2; do
+  grep -qs 'binary' "$spec/manifest.ttl" || ln -s "$spec" "$work/specs/"
+done
 
-mapfile -t schemas < <(find "$specs" -name '*.ttl' | sort)
+mapfile -t schemas < <(find -L "$work/specs" -name '*.ttl' | sort)
 sord_validate "${schemas[@]}" "$work"/lv2/Tindral.lv2/*.ttl >"$work/validate" 2>&1 ||
   { cat "$work/validate" >&2; fail "sord_validate refused the description"; }
 grep -q '^Found 0 errors' "$work/validate" || { cat "$work/validate" >&2; fail "sord_validate found errors"; }
 
-export LV2_PATH="$work/lv2:$specs"
+export LV2_PATH="$work/lv2:$work/specs"
 [ "$(lv2ls)" = "$uri" ] || fail "lv2ls lists: $(lv2ls | tr '\n' ' ')"
 lv2info "$uri" >"$work/info" 2>"$work/info-errors" || fail "lv2info failed: $(cat "$work/info-errors")"
 [ ! -s "$work/info-errors" ] || fail "lv2info complained: $(cat "$work/info-errors")"

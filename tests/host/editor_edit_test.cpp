@@ -19,6 +19,7 @@
 #include "base/source/fstreamer.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "sdk/key_codes.h"
+#include "tests/host/edit_log.h"
 #include "tests/host/host_fixture.h"
 #include "tests/ui_x11/test_host.h"
 #include "tests/ui_x11/x_server.h"
@@ -33,38 +34,6 @@ using ui::test::XServer;
 
 constexpr Vst::ParamID kOscBOn = 10;
 constexpr Vst::ParamID kCutoff = 24;
-
-// The host's side of edits: the last value performed per id, and how many edits came.
-class Edits : public Vst::IComponentHandler {
- public:
-  tresult PLUGIN_API beginEdit(Vst::ParamID) override { return add(); }
-  tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue v) override {
-    last[id] = v;
-    return add();
-  }
-  tresult PLUGIN_API endEdit(Vst::ParamID) override { return add(); }
-  tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-    if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) ||
-        FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
-      *obj = this;
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
-
-  std::map<Vst::ParamID, double> last;
-  int count = 0;
-
- private:
-  tresult add() {
-    ++count;
-    return kResultOk;
-  }
-};
 
 // A shell command run on a thread of its own, so the editor's loop keeps answering the
 // X server while the command waits for it; its standard output is kept.
@@ -153,7 +122,7 @@ class HostEditing : public PluginTest {
     return size;
   }
 
-  Edits edits_;
+  EditLog edits_;
   ui::test::TestPlugFrame host_;
   std::unique_ptr<ui::test::ForeignWindow> parent_;
   IPtr<IPlugView> view_;
@@ -221,11 +190,11 @@ TEST_F(HostEditing, CopyAndPasteThroughTheXClipboard) {
   {
     Background write("printf 'lunch at noon?' | timeout 10 xclip -selection clipboard -i -quiet -loops 1");
     host_.loop.runFor(300);
-    edits_.count = 0;
+    edits_.clear();
     ctrlKey('v');
     ASSERT_TRUE(pumpUntil([&] { return write.done(); }));
     host_.loop.runFor(100);
-    EXPECT_EQ(edits_.count, 0);
+    EXPECT_EQ(edits_.log.size(), 0u);
   }
   {
     Background write(

@@ -14,6 +14,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "sdk/key_codes.h"
+#include "tests/host/edit_log.h"
 #include "tests/host/host_fixture.h"
 #include "tests/ui_x11/test_host.h"
 #include "tests/ui_x11/x_server.h"
@@ -27,35 +28,6 @@ using ui::test::XServer;
 constexpr Vst::ParamID kOscBOn = 10;
 constexpr Vst::ParamID kCutoff = 24;
 constexpr Vst::ParamID kResonance = 25;
-
-// The host's side of edits: every begin, perform and end, as "b24", "p24", "e24".
-class EditLog : public Vst::IComponentHandler {
- public:
-  tresult PLUGIN_API beginEdit(Vst::ParamID id) override { return add('b', id); }
-  tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue) override { return add('p', id); }
-  tresult PLUGIN_API endEdit(Vst::ParamID id) override { return add('e', id); }
-  tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-    if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) ||
-        FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
-      *obj = this;
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
-
-  bool has(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
-  std::vector<std::string> log;
-
- private:
-  tresult add(char kind, Vst::ParamID id) {
-    log.push_back(kind + std::to_string(id));
-    return kResultOk;
-  }
-};
 
 bool isX11(IPlugView* view) {
   return view && view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) == kResultTrue;

@@ -9,6 +9,7 @@
 #include "tests/host/host_fixture.h"
 #include "tests/host/host_objects.h"
 #include "tests/support/host_strings.h"
+#include "tests/support/tone_level.h"
 
 namespace Tindral::test {
 namespace {
@@ -27,21 +28,6 @@ constexpr ParamID kBendRangeReport = 204;
 
 double hzOf(double pitch) {
   return 440.0 * std::exp2((pitch - 69.0) / 12.0);
-}
-
-// Magnitude of the component at `hz` over the second half of x (Hann-windowed Goertzel).
-double toneLevel(const std::vector<float>& x, double hz) {
-  const double w = 2.0 * M_PI * hz / kTestRate;
-  const size_t from = x.size() / 2;
-  const double length = static_cast<double>(x.size() - from);
-  double s1 = 0.0, s2 = 0.0;
-  for (size_t i = from; i < x.size(); ++i) {
-    const double window = 1.0 - std::cos(2.0 * M_PI * static_cast<double>(i - from) / length);
-    const double s0 = x[i] * window + 2.0 * std::cos(w) * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return std::sqrt(s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2) / length;
 }
 
 Event noteOn(int16 pitch, int32 noteId, int16 channel = 0) {
@@ -125,6 +111,18 @@ TEST_F(Expression, TheControllerOffersVolumePanTuningAndBrightnessWithTheirTexts
   widen("-12 st", text);
   ASSERT_EQ(notes->getNoteExpressionValueByString(0, 0, kTuningTypeID, text, value), kResultOk);
   EXPECT_DOUBLE_EQ(value, 0.45);
+  // Values that round to zero show as zero, not as "-0.0".
+  ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kVolumeTypeID, 0.2489, text), kResultOk);
+  EXPECT_EQ(narrow(text), "0.0 dB");
+  ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kTuningTypeID, 0.49999, text), kResultOk);
+  EXPECT_EQ(narrow(text), "+0.00 st");
+  ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kVolumeTypeID, 1e-320, text), kResultOk);
+  EXPECT_EQ(narrow(text), "-inf dB") << "far below hearing is silence";
+  // The lowest volume's text reads back as the lowest volume.
+  ASSERT_EQ(notes->getNoteExpressionStringByValue(0, 0, kVolumeTypeID, 0.0, text), kResultOk);
+  EXPECT_EQ(narrow(text), "-inf dB");
+  ASSERT_EQ(notes->getNoteExpressionValueByString(0, 0, kVolumeTypeID, text, value), kResultOk);
+  EXPECT_EQ(value, 0.0);
   widen("loud", text);
   EXPECT_NE(notes->getNoteExpressionValueByString(0, 0, kVolumeTypeID, text, value), kResultOk);
   EXPECT_NE(notes->getNoteExpressionStringByValue(0, 0, kVibratoTypeID, 0.5, text), kResultOk);

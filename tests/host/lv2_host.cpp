@@ -126,7 +126,7 @@ void Lv2Instance::run(uint32_t frames, const std::vector<MidiAt>& midi, float* l
     lv2_atom_forge_write(&forge_, bytes, 3);
   }
   lv2_atom_forge_pop(&forge_, &frame);
-  // The output's room, as a host says it before each run.
+  // The notify port's capacity, as a host sets it before each run.
   auto* notify = reinterpret_cast<LV2_Atom_Sequence*>(notifyBuffer_.data());
   notify->atom.type = 0;
   notify->atom.size = static_cast<uint32_t>(notifyBuffer_.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
@@ -170,6 +170,14 @@ Stereo Lv2Instance::render(int64_t frames, int32_t block, const std::vector<Midi
     run(n, inBlock, out.left.data() + start, out.right.data() + start);
   }
   return out;
+}
+
+std::vector<const LV2_Atom*> Lv2Instance::notified() const {
+  std::vector<const LV2_Atom*> events;
+  const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notifyBuffer_.data());
+  if (sequence->atom.type != world_.urids().map(LV2_ATOM__Sequence)) return events;
+  LV2_ATOM_SEQUENCE_FOREACH(sequence, event) events.push_back(&event->body);
+  return events;
 }
 
 float Lv2Instance::port(const std::string& symbol) const {

@@ -74,10 +74,16 @@ class Lv2Instance {
   // One run of `frames` with the given messages at frames within the block.
   void run(uint32_t frames, const std::vector<MidiAt>& midi, float* left, float* right);
 
-  // An atom (a UI's atom:eventTransfer write) into the control input at frame 0 of the next run.
+  // An atom (a UI's atom:eventTransfer write) into the control input at frame 0 of the next
+  // run, before that run's MIDI, as a host delivers a UI's writes.
   void sendAtom(const void* atom, uint32_t size);
-  // Told of every event the plug-in writes to its atom output, after each run.
+  void sendMessage(const LV2_Atom* atom) {
+    sendAtom(atom, static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size));
+  }
+  // Told of every event the plug-in writes to its notify port, after each run.
   std::function<void(const LV2_Atom* atom)> onNotify;
+  // The events the last run wrote to the notify port; valid until the next run.
+  std::vector<const LV2_Atom*> notified() const;
 
   // A control port's value by symbol (what the host holds), and setting it.
   float port(const std::string& symbol) const;

@@ -14,9 +14,11 @@
 
 #include "engine/engine.h"
 #include "engine/flush_denormals.h"
+#include "lv2/playing_messages.h"
 #include "lv2/port_layout.h"
 #include "lv2/port_symbol.h"
 #include "lv2/port_value.h"
+#include "lv2/preset_name_message.h"
 #include "model/factory_presets.h"
 #include "model/params.h"
 #include "offline/note_render.h"
@@ -131,10 +133,20 @@ TEST_F(Lv2Host, DescriptionHasEveryPortOfTheTable) {
                LV2_CORE__InstrumentPlugin);
   EXPECT_TRUE(lilv_plugin_verify(plugin));
   const lv2::ControlPorts& controls = lv2::controlPorts();
-  // The control ports, then the notify port.
+  // The controls, then the notify port that tells the editor the sound's name and the
+  // playing settings.
   ASSERT_EQ(lilv_plugin_get_num_ports(plugin),
             lv2::kFirstControlPort + static_cast<uint32_t>(controls.count) + 1);
   EXPECT_EQ(controls.count, 69);
+  {
+    const LilvPort* notify = lilv_plugin_get_port_by_index(plugin, lv2::notifyPort());
+    LilvNode* output = world_.uri(LV2_CORE__OutputPort);
+    LilvNode* atom = world_.uri(LV2_ATOM__AtomPort);
+    EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, notify)), "notify");
+    EXPECT_TRUE(lilv_port_is_a(plugin, notify, output) && lilv_port_is_a(plugin, notify, atom));
+    lilv_node_free(output);
+    lilv_node_free(atom);
+  }
 
   std::vector<float> minimum(lilv_plugin_get_num_ports(plugin)), maximum(minimum.size()),
       fallback(minimum.size());
@@ -321,6 +333,88 @@ TEST_F(Lv2Host, PresetAndSavedStateComeBackWhole) {
 
   // Saved again, the restored instance names the same preset.
   EXPECT_NE(restored.saveState().find("Glass Pad"), std::string::npos);
+}
+
+// The editor names the sound through patch messages on the atom input; the DSP keeps the
+// name in its state and tells it on the notify port after each restore and when asked. The
+// same port carries the playing settings: the editor's one Get as it opens is answered with
+// the name and all of them in one run.
+TEST_F(Lv2Host, TheSoundsNameTravelsBetweenEditorStateAndNotifyPort) {
+  const lv2::PresetNameUrids urids = lv2::mapPresetNameUrids(*world_.urids().mapFeature());
+  const lv2::PlayingUrids playing(*world_.urids().mapFeature());
+  std::vector<uint64_t> buffer(1024);
+  LV2_Atom_Forge forge;
+  lv2_atom_forge_init(&forge, world_.urids().mapFeature());
+  const auto start = [&] {
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8);
+    return reinterpret_cast<const LV2_Atom*>(buffer.data());
+  };
+  const auto nameSet = [&](std::string_view name) {
+    const LV2_Atom* atom = start();
+    EXPECT_TRUE(lv2::forgePresetNameSet(forge, urids, name));
+    return atom;
+  };
+  // What the last run told, in order: each name, and [setting] for each playing setting.
+  const auto told = [&](const Lv2Instance& instance) {
+    std::vector<std::string> said;
+    for (const LV2_Atom* atom : instance.notified()) {
+      std::string_view name;
+      if (lv2::readPresetNameMessage(atom, sizeof(LV2_Atom) + atom->size, urids, name) ==
+          lv2::PresetNameMessage::Set) {
+        said.emplace_back(name);
+        continue;
+      }
+      switch (lv2::readPlayingMessage(playing, atom).kind) {
+        case lv2::PlayingMessage::Kind::kMpe:
+          said.emplace_back("[mpe]");
+          break;
+        case lv2::PlayingMessage::Kind::kPerNoteBendRange:
+          said.emplace_back("[range]");
+          break;
+        case lv2::PlayingMessage::Kind::kTuningName:
+          said.emplace_back("[tuning]");
+          break;
+        default:
+          ADD_FAILURE() << "an event that is neither the name nor a playing setting";
+      }
+    }
+    return said;
+  };
+  float left[64], right[64];
+  using Said = std::vector<std::string>;
+  const Said settings = {"[mpe]", "[range]", "[tuning]"};
+
+  Lv2Instance instance(world_, kRate);
+  instance.run(64, {}, left, right);
+  EXPECT_EQ(told(instance), settings);  // no name before a restore or a question
+  ASSERT_TRUE(instance.loadPreset(std::string(kPresetPrefix) + "glass-pad"));
+  instance.run(64, {}, left, right);
+  EXPECT_EQ(told(instance), Said{"Glass Pad"});  // the host's preset menu; it holds no setting
+  instance.run(64, {}, left, right);
+  EXPECT_EQ(told(instance), Said{});  // told once
+
+  instance.sendMessage(nameSet("Bell Keys"));  // the editor's preset bar
+  instance.run(64, {}, left, right);
+  EXPECT_EQ(told(instance), Said{});
+  instance.sendMessage(nameSet(std::string(300, 'x')));  // damaged: too long, refused
+  const LV2_Atom* get = start();
+  ASSERT_TRUE(lv2::forgeGet(forge, playing));
+  instance.sendMessage(get);  // the editor opening
+  instance.run(64, {}, left, right);
+  EXPECT_EQ(told(instance), (Said{"Bell Keys", "[mpe]", "[range]", "[tuning]"}));
+  // A Get of the name alone, as an editor of the name alone asks, is answered the same.
+  const LV2_Atom* nameGet = start();
+  ASSERT_TRUE(lv2::forgePresetNameGet(forge, urids));
+  instance.sendMessage(nameGet);
+  instance.run(64, {}, left, right);
+  EXPECT_EQ(told(instance), (Said{"Bell Keys", "[mpe]", "[range]", "[tuning]"}));
+  const std::string saved = instance.saveState();
+  EXPECT_NE(saved.find("Bell Keys"), std::string::npos) << saved;
+
+  Lv2Instance reopened(world_, kRate);
+  ASSERT_TRUE(reopened.restoreState(saved));
+  reopened.run(64, {}, left, right);
+  EXPECT_EQ(told(reopened), (Said{"Bell Keys", "[mpe]", "[range]", "[tuning]"}));
 }
 
 }  // namespace

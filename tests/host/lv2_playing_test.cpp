@@ -45,9 +45,10 @@ double toneLevel(const std::vector<float>& x, double hz) {
 struct Wired {
   Wired(Lv2World& world, Lv2Instance& instance) : world_(world), dsp(instance) {
     dsp.onNotify = [this](const LV2_Atom* atom) {
-      ui.portEvent(lv2::notifyPortIndex(), static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size),
+      ui.portEvent(lv2::notifyPort(), static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size),
                    world_.urids().map(LV2_ATOM__eventTransfer), atom);
     };
+    ui.requestDspState();  // as the editor asks when it opens
   }
   ~Wired() { dsp.onNotify = nullptr; }
   static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol,

@@ -2,6 +2,7 @@
 // MIDI, port changes, no allocation, no lock), and the state it saves and restores.
 #include <gtest/gtest.h>
 #include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 #include <lv2/state/state.h>
 
@@ -14,6 +15,7 @@
 #include "lv2/playing_messages.h"
 #include "lv2/port_layout.h"
 #include "lv2/port_value.h"
+#include "lv2/preset_name_message.h"
 #include "model/params.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/urid_map.h"
@@ -44,6 +46,7 @@ class Instance {
     }
     connectOutputs(left_.data(), right_.data());
     descriptor()->connect_port(handle_, lv2::kMidiInPort, atom_.data());
+    descriptor()->connect_port(handle_, lv2::notifyPort(), notify_.data());
     descriptor()->activate(handle_);
   }
   ~Instance() {
@@ -72,13 +75,21 @@ class Instance {
 
   // Writes the block's events into the atom port (outside any watch: forging is the host's
   // work), or a sequence of another type when `type` is given.
-  void setEvents(const std::vector<Midi>& events, LV2_URID type = 0) {
+  // The MIDI events, after the editor's Set of `name` and its Get when a name is given.
+  void setEvents(const std::vector<Midi>& events, LV2_URID type = 0, const char* name = nullptr) {
     LV2_Atom_Forge forge;
     lv2_atom_forge_init(&forge, urids_.mapFeature());
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(atom_.data()),
                               atom_.size() * sizeof(uint64_t));
     LV2_Atom_Forge_Frame frame;
     lv2_atom_forge_sequence_head(&forge, &frame, 0);
+    if (name != nullptr) {
+      const lv2::PresetNameUrids names = lv2::mapPresetNameUrids(*urids_.mapFeature());
+      lv2_atom_forge_frame_time(&forge, 0);
+      lv2::forgePresetNameSet(forge, names, name);
+      lv2_atom_forge_frame_time(&forge, 0);
+      lv2::forgePresetNameGet(forge, names);
+    }
     for (const Midi& m : events) {
       const uint8_t bytes[3] = {m.status, m.data1, m.data2};
       lv2_atom_forge_frame_time(&forge, m.frame);
@@ -87,15 +98,48 @@ class Instance {
     }
     lv2_atom_forge_pop(&forge, &frame);
   }
+  // The sequence's size cut by `bytes`, as a damaged one may say.
+  void shortenSequence(uint32_t bytes) { reinterpret_cast<LV2_Atom*>(atom_.data())->size -= bytes; }
+  // The notify port's capacity is set before each run, as a host does: the whole buffer,
+  // or `notifyRoom` bytes when that is set.
   void run(uint32_t frames) {
-    // The notify port's room, as a host says it before each run.
     auto* notify = reinterpret_cast<LV2_Atom_Sequence*>(notify_.data());
     notify->atom.type = 0;
-    notify->atom.size = static_cast<uint32_t>(notify_.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
+    notify->atom.size = notifyRoom != 0
+                            ? notifyRoom
+                            : static_cast<uint32_t>(notify_.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
     descriptor()->run(handle_, frames);
   }
-  // Connects the notify port (after the control ports).
-  void connectNotify() { descriptor()->connect_port(handle_, lv2::notifyPort(), notify_.data()); }
+  uint32_t notifyRoom = 0;
+  // What the last run told on the notify port: each name, and [setting] for each playing
+  // setting. A sequence that is not one, or an event past the room, fails the test.
+  std::vector<std::string> told() {
+    const lv2::PresetNameUrids names = lv2::mapPresetNameUrids(*urids_.mapFeature());
+    const lv2::PlayingUrids playing(*urids_.mapFeature());
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notify_.data());
+    std::vector<std::string> said;
+    EXPECT_EQ(sequence->atom.type, urids_.map(LV2_ATOM__Sequence));
+    const uint32_t room = notifyRoom != 0 ? notifyRoom : static_cast<uint32_t>(notify_.size() * 8 - 8);
+    EXPECT_LE(sequence->atom.size, room);
+    if (sequence->atom.type != urids_.map(LV2_ATOM__Sequence) || sequence->atom.size > room) return said;
+    const auto* end = reinterpret_cast<const uint8_t*>(&sequence->body) + sequence->atom.size;
+    LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+      const auto* body = reinterpret_cast<const uint8_t*>(&event->body);
+      EXPECT_LE(body + sizeof(LV2_Atom) + event->body.size, end);
+      std::string_view name;
+      if (lv2::readPresetNameMessage(&event->body, sizeof(LV2_Atom) + event->body.size, names, name) ==
+          lv2::PresetNameMessage::Set) {
+        said.emplace_back(name);
+        continue;
+      }
+      const lv2::PlayingMessage::Kind kind = lv2::readPlayingMessage(playing, &event->body).kind;
+      said.emplace_back(kind == lv2::PlayingMessage::Kind::kMpe                ? "[mpe]"
+                        : kind == lv2::PlayingMessage::Kind::kPerNoteBendRange ? "[range]"
+                        : kind == lv2::PlayingMessage::Kind::kTuningName       ? "[tuning]"
+                                                                               : "[damaged]");
+    }
+    return said;
+  }
   // A second of silence: a new engine's master gain fades in over it.
   void settle() {
     setEvents({});
@@ -193,6 +237,51 @@ TEST(Lv2Synth, EventsOutOfOrderOrBeyondTheBlockStillPlay) {
   EXPECT_EQ(unsorted, sorted);
 }
 
+TEST(Lv2Synth, EventRunningPastTheSequencesEndIsIgnored) {
+  // A note whose message the sequence's size cuts off, in front of bytes that still hold it.
+  Instance cut, silent;
+  // The event's 5 bytes of padding and then: the message's last byte, all of it, part of
+  // the event's header.
+  for (const uint32_t shortBy : {6u, 8u, 12u}) {
+    cut.setEvents({{0, 0x90, 60, 127}});
+    cut.shortenSequence(shortBy);
+    cut.run(64);
+  }
+  EXPECT_EQ(cut.block(256), silent.block(256));
+}
+
+// The notify port carries the name and the playing settings in one sequence per run. However
+// little room the host gives, the sequence stays whole: a message that does not fit waits
+// for a later run, none is told twice, and with room for one event at a time all arrive.
+TEST(Lv2Synth, NotifySequenceStaysWholeAndTellsEachMessageOnceWhateverItsRoom) {
+  using Said = std::vector<std::string>;
+  const Said everything = {"Bell Keys", "[mpe]", "[range]", "[tuning]"};
+  // Room: none past the sequence's head; a setting without a text, not the sound's or the
+  // tuning's name; any one event; all at once.
+  const struct {
+    uint32_t room;
+    Said expected;
+  } cases[] = {{16, {}}, {112, {"[mpe]", "[range]"}}, {160, everything}, {0, everything}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.room);
+    Instance synth;
+    synth.notifyRoom = c.room;
+    synth.setEvents({}, 0, "Bell Keys");  // the editor naming the sound, then its Get
+    synth.run(64);
+    Said all = synth.told();
+    if (c.room == 0) {
+      EXPECT_EQ(all, everything);  // room enough: all in the first run
+    }
+    synth.setEvents({});
+    for (int i = 0; i < 6; ++i) {
+      synth.run(64);
+      const Said more = synth.told();
+      all.insert(all.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(all, c.expected);
+  }
+}
+
 TEST(Lv2Synth, UnconnectedOutputsKeepTheSoundsTimeline) {
   Instance a, b;
   a.connectOutputs(nullptr, nullptr);
@@ -230,7 +319,6 @@ TEST(Lv2Synth, RunAllocatesNothingAndTakesNoLock) {
                                          {400, 0xB1, 74, 100},
                                          {410, 0x81, 60, 0}})
     events.push_back(m);
-  synth.connectNotify();
   // A restored state waits in the hand-over slots for the first counted run: the
   // performance controls, MPE and a tuning (whose table restore builds).
   StateStore state;
@@ -241,7 +329,8 @@ TEST(Lv2Synth, RunAllocatesNothingAndTakesNoLock) {
                                                            std::string(scale.c_str(), scale.size() + 1)};
   ASSERT_EQ(synth.state()->restore(synth.handle(), StateStore::retrieve, &state, 0, nullptr),
             LV2_STATE_SUCCESS);
-  synth.setEvents(events);
+  // The editor naming the sound and asking for the name: the run keeps and tells it.
+  synth.setEvents(events, 0, "Bell Keys");
 
   int64_t probeAllocations = 0;
   {
@@ -266,6 +355,9 @@ TEST(Lv2Synth, RunAllocatesNothingAndTakesNoLock) {
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(frees, 0);
   EXPECT_EQ(locks, 0);
+  StateStore saved;
+  synth.state()->save(synth.handle(), StateStore::store, &saved, 0, nullptr);
+  EXPECT_EQ(saved.values.at(synth.urids().map(lv2::kPresetNameUri)).second, std::string("Bell Keys\0", 10));
 }
 
 TEST(Lv2Synth, StateKeepsTheNameAndThePerformanceControls) {

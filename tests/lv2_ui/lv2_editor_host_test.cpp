@@ -8,11 +8,13 @@
 #include <filesystem>
 
 #include "lv2/port_map.h"
+#include "lv2/preset_name_message.h"
 #include "model/factory_presets.h"
 #include "model/preset_format.h"
 #include "presets/sound_text.h"
 #include "tests/lv2_ui/lv2_ui_test_support.h"
 #include "tests/plugin/controller_test_support.h"
+#include "tests/support/urid_map.h"
 
 namespace Tindral::lv2 {
 namespace {
@@ -176,6 +178,53 @@ TEST_F(Lv2EditorHostTest, LoadingAPresetWritesEveryControlPortAsAnEditAndNamesIt
   host_->loadPreset(static_cast<int32_t>(entries.size()));  // outside the list
   host_->loadPreset(-1);
   EXPECT_TRUE(record_.writes.empty());
+}
+
+// With the host's map the sound's name is the DSP's: the editor sends each name it gives
+// the sound as a patch:Set to the atom input, asks with a patch:Get, and shows what the
+// notify port tells.
+TEST_F(Lv2EditorHostTest, TheNameGoesToTheDspAndComesBackFromItsNotifyPort) {
+  Tindral::test::UridMap urids;
+  const PresetNameUrids names = mapPresetNameUrids(*urids.mapFeature());
+  const LV2_URID transfer = urids.map(LV2_ATOM__eventTransfer);
+  Lv2EditorHost host(&HostRecord::write, &record_, nullptr, urids.mapFeature());
+  CountingListener listener;
+  host.addListener(&listener);
+  const auto lastMessage = [&](std::string_view& name) {
+    const HostRecord::Write& w = record_.writes.back();
+    EXPECT_EQ(w.port, kMidiInPort);
+    EXPECT_EQ(w.protocol, transfer);
+    return readPresetNameMessage(reinterpret_cast<const LV2_Atom*>(w.bytes.data()), w.size, names, name);
+  };
+  std::string_view name;
+
+  host.requestDspState();
+  ASSERT_EQ(record_.writes.size(), 1u);
+  EXPECT_EQ(lastMessage(name), PresetNameMessage::Get);
+
+  host.loadPreset(3);  // every port, then the name
+  ASSERT_EQ(record_.writes.size(), 2 + portCount() - kFirstControlPort);
+  EXPECT_EQ(lastMessage(name), PresetNameMessage::Set);
+  EXPECT_EQ(name, host.presetEntries()[3].name);
+
+  // The DSP telling a host's preset; a float or a foreign atom there changes nothing.
+  std::vector<uint64_t> buffer(128);
+  LV2_Atom_Forge forge;
+  lv2_atom_forge_init(&forge, urids.mapFeature());
+  lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8);
+  ASSERT_TRUE(forgePresetNameSet(forge, names, "Glass Pad"));
+  const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer.data());
+  const int before = listener.presets;
+  const float value = 1;
+  host.portEvent(notifyPort(), sizeof value, 0, &value);
+  host.portEvent(notifyPort(), sizeof(LV2_Atom) + atom->size, transfer + 1000, atom);
+  host.portEvent(notifyPort(), 4, transfer, atom);  // cut short
+  EXPECT_EQ(host.currentPresetName(), host.presetEntries()[3].name);
+  host.portEvent(notifyPort(), sizeof(LV2_Atom) + atom->size, transfer, atom);
+  EXPECT_EQ(host.currentPresetName(), "Glass Pad");
+  EXPECT_EQ(host.currentPreset(), 18);
+  EXPECT_EQ(listener.presets, before + 1);
+  host.removeListener(&listener);
 }
 
 TEST_F(Lv2EditorHostTest, SavingWritesAUserFileThatListsAndLoadsBack) {

@@ -17,6 +17,7 @@ struct HostRecord {
     uint32_t size;
     uint32_t protocol;
     float value;
+    std::vector<uint8_t> bytes;  // the buffer as written
   };
   std::vector<Write> writes;
   // "t5+ w5 t5-" style: touches and writes in the order they came.
@@ -27,7 +28,9 @@ struct HostRecord {
     auto* self = static_cast<HostRecord*>(controller);
     float value = 0;
     if (size == sizeof value && buffer) std::memcpy(&value, buffer, sizeof value);
-    self->writes.push_back({port, size, protocol, value});
+    const auto* data = static_cast<const uint8_t*>(buffer);
+    self->writes.push_back({port, size, protocol, value,
+                            data ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>{}});
     self->add('w', port, "");
   }
   static void touch(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed) {

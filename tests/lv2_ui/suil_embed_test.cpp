@@ -94,9 +94,10 @@ class EmbeddedUi {
     if (instance_)
       idle_ = static_cast<const LV2UI_Idle_Interface*>(
           suil_instance_extension_data(instance_, LV2_UI__idleInterface));
-    // The UI asks the plug-in for its playing settings as it opens; the tests look at the
-    // writes that follow.
+    // Opening, the UI asks the plug-in for the sound's name and its playing settings; the
+    // tests look at the writes that follow.
     openingWrites_ = record_.writes;
+    openingLog_ = record_.log;
     record_.clear();
   }
   ~EmbeddedUi() {
@@ -133,6 +134,7 @@ class EmbeddedUi {
 
   ui::test::ForeignWindow parent_;
   EmbeddingHost host_;
+  std::string openingLog_;
   HostRecord record_;
   std::vector<HostRecord::Write> openingWrites_;
 
@@ -188,9 +190,10 @@ TEST_F(SuilEmbed, OpensInTheParentDrawsEveryPageAndClosesWithoutAWindowLeft) {
     previous = shot;
   }
   EXPECT_TRUE(ui.record_.writes.empty());  // changing pages edits nothing
-  // Opening wrote one message: the request for the plug-in's playing settings.
+  // Opening wrote one message: one patch:Get for the sound's name and the playing settings,
+  // to the atom input.
   ASSERT_EQ(ui.openingWrites_.size(), 1u);
-  EXPECT_EQ(ui.openingWrites_[0].port, 0u);
+  EXPECT_EQ(ui.openingLog_, "w" + std::to_string(kMidiInPort));
   EXPECT_EQ(ui.openingWrites_[0].protocol, EmbeddingHost::map(&ui.host_, LV2_ATOM__eventTransfer));
 
   ui.close();

@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
 
+#include "platform/new_file.h"
 #include "platform/safe_file.h"
 #include "platform_test_support.h"
 
@@ -208,6 +211,27 @@ TEST_P(SafeFileLeftovers, TheSweepRemovesOnlyOurAbandonedTemporaries) {
     EXPECT_TRUE(fs::exists(root_ / ".tdw-f0re1gn0"));
   }
   EXPECT_EQ(read(root_ / "preset.tdp"), "saved");
+}
+
+// A sample being copied out (long, or paused on a slow disk) is a live writer to the sweep,
+// however old its file looks; once dropped unnamed, it is gone.
+TEST_P(SafeFileLeftovers, ASampleStillBeingWrittenOutlivesAnotherSavesSweep) {
+  int error = 0;
+  std::unique_ptr<platform::NewFile> sample = platform::NewFile::create(root_, error);
+  ASSERT_TRUE(sample) << std::strerror(error);
+  ASSERT_EQ(::write(sample->fd(), "RIFF", 4), 4);
+  const struct timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::futimens(sample->fd(), hourAgo), 0);
+  ASSERT_TRUE(platform::writeFileSafely(root_ / "preset.tdp", "saved").ok);
+  ASSERT_TRUE(sample->finish());
+  ASSERT_TRUE(platform::writeFileSafely(root_ / "other.tdp", "saved").ok);
+  ASSERT_TRUE(sample->placeAt(root_ / "take.wav")) << std::strerror(errno);
+  EXPECT_EQ(read(root_ / "take.wav"), "RIFF");
+
+  std::unique_ptr<platform::NewFile> dropped = platform::NewFile::create(root_, error);
+  ASSERT_TRUE(dropped);
+  dropped.reset();
+  EXPECT_EQ(namesOtherThan({"preset.tdp", "other.tdp", "take.wav"}), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, SafeFileLeftovers, ::testing::Bool(),

@@ -151,6 +151,34 @@ TEST_F(PresetKeeping, FavouritesAreSharedThroughTheirFileAndKeepForeignLines) {
             "Tindral favourites 1\nfuture=kept\nfactory=" + bass.name + "\n");
 }
 
+TEST_F(PresetKeeping, FavouriteLineEndingInSeveralReturnsIsOneStarThatUnstars) {
+  const PresetEntry bass = controller_->presetEntries()[1];
+  writeFile(config_ / "Tindral" / "favourites.txt",
+            "Tindral favourites 1\r\nfactory=" + bass.name + "\r\r\n");
+  Favourites favourites;
+  EXPECT_TRUE(favourites.contains(bass));
+  std::string error;
+  ASSERT_TRUE(favourites.toggle(bass, error));
+  EXPECT_FALSE(favourites.contains(bass));
+  EXPECT_FALSE(Favourites().contains(bass));
+  EXPECT_EQ(readFile(config_ / "Tindral" / "favourites.txt"), "Tindral favourites 1\n");
+}
+
+TEST_F(PresetKeeping, AFavouritesFileThatCannotBeReadIsNeverWrittenOver) {
+  const PresetEntry bass = controller_->presetEntries()[1];
+  const fs::path file = config_ / "Tindral" / "favourites.txt";
+  // Over the size limit: every star in it would be lost to a write of the one just made.
+  std::string large = "Tindral favourites 1\nfactory=Init\n";
+  large.resize(300 * 1024, '#');
+  writeFile(file, large);
+  Favourites favourites;
+  std::string error;
+  EXPECT_FALSE(favourites.toggle(bass, error));
+  EXPECT_NE(error.find("favourites.txt: larger than"), std::string::npos) << error;
+  EXPECT_FALSE(favourites.contains(bass));
+  EXPECT_EQ(readFile(file), large);
+}
+
 TEST_F(PresetKeeping, AuthorIsRememberedInTheSettingsFileBesideOtherKeys) {
   writeFile(config_ / "Tindral" / "settings.txt", "zoom=150\n");
   EXPECT_EQ(savedAuthor(), "");

@@ -167,14 +167,55 @@ TEST_F(JackOutput, SplitsTheBlockAtEachMidiEventsFrameAndLeavesPatchingToTheUser
   ASSERT_TRUE(tester.patch());
   // A note-on at frame 100, a controller at 200, and a system message (no channel
   // message: not passed on) at 150.
-  tester.send({{100, {0x90, 60, 100}}, {150, {0xF8, 0, 0}}, {200, {0xB1, 1, 64}}});
-  ASSERT_TRUE(waitFor([&] { return renderer.midiCount.load() >= 2; }, 5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Sent again only when a late cycle (a busy machine) may have lost them: the server then
+  // runs a cycle without waiting for every client.
+  for (int attempt = 0; attempt < 3 && renderer.midiCount.load() == 0; ++attempt) {
+    const int xruns = tester.xruns();
+    tester.send({{100, {0x90, 60, 100}}, {150, {0xF8, 0, 0}}, {200, {0xB1, 1, 64}}});
+    ASSERT_TRUE(waitFor([&] { return tester.sent(); }, 30000)) << "the tester's port never came up connected";
+    const uint64_t sentAt = tester.cycles();
+    waitFor([&] { return renderer.midiCount.load() >= 2 || tester.cycles() > sentAt + 100; }, 30000);
+    if (renderer.midiCount.load() == 0 && tester.xruns() == xruns) break;
+  }
+  ASSERT_GE(renderer.midiCount.load(), 2u);
+  // Nothing else comes: Tindral renders a few more cycles without another message.
+  const size_t renders = renderer.renders.load();
+  ASSERT_TRUE(waitFor([&] { return renderer.renders.load() > renders + 8; }, 30000));
   ASSERT_EQ(renderer.midiCount.load(), 2u);
   EXPECT_EQ(renderer.midi[0].word, midiWord(0x90, 60, 100));
   EXPECT_EQ(renderer.midi[1].word, midiWord(0xB1, 1, 64));
   EXPECT_EQ(renderer.midi[0].frame % 256, 100u);
   EXPECT_EQ(renderer.midi[1].frame - renderer.midi[0].frame, 100u);
+}
+
+// A keyboard that appears on the graph while Tindral plays (as a bridge of hardware MIDI
+// ports registers them, physical) is connected too, unless the user patches.
+TEST_F(JackOutput, AMidiPortThatAppearsLaterIsConnectedUnlessTheUserPatches) {
+  for (const bool connect : {true, false}) {
+    SCOPED_TRACE(connect ? "connecting" : "left to the user");
+    RecordingRenderer renderer;
+    JackOptions options;
+    options.connect = connect;
+    JackAudioOutput output(options);
+    ASSERT_TRUE(output.start(renderer));
+    ASSERT_TRUE(waitFor([&] { return renderer.renders.load() > 4; }, 5000));
+    jack_status_t status{};
+    jack_client_t* keyboard = jack_client_open("late_keyboard", JackNoStartServer, &status);
+    ASSERT_NE(keyboard, nullptr);
+    jack_port_t* keys = jack_port_register(keyboard, "capture", JACK_DEFAULT_MIDI_TYPE,
+                                           JackPortIsOutput | JackPortIsPhysical | JackPortIsTerminal, 0);
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(jack_activate(keyboard), 0);
+    const auto isConnected = [&] { return connected(keyboard, "late_keyboard:capture", "Tindral:midi_in"); };
+    if (connect) {
+      EXPECT_TRUE(waitFor(isConnected, 5000));
+    } else {
+      // Nothing to wait for: ten of the output's supervising steps go by unconnected.
+      EXPECT_FALSE(waitFor(isConnected, 10 * JackAudioOutput::kStepMs));
+    }
+    jack_client_close(keyboard);
+    output.stop();
+  }
 }
 
 TEST_F(JackOutput, TheProcessCallbackAllocatesNothingAndTakesNoLock) {

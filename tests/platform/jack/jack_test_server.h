@@ -148,12 +148,18 @@ class JackTestClient {
   bool patch() { return patchMidi() && patchAudio(); }
   bool patchMidi() { return jack_connect(client_, (name_ + ":keys").c_str(), "Tindral:midi_in") == 0; }
   bool patchAudio() { return jack_connect(client_, "Tindral:out_L", (name_ + ":in_L").c_str()) == 0; }
-  // Sends the events in the next cycle; capture starts with that cycle.
+  // Sends the events in the first cycle that starts with "keys" connected (and the cycle
+  // before it too): a connection made just now may not be in the graph of the cycle
+  // running meanwhile, where Tindral would read an unconnected port and the events would
+  // be lost. Capture starts with that cycle.
   void send(std::vector<Event> events) {
     events_ = std::move(events);
+    sentCycle_.store(false);
     pending_.store(true);
   }
   bool sent() const { return sentCycle_.load(); }
+  // The cycles this client has run.
+  uint64_t cycles() const { return cycles_.load(); }
   uint32_t capturedFrames() const { return capturedFrames_.load(); }
   // Cycles the server reported late (a client missed its time: what it played is lost).
   int xruns() const { return xruns_.load(); }
@@ -164,7 +170,13 @@ class JackTestClient {
     auto* c = static_cast<JackTestClient*>(self);
     void* midi = jack_port_get_buffer(c->midiOut_, frames);
     jack_midi_clear_buffer(midi);
-    if (c->pending_.load()) {
+    // The graph of this cycle is the one the server switched to as it began, the same
+    // for every client of the cycle.
+    const bool connected = jack_port_connected(c->midiOut_) > 0;
+    const bool connectedBefore = c->wasConnected_;
+    c->wasConnected_ = connected;
+    c->cycles_.fetch_add(1);
+    if (c->pending_.load() && connected && connectedBefore) {
       for (const Event& e : c->events_) jack_midi_event_write(midi, e.frame, e.bytes.data(), 3);
       c->pending_.store(false);
       c->sentCycle_.store(true);
@@ -186,6 +198,8 @@ class JackTestClient {
   std::vector<Event> events_;
   std::atomic<bool> pending_{false};
   std::atomic<bool> sentCycle_{false};
+  bool wasConnected_ = false;  // the process thread
+  std::atomic<uint64_t> cycles_{0};
   std::vector<float> captured_;
   std::atomic<uint32_t> capturedFrames_{0};
   std::atomic<int> xruns_{0};
