@@ -113,6 +113,12 @@ void App::releaseNote(EventSource source, int32_t note) {
   queueEvent(source, {kNoteOffEvent, note, 0});
 }
 
+void App::releaseNote(EventSource source, int32_t note, int32_t channel) {
+  if (static_cast<uint32_t>(note) > 127 || static_cast<uint32_t>(channel) > 15) return;
+  noteDown_[static_cast<size_t>(note)].store(false);
+  queueEvent(source, {kChannelNoteOffEvent, note + 128 * channel, 0});
+}
+
 void App::releaseAllNotes(EventSource source) {
   for (auto& down : noteDown_) down.store(false);
   queueEvent(source, {kResetEvent, 0, 0});

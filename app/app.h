@@ -215,6 +215,10 @@ class App : public StandaloneHooks,
   // MIDI thread: a control change that may belong to the MPE zone's RPN messages.
   void zoneControlChange(EventSource source, int32_t channel, int32_t controller, int32_t value);
   void releaseNote(EventSource source, int32_t note);
+  // Audio thread: ends the note of a key of noteOnFrame_ (note + 128 * channel).
+  void endNote(size_t key);
+  // The note-off of an MPE member channel (1..15): the same note on another channel plays on.
+  void releaseNote(EventSource source, int32_t note, int32_t channel);
   void releaseAllNotes(EventSource source);
   void changeParameter(EventSource source, int32_t id, double plain);
   // The status line from the MIDI text and the output's part (both under textLock_).
@@ -277,8 +281,9 @@ class App : public StandaloneHooks,
   int64_t blockNs_ = 0;
   int64_t framesBefore_ = 0;
   bool openingStarts_ = true;
-  std::array<int64_t, 128> noteOnFrame_;
-  std::array<int64_t, 128> heldOffFrame_;
+  // By note + 128 * channel (channel 0 for notes of no member channel).
+  std::array<int64_t, 128 * 16> noteOnFrame_;
+  std::array<int64_t, 128 * 16> heldOffFrame_;
   int32_t heldOffs_ = 0;
   // The meters: followed by the render thread, published to the window thread after each
   // block (relaxed atomics: each figure stands alone).

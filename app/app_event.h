@@ -17,6 +17,7 @@ enum AppEventKind : int32_t {
   kChannelSlideEvent = 7,      // number: channel, value: -1..1
   kPerNoteBendRangeEvent = 8,  // value: semitones
   kChannelResetEvent = 9,      // every channel's expression back to neutral
+  kChannelNoteOffEvent = 10,   // number: note + 128 * channel (1..15): that channel's note only
 };
 
 struct AppEvent {

@@ -90,11 +90,16 @@ void App::playMidi(EventSource source, uint32_t word) {
         playNote(kSource, d1, static_cast<float>(d2) * kVelocityScale, channel);
       else if (d2 > 0)
         playNote(kSource, d1, static_cast<float>(d2) * kVelocityScale);
+      else if (member)
+        releaseNote(kSource, d1, channel);
       else
         releaseNote(kSource, d1);
       break;
     case 0x80:
-      releaseNote(kSource, d1);
+      if (member)
+        releaseNote(kSource, d1, channel);
+      else
+        releaseNote(kSource, d1);
       break;
     case 0xB0:
       if (d1 == 1)
@@ -141,6 +146,9 @@ void App::zoneControlChange(EventSource source, int32_t channel, int32_t control
       break;
     case MpeZone::Change::kPerNoteBendRange:
       queueEvent(source, {kPerNoteBendRangeEvent, 0, mpe_.perNoteBendRange()});
+      break;
+    case MpeZone::Change::kMasterBendRange:
+      changeParameter(source, ParamId::PitchBendRange, mpe_.masterBendRange());
       break;
     case MpeZone::Change::kNone:
       break;

@@ -97,42 +97,50 @@ void App::releaseDueNotes(int32_t frame) {
   // Held-back note-offs are rare (taps shorter than a chunk): a scan of the notes, in the
   // order they fall due.
   while (heldOffs_ > 0) {
-    int32_t next = -1;
-    for (int32_t note = 0; note < 128; ++note) {
-      const int64_t due = heldOffFrame_[static_cast<size_t>(note)];
-      if (due >= 0 && (next < 0 || due < heldOffFrame_[static_cast<size_t>(next)])) next = note;
+    size_t next = 0;
+    for (size_t key = 0; key < heldOffFrame_.size(); ++key) {
+      const int64_t due = heldOffFrame_[key];
+      if (due >= 0 && (heldOffFrame_[next] < 0 || due < heldOffFrame_[next])) next = key;
     }
-    const int64_t due = heldOffFrame_[static_cast<size_t>(next)] - framesBefore_;
+    const int64_t due = heldOffFrame_[next] - framesBefore_;
     if (due >= frame) return;
     renderUpTo(static_cast<int32_t>(std::max<int64_t>(due, 0)));
-    heldOffFrame_[static_cast<size_t>(next)] = -1;
+    heldOffFrame_[next] = -1;
     --heldOffs_;
-    engine_.noteOff(next, -1);
+    endNote(next);
   }
+}
+
+void App::endNote(size_t key) {
+  // Channel 0 holds the notes of no member channel: those end wherever they play.
+  const auto channel = static_cast<int32_t>(key / 128);
+  engine_.noteOff(static_cast<int32_t>(key % 128), -1, channel == 0 ? -1 : channel);
 }
 
 void App::applyAtPosition(const AppEvent& e) {
   const int64_t now = framesBefore_ + blockDone_;
-  // A member channel's note-on carries its channel above the note number.
-  const bool channelNoteOn = e.kind == kChannelNoteOnEvent && static_cast<uint32_t>(e.number) < 128 * 16;
-  const int32_t noteNumber = channelNoteOn ? e.number % 128 : e.number;
-  const bool isNote = channelNoteOn || ((e.kind == kNoteOnEvent || e.kind == kNoteOffEvent) &&
-                                        static_cast<uint32_t>(e.number) < 128);
-  const size_t note = isNote ? static_cast<size_t>(noteNumber) : 0;
-  if ((e.kind == kNoteOnEvent || channelNoteOn) && isNote) {
+  // A member channel's note carries its channel above the note number; the timing of
+  // presses and releases is kept per note and channel.
+  const bool channelNote = (e.kind == kChannelNoteOnEvent || e.kind == kChannelNoteOffEvent) &&
+                           static_cast<uint32_t>(e.number) < 128 * 16;
+  const bool plainNote =
+      (e.kind == kNoteOnEvent || e.kind == kNoteOffEvent) && static_cast<uint32_t>(e.number) < 128;
+  const bool noteOn = e.kind == kNoteOnEvent || e.kind == kChannelNoteOnEvent;
+  const size_t key = channelNote || plainNote ? static_cast<size_t>(e.number) : 0;
+  if (noteOn && (channelNote || plainNote)) {
     // A new press of a note whose release was held back ends the old one first.
-    if (heldOffFrame_[note] >= 0) {
-      heldOffFrame_[note] = -1;
+    if (heldOffFrame_[key] >= 0) {
+      heldOffFrame_[key] = -1;
       --heldOffs_;
-      engine_.noteOff(noteNumber, -1);
+      endNote(key);
     }
-    noteOnFrame_[note] = now;
-  } else if (e.kind == kNoteOffEvent && isNote) {
+    noteOnFrame_[key] = now;
+  } else if (channelNote || plainNote) {
     // A release sooner than one chunk after the press would end a note that never sounded.
-    const int64_t earliest = noteOnFrame_[note] < 0 ? now : noteOnFrame_[note] + kChunkFrames;
+    const int64_t earliest = noteOnFrame_[key] < 0 ? now : noteOnFrame_[key] + kChunkFrames;
     if (earliest > now) {
-      if (heldOffFrame_[note] < 0) ++heldOffs_;
-      heldOffFrame_[note] = earliest;
+      if (heldOffFrame_[key] < 0) ++heldOffs_;
+      heldOffFrame_[key] = earliest;
       return;
     }
   } else if (e.kind == kResetEvent) {
@@ -184,6 +192,9 @@ void App::applyEvent(const AppEvent& e) {
     case kChannelNoteOnEvent:
       if (static_cast<uint32_t>(e.number) < 128 * 16)
         engine_.noteOn(e.number % 128, static_cast<float>(e.value), -1, e.number / 128);
+      break;
+    case kChannelNoteOffEvent:
+      if (static_cast<uint32_t>(e.number) < 128 * 16) endNote(static_cast<size_t>(e.number));
       break;
     case kChannelBendEvent:
       engine_.setChannelBend(e.number, e.value);

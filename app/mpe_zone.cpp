@@ -5,48 +5,25 @@
 
 namespace Tindral {
 
-namespace {
-constexpr int32_t kDataEntryMsb = 6;
-constexpr int32_t kRpnLsb = 100;
-constexpr int32_t kRpnMsb = 101;
-constexpr int32_t kNrpnLsb = 98;
-constexpr int32_t kNrpnMsb = 99;
-constexpr int32_t kPitchBendSensitivity = 0;  // RPN 0/0
-constexpr int32_t kMpeConfiguration = 6;      // RPN 0/6
-}  // namespace
-
 MpeZone::Change MpeZone::controlChange(int32_t channel, int32_t controller, int32_t value) {
-  if (channel < 0 || channel > 15) return Change::kNone;
-  const auto c = static_cast<size_t>(channel);
-  switch (controller) {
-    case kRpnMsb:
-      rpnMsb_[c] = static_cast<int16_t>(value);
-      return Change::kNone;
-    case kRpnLsb:
-      rpnLsb_[c] = static_cast<int16_t>(value);
-      return Change::kNone;
-    case kNrpnMsb:
-    case kNrpnLsb:
-      // An NRPN selection deselects the RPN: the next data entry is not ours.
-      rpnMsb_[c] = kNull;
-      rpnLsb_[c] = kNull;
-      return Change::kNone;
-    case kDataEntryMsb:
-      break;
-    default:
-      return Change::kNone;
-  }
-  if (rpnMsb_[c] != 0) return Change::kNone;
-  if (rpnLsb_[c] == kMpeConfiguration && channel == 0) {
+  const std::optional<RpnParser::Message> rpn = rpn_.controlChange(channel, controller, value);
+  if (!rpn) return Change::kNone;
+  if (rpn->parameter == RpnParser::kMpeConfiguration && channel == 0) {
     // The lower zone's master channel: 0 members ends the zone.
-    const int32_t members = std::min(value, kMaxMembers);
+    const int32_t members = std::min(rpn->value, kMaxMembers);
     if (members > 0) members_.store(members, std::memory_order_relaxed);
     enabled_.store(members > 0, std::memory_order_relaxed);
     return Change::kZone;
   }
-  if (rpnLsb_[c] == kPitchBendSensitivity && isMember(channel)) {
-    setPerNoteBendRange(value);
+  if (rpn->parameter != RpnParser::kPitchBendSensitivity) return Change::kNone;
+  if (isMember(channel)) {
+    setPerNoteBendRange(rpn->value);
     return Change::kPerNoteBendRange;
+  }
+  if (channel == 0) {
+    // The sound's bend range goes from 1 to 24 semitones.
+    masterBendRange_ = std::clamp(rpn->value, 1, 24);
+    return Change::kMasterBendRange;
   }
   return Change::kNone;
 }

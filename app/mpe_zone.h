@@ -1,16 +1,18 @@
 // The MPE lower zone as TindralApp's MIDI input keeps it: whether MPE is on, how many
 // member channels follow the master channel (channel 1), and the per-note bend range. The
 // zone's configuration message (RPN 6 on the master channel) turns MPE on with its member
-// count or off with 0; RPN 0 on a member channel sets the per-note bend range.
+// count or off with 0; RPN 0 on a member channel sets the per-note bend range, on the
+// master channel the sound's Pitch Bend Range.
 //
 // Threads: controlChange runs on the MIDI reader thread only (it alone keeps the RPN
 // selection); setEnabled and setPerNoteBendRange come from the window thread; the readers
 // may run on either. All shared values are atomics: nothing locks or waits.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
+
+#include "model/rpn_parser.h"
 
 namespace Tindral {
 
@@ -19,10 +21,12 @@ class MpeZone {
   static constexpr int32_t kMaxMembers = 15;
   static constexpr double kDefaultPerNoteBendRange = 48.0;
 
-  enum class Change { kNone, kZone, kPerNoteBendRange };
+  enum class Change { kNone, kZone, kPerNoteBendRange, kMasterBendRange };
 
   // A control change on `channel` (0..15); says what a completed RPN message changed.
   Change controlChange(int32_t channel, int32_t controller, int32_t value);
+  // MIDI reader thread: the semitones of the last kMasterBendRange change (1..24).
+  int32_t masterBendRange() const { return masterBendRange_; }
 
   // Whether `channel` (0..15) is a member channel of the zone while MPE is on.
   bool isMember(int32_t channel) const {
@@ -35,18 +39,11 @@ class MpeZone {
   void setPerNoteBendRange(double semitones);
 
  private:
-  static constexpr int16_t kNull = 127;  // no parameter selected (RPN 127/127)
-  std::array<int16_t, 16> rpnMsb_ = filled(kNull);
-  std::array<int16_t, 16> rpnLsb_ = filled(kNull);
+  RpnParser rpn_;
+  int32_t masterBendRange_ = 2;
   std::atomic<bool> enabled_{false};
   std::atomic<int32_t> members_{kMaxMembers};
   std::atomic<double> perNoteBendRange_{kDefaultPerNoteBendRange};
-
-  static constexpr std::array<int16_t, 16> filled(int16_t v) {
-    std::array<int16_t, 16> a{};
-    a.fill(v);
-    return a;
-  }
 };
 
 }  // namespace Tindral

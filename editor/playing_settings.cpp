@@ -35,6 +35,8 @@ ui::CRect frameRectOf(MenuButton* button) {
 void PlayingSettings::build(ui::CCoord x, ui::CCoord y, const std::function<void(ui::CView*)>& add) {
   mpe_ = new LedToggle(ui::CRect(x, y + 2, x + 52, y + 20), this, kMpeTag, "MPE");
   mpe_->setValue(host_.mpeOn() ? 1.0f : 0.0f);
+  shownRange_ = host_.perNoteBendRange();
+  shownTuning_ = host_.currentTuningName();
   add(mpe_);
 
   bendRange_ = new MenuButton(ui::CRect(x + 70, y, x + 170, y + 22), this, kBendRangeTag);
@@ -64,6 +66,16 @@ void PlayingSettings::refresh() {
   if (mpe_->getValue() != on) {
     mpe_->setValue(on);
     mpe_->invalid();
+  }
+  const double range = host_.perNoteBendRange();
+  if (range != shownRange_) {
+    shownRange_ = range;
+    bendRange_->invalid();
+  }
+  std::string tuning = host_.currentTuningName();
+  if (tuning != shownTuning_) {
+    shownTuning_ = std::move(tuning);
+    tuning_->invalid();
   }
 }
 

@@ -43,6 +43,9 @@ class PlayingSettings : public ui::IControlListener {
   MenuButton* bendRange_ = nullptr;
   MenuButton* tuning_ = nullptr;
   ui::CTextLabel* message_ = nullptr;
+  // What the buttons last showed, so a refresh redraws only a change.
+  double shownRange_ = 0.0;
+  std::string shownTuning_;
 };
 
 }  // namespace Tindral

@@ -128,12 +128,14 @@ void Engine::noteOn(int32_t note, float velocity, int32_t noteId, int32_t channe
   }
 }
 
-void Engine::noteOff(int32_t note, int32_t noteId) {
+void Engine::noteOff(int32_t note, int32_t noteId, int32_t channel) {
   const bool pedalDown = !(params_[ParamId::SustainPedal] < 0.5);
   for (Voice& v : voices_) {
     if (!v.active || !v.gate) continue;
     // A host note id identifies the note by itself; without one the note number does.
-    const bool matches = noteId == -1 ? v.note == note : v.noteId == noteId;
+    const bool matches = noteId == -1
+                             ? v.note == note && (channel <= 0 || v.channel == 0 || v.channel == channel)
+                             : v.noteId == noteId;
     if (!matches) continue;
     v.gate = false;
     if (pedalDown) {

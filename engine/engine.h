@@ -26,7 +26,11 @@ class Engine {
   void noteOn(int32_t note, float velocity, int32_t noteId) { noteOn(note, velocity, noteId, 0); }
   // A note on a MIDI channel (0..15): it starts with the channel's bend, pressure and slide.
   void noteOn(int32_t note, float velocity, int32_t noteId, int32_t channel);
-  void noteOff(int32_t note, int32_t noteId);
+  void noteOff(int32_t note, int32_t noteId) { noteOff(note, noteId, -1); }
+  // Without a note id, a note-off on a member channel (1..15) ends that note of its own
+  // channel only (two channels may hold the same note), and a note left on channel 0
+  // (started before MPE was on); channel -1 ends the note wherever it plays.
+  void noteOff(int32_t note, int32_t noteId, int32_t channel);
   // Writes `frames` new samples into both arrays (overwriting them).
   void render(float* left, float* right, int32_t frames);
   void reset();

@@ -24,8 +24,8 @@ const char* const kPrefixes =
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
     "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
-    "@prefix patch: <http://lv2plug.in/ns/ext/patch#> .\n"
     "@prefix owl: <http://www.w3.org/2002/07/owl#> .\n"
+    "@prefix patch: <http://lv2plug.in/ns/ext/patch#> .\n"
     "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -34,6 +34,7 @@ const char* const kPrefixes =
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+    "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n"
     "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n"
     "@prefix tindral: <https://brellic.example/plugins/tindral#> .\n\n";
 
@@ -152,6 +153,18 @@ std::string pluginTtl(const PluginVersion& version) {
     out += std::string("tindral:") + key + "\n  a rdf:Property , owl:DatatypeProperty ;\n  rdfs:label \"" +
            key + "\" ;\n  rdfs:range xsd:double .\n\n";
   }
+  // The playing settings: patch properties of the instance, kept in its state.
+  out +=
+      "tindral:mpe\n  a lv2:Parameter ;\n  rdfs:label \"MPE\" ;\n  rdfs:range atom:Bool .\n\n"
+      "tindral:perNoteBendRange\n  a lv2:Parameter ;\n  rdfs:label \"Per-note bend range\" ;\n"
+      "  rdfs:range atom:Double ;\n  lv2:minimum 0.0 ;\n  lv2:maximum 96.0 ;\n  units:unit "
+      "units:semitone12TET .\n\n"
+      "tindral:tuningFile\n  a lv2:Parameter ;\n  rdfs:label \"Tuning file\" ;\n  rdfs:range atom:Path .\n\n"
+      "tindral:tuningName\n  a lv2:Parameter ;\n  rdfs:label \"Tuning\" ;\n  rdfs:range atom:String .\n\n";
+  for (const char* key : {"tuningScale", "tuningKeyboardMap"}) {
+    out += std::string("tindral:") + key + "\n  a rdf:Property , owl:DatatypeProperty ;\n  rdfs:label \"" +
+           key + "\" ;\n  rdfs:range xsd:string .\n\n";
+  }
   out += "tindral:stereo_out\n  a pg:StereoGroup , pg:OutputGroup ;\n  lv2:symbol \"stereo_out\" ;\n";
   out += "  rdfs:label \"Stereo Out\" .\n\n";
   out += uri(kPluginUri) + "\n  a lv2:Plugin , lv2:InstrumentPlugin , doap:Project ;\n";
@@ -162,12 +175,15 @@ std::string pluginTtl(const PluginVersion& version) {
   out += "  lv2:minorVersion " + std::to_string(version.minor) + " ;\n";
   out += "  lv2:microVersion " + std::to_string(version.micro) + " ;\n";
   out += "  lv2:requiredFeature urid:map ;\n";
-  out += "  lv2:optionalFeature lv2:hardRTCapable , opts:options , bufsz:boundedBlockLength ;\n";
-  out += "  lv2:extensionData state:interface ;\n";
+  out +=
+      "  lv2:optionalFeature lv2:hardRTCapable , opts:options , bufsz:boundedBlockLength , work:schedule ;\n";
+  out += "  lv2:extensionData state:interface , work:interface ;\n";
+  out += "  patch:writable tindral:mpe , tindral:perNoteBendRange , tindral:tuningFile ;\n";
+  out += "  patch:readable tindral:mpe , tindral:perNoteBendRange , tindral:tuningName ;\n";
   out += "  <http://lv2plug.in/ns/extensions/ui#ui> " + uri(kUiUri) + " ;\n";
   out += "  pg:mainOutput tindral:stereo_out ;\n";
   out += "  lv2:port [\n    a lv2:InputPort , atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n";
-  // MIDI, and the editor's patch messages naming the sound.
+  // MIDI, and the editor's patch messages: the sound's name and the playing settings.
   out += "    atom:supports midi:MidiEvent , patch:Message ;\n    lv2:designation lv2:control ;\n";
   out += "    lv2:index " + std::to_string(kMidiInPort) + " ;\n";
   out += "    lv2:symbol \"midi_in\" ;\n    lv2:name \"MIDI In\"\n  ] , [\n";

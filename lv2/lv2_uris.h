@@ -19,6 +19,11 @@ inline constexpr const char* kPresetNameUri = "https://brellic.example/plugins/t
 inline constexpr const char* kPitchBendUri = "https://brellic.example/plugins/tindral#pitchBend";
 inline constexpr const char* kModWheelUri = "https://brellic.example/plugins/tindral#modWheel";
 inline constexpr const char* kSustainPedalUri = "https://brellic.example/plugins/tindral#sustainPedal";
+// The tuning's texts (its name and the MPE setting are keyed as their patch properties:
+// playing_messages.h).
+inline constexpr const char* kTuningScaleUri = "https://brellic.example/plugins/tindral#tuningScale";
+inline constexpr const char* kTuningKeyboardMapUri =
+    "https://brellic.example/plugins/tindral#tuningKeyboardMap";
 
 // Written into every saved state; a state without it is read as version 1.
 inline constexpr int kStateVersion = 1;

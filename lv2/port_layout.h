@@ -29,7 +29,8 @@ inline uint32_t portCount() {
   return kFirstControlPort + static_cast<uint32_t>(controlPorts().count);
 }
 
-// The atom output after the control ports: the DSP's messages to the UI (the preset name).
+// The atom output after the control ports: the DSP's messages to the UI (the sound's name
+// and the playing settings). A UI of the same build finds it at the same index.
 inline uint32_t notifyPort() {
   return portCount();
 }

@@ -44,7 +44,8 @@ inline const PortTable& portTable() {
 inline uint32_t portCount() {
   return kFirstControlPort + detail::portTable().controlCount;
 }
-// The atom output after the control ports: the DSP's messages to the UI (the preset name).
+// The atom output after the control ports: the DSP's messages to the UI (the sound's name
+// and the playing settings).
 inline uint32_t notifyPort() {
   return portCount();
 }

@@ -1,8 +1,9 @@
 // The preset name's messages between Tindral.lv2's UI and its DSP, as LV2 patch messages
 // through the host: the UI sends patch:Set (property presetName, a string) to the atom
-// input when the editor names the sound, and patch:Get when it opens; the DSP answers a
-// Get, and tells each restore (a host's preset or session), with a patch:Set on its notify
-// port. Header-only, for both libraries; nothing here allocates.
+// input when the editor names the sound, and a patch:Get of everything (playing_messages.h)
+// when it opens; the DSP answers a Get, of the name or of everything, and tells each
+// restore (a host's preset or session), with a patch:Set on its notify port. Header-only,
+// for both libraries; nothing here allocates.
 #pragma once
 
 #include <lv2/atom/atom.h>
@@ -49,7 +50,7 @@ inline bool forgePresetNameSet(LV2_Atom_Forge& forge, const PresetNameUrids& u, 
   return ok;
 }
 
-// Writes a patch:Get of the preset name (the UI asking the DSP).
+// Writes a patch:Get of the preset name alone.
 inline bool forgePresetNameGet(LV2_Atom_Forge& forge, const PresetNameUrids& u) {
   LV2_Atom_Forge_Frame frame;
   if (!lv2_atom_forge_object(&forge, &frame, 0, u.patchGet)) return false;
@@ -73,6 +74,8 @@ inline PresetNameMessage readPresetNameMessage(const LV2_Atom* atom, uint32_t av
   const LV2_Atom* property = nullptr;
   const LV2_Atom* value = nullptr;
   lv2_atom_object_get(object, u.patchProperty, &property, u.patchValue, &value, 0);
+  // A Get without a property asks for everything the DSP tells, the name among it.
+  if (object->body.otype == u.patchGet && property == nullptr) return PresetNameMessage::Get;
   if (property == nullptr || property->type != u.atomUrid || property->size != sizeof(LV2_URID) ||
       reinterpret_cast<const LV2_Atom_URID*>(property)->body != u.presetName)
     return PresetNameMessage::None;

@@ -3,6 +3,7 @@
 #include "plugin/controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/source/fstreamer.h"
@@ -55,9 +56,12 @@ void addMidiChannelParameters(Vst::ParameterContainer& parameters) {
     add(Kind::kPressure, channel, "MIDI " + number + " Pressure");
     add(Kind::kSlide, channel, "MIDI " + number + " CC 74");
   }
-  add(Kind::kRpnMsb, 0, "MIDI 1 RPN MSB");
-  add(Kind::kRpnLsb, 0, "MIDI 1 RPN LSB");
-  add(Kind::kDataEntry, 0, "MIDI 1 Data Entry");
+  for (int32_t channel = 0; channel < midiChannelParams::kChannels; ++channel) {
+    const std::string number = std::to_string(channel + 1);
+    add(Kind::kRpnMsb, channel, "MIDI " + number + " RPN MSB");
+    add(Kind::kRpnLsb, channel, "MIDI " + number + " RPN LSB");
+    add(Kind::kDataEntry, channel, "MIDI " + number + " Data Entry");
+  }
 }
 
 }  // namespace
@@ -86,8 +90,13 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
     programs_ = programs;
     addProgramList(programs);  // the controller takes the reference
     parameters.addParameter(programs->getParameter());
-    // Last, the hidden per-channel MIDI parameters that MPE member channels map to.
+    // Then the hidden per-channel MIDI parameters that MPE member channels map to, and
+    // last the MPE setting as the processor plays it.
     addMidiChannelParameters(parameters);
+    constexpr int32 kReported = Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsHidden;
+    parameters.addParameter(STR16("MPE"), nullptr, 1, 0, kReported, MpeOutputId::On);
+    parameters.addParameter(STR16("MPE Bend Range"), STR16("st"), 0, rangeToNormalized(mpe_.perNoteBendRange),
+                            kReported, MpeOutputId::PerNoteBendRange);
   }
   rescanPresets();  // fills the program list too
   return kResultOk;
@@ -249,6 +258,17 @@ void Controller::setEditorPage(int32_t page) {
 
 tresult PLUGIN_API Controller::setParamNormalized(ParamID tag, Vst::ParamValue value) {
   if (tag == kProgramParamId) return selectProgram(value);
+  if (isMpeOutputId(static_cast<int32_t>(tag))) {
+    // The processor's report of what it plays (a zone message, an RPN 0): the editor's
+    // switch shows it; nothing goes back to the processor, which already plays it.
+    const tresult result = EditControllerEx1::setParamNormalized(tag, value);
+    if (result != kResultOk || std::isnan(value)) return result;
+    if (tag == MpeOutputId::On)
+      mpe_.on = value >= 0.5;
+    else
+      mpe_.perNoteBendRange = std::round(rangeFromNormalized(value) * 1000.0) / 1000.0;
+    return result;
+  }
   const tresult result = EditControllerEx1::setParamNormalized(tag, value);
   if (result == kResultOk) {
     // By index: a listener may not add or remove listeners while it is told.
@@ -288,7 +308,21 @@ tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16
   using midiChannelParams::idOf;
   using midiChannelParams::Kind;
   // Channels 2..16 have bend, pressure and slide of their own (the processor makes them
-  // the global bend without MPE); channel 1 carries the MPE zone's RPN message.
+  // the global bend without MPE); every channel's RPN messages carry the MPE zone's
+  // configuration (channel 1) and the bend ranges.
+  switch (midiControllerNumber) {
+    case kRpnMsbController:
+      id = idOf(Kind::kRpnMsb, channel);
+      return kResultOk;
+    case kRpnLsbController:
+      id = idOf(Kind::kRpnLsb, channel);
+      return kResultOk;
+    case kDataEntryController:
+      id = idOf(Kind::kDataEntry, channel);
+      return kResultOk;
+    default:
+      break;
+  }
   if (channel > 0) {
     switch (midiControllerNumber) {
       case Vst::kPitchBend:
@@ -299,20 +333,6 @@ tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16
         return kResultOk;
       case kSlideController:
         id = idOf(Kind::kSlide, channel);
-        return kResultOk;
-      default:
-        break;
-    }
-  } else {
-    switch (midiControllerNumber) {
-      case kRpnMsbController:
-        id = idOf(Kind::kRpnMsb, 0);
-        return kResultOk;
-      case kRpnLsbController:
-        id = idOf(Kind::kRpnLsb, 0);
-        return kResultOk;
-      case kDataEntryController:
-        id = idOf(Kind::kDataEntry, 0);
         return kResultOk;
       default:
         break;

@@ -7,6 +7,8 @@
 // Both sides run on the host's user-interface (control) thread.
 #pragma once
 
+#include <cstdint>
+
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
@@ -24,6 +26,22 @@ struct MpeSetting {
 };
 
 inline constexpr const char* kMpeMessageId = "TindralMpe";
+
+// The setting as the processor plays it, reported to the controller as two read-only
+// output parameters (as the meters are): a zone message or an RPN 0 reaches only the
+// processor, and the editor's switch must show what it plays. Neither automatable nor saved.
+namespace MpeOutputId {
+enum : int32_t { On = 203, PerNoteBendRange = 204 };
+}  // namespace MpeOutputId
+inline bool isMpeOutputId(int32_t id) {
+  return id == MpeOutputId::On || id == MpeOutputId::PerNoteBendRange;
+}
+inline double rangeToNormalized(double semitones) {
+  return semitones / MpeSetting::kMaxPerNoteBendRange;
+}
+inline double rangeFromNormalized(double normalized) {
+  return (normalized >= 0.0 ? (normalized < 1.0 ? normalized : 1.0) : 0.0) * MpeSetting::kMaxPerNoteBendRange;
+}
 
 bool writeMpeMessage(Steinberg::Vst::IMessage* message, const MpeSetting& setting);
 // False for another message or a damaged one; a range outside 0..96 or NaN is refused.

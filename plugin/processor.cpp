@@ -76,6 +76,7 @@ tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
 tresult PLUGIN_API Processor::setActive(TBool state) {
   if (state) {
     meters_.restart();
+    mpeReported_ = false;
     active_.store(true, std::memory_order_release);
   } else {
     active_.store(false, std::memory_order_release);
@@ -114,7 +115,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
   // A state restored since the last block comes first; this block's changes are newer.
   takePendingState();
   takePendingTuning();
-  applyMidiChannels(data.inputParameterChanges);
+  applyMidiChannels(data.inputParameterChanges, data.outputParameterChanges);
 
   // Automation: each queue's curve is read at the start of every voice chunk (16 frames)
   // while it moves; a queue of one point at offset 0, what most hosts send for a static
@@ -172,11 +173,14 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
             const int32_t channel = isMember(event.noteOn.channel) ? event.noteOn.channel : 0;
             engine_.noteOn(event.noteOn.pitch, event.noteOn.velocity, event.noteOn.noteId, channel);
           } else {
-            engine_.noteOff(event.noteOn.pitch, event.noteOn.noteId);
+            engine_.noteOff(event.noteOn.pitch, event.noteOn.noteId,
+                            isMember(event.noteOn.channel) ? event.noteOn.channel : -1);
           }
           break;
         case Event::kNoteOffEvent:
-          engine_.noteOff(event.noteOff.pitch, event.noteOff.noteId);
+          // Without a note id, a member channel's note-off ends that channel's note only.
+          engine_.noteOff(event.noteOff.pitch, event.noteOff.noteId,
+                          isMember(event.noteOff.channel) ? event.noteOff.channel : -1);
           break;
         case Event::kNoteExpressionValueEvent: {
           const NoteExpressionValueEvent& x = event.noteExpressionValue;
@@ -252,9 +256,8 @@ bool Processor::isMember(int32_t channel) const {
   return mpeApplied_ && channel >= 1 && channel <= mpeMembers_.load(std::memory_order_relaxed);
 }
 
-void Processor::applyMidiChannels(IParameterChanges* changes) {
+void Processor::applyMidiChannels(IParameterChanges* changes, IParameterChanges* out) {
   using midiChannelParams::Kind;
-  int32_t dataEntry = -1;  // this block's data entry on the master channel, if any
   const int32 count = changes != nullptr ? changes->getParameterCount() : 0;
   for (int32 i = 0; i < count; ++i) {
     IParamValueQueue* queue = changes->getParameterData(i);
@@ -285,24 +288,12 @@ void Processor::applyMidiChannels(IParameterChanges* changes) {
           engine_.setChannelSlide(target->channel, std::clamp((controllerValue - 64) / 63.0, -1.0, 1.0));
         break;
       case Kind::kRpnMsb:
-        rpnMsb_ = controllerValue;
-        break;
       case Kind::kRpnLsb:
-        rpnLsb_ = controllerValue;
-        break;
       case Kind::kDataEntry:
-        dataEntry = controllerValue;
-        break;
+        break;  // below, in the order they were sent
     }
   }
-  // The zone's configuration message: RPN 0/6 selected, its data entry is the number of
-  // member channels (0 ends the zone). The queues hold no order among themselves; the
-  // message sends the selection first, so the data entry is read after it.
-  if (dataEntry >= 0 && rpnMsb_ == 0 && rpnLsb_ == 6) {
-    const int32_t members = std::min(dataEntry, 15);
-    if (members > 0) mpeMembers_.store(members, std::memory_order_relaxed);
-    mpeOn_.store(members > 0, std::memory_order_relaxed);
-  }
+  applyRpnPoints(changes, out);
   const bool on = mpeOn_.load(std::memory_order_relaxed);
   if (on != mpeApplied_) {
     mpeApplied_ = on;
@@ -313,6 +304,105 @@ void Processor::applyMidiChannels(IParameterChanges* changes) {
     perNoteBendRangeApplied_ = range;
     engine_.setPerNoteBendRange(range);
   }
+  reportMpe(out);
+}
+
+void Processor::applyRpnPoints(IParameterChanges* changes, IParameterChanges* out) {
+  using midiChannelParams::Kind;
+  // The queues hold no order among themselves: every RPN point of the block is gathered
+  // and sorted by offset, a selection before a data entry at the same offset (a message
+  // sends its selection first). A block rarely holds more than one message; points past
+  // the scratch array's size are dropped.
+  struct Point {
+    int32 offset;
+    Kind kind;
+    int32_t channel;
+    int32_t value;
+  };
+  const int32 count = changes != nullptr ? changes->getParameterCount() : 0;
+  if (count < 1) return;
+  std::array<Point, 96> points;  // only the first `used` are read
+  size_t used = 0;
+  for (int32 i = 0; i < count; ++i) {
+    IParamValueQueue* queue = changes->getParameterData(i);
+    if (queue == nullptr) continue;
+    const auto target = midiChannelParams::targetOf(queue->getParameterId());
+    if (!target ||
+        (target->kind != Kind::kRpnMsb && target->kind != Kind::kRpnLsb && target->kind != Kind::kDataEntry))
+      continue;
+    const int32 pointCount = queue->getPointCount();
+    for (int32 k = 0; k < pointCount && used < points.size(); ++k) {
+      int32 offset = 0;
+      ParamValue value = 0.0;
+      if (queue->getPoint(k, offset, value) != kResultOk || std::isnan(value)) continue;
+      const auto controllerValue = static_cast<int32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 127.0));
+      points[used++] = {offset, target->kind, target->channel, controllerValue};
+    }
+  }
+  std::sort(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(used),
+            [](const Point& a, const Point& b) {
+              return a.offset != b.offset ? a.offset < b.offset : a.kind < b.kind;
+            });
+  constexpr int32_t kControllers[] = {101, 100, 6};  // by Kind, from kRpnMsb
+  for (size_t i = 0; i < used; ++i) {
+    const Point& p = points[i];
+    const int32_t controller =
+        kControllers[static_cast<int32_t>(p.kind) - static_cast<int32_t>(Kind::kRpnMsb)];
+    const std::optional<RpnParser::Message> message = rpn_.controlChange(p.channel, controller, p.value);
+    if (!message) continue;
+    if (message->parameter == RpnParser::kMpeConfiguration && p.channel == 0) {
+      // The lower zone's configuration: the number of member channels, 0 ends the zone.
+      const int32_t members = std::min(message->value, 15);
+      if (members > 0) mpeMembers_.store(members, std::memory_order_relaxed);
+      mpeOn_.store(members > 0, std::memory_order_relaxed);
+    } else if (message->parameter == RpnParser::kPitchBendSensitivity) {
+      const bool zoneOn = mpeOn_.load(std::memory_order_relaxed);
+      if (zoneOn && p.channel >= 1 && p.channel <= mpeMembers_.load(std::memory_order_relaxed)) {
+        perNoteBendRange_.store(std::min<double>(message->value, MpeSetting::kMaxPerNoteBendRange),
+                                std::memory_order_relaxed);
+      } else if (p.channel == 0) {
+        // The master channel's range is the sound's Pitch Bend Range; the controller
+        // hears of it as of any change the processor makes.
+        const ParamSpec& spec = paramSpec(ParamId::PitchBendRange);
+        const double semitones = std::clamp<double>(message->value, spec.minValue, spec.maxValue);
+        const double normalized = toNormalized(spec, semitones);
+        setParameter(ParamId::PitchBendRange, normalized);
+        int32 queueIndex = 0;
+        int32 pointIndex = 0;
+        if (out != nullptr) {
+          if (IParamValueQueue* queue = out->addParameterData(ParamId::PitchBendRange, queueIndex))
+            queue->addPoint(p.offset, normalized, pointIndex);
+        }
+      }
+    }
+  }
+}
+
+void Processor::reportMpe(IParameterChanges* out) {
+  if (out == nullptr) return;
+  const bool on = mpeOn_.load(std::memory_order_relaxed);
+  const double range = perNoteBendRange_.load(std::memory_order_relaxed);
+  const auto send = [out](int32_t id, double value) {
+    int32 queueIndex = 0;
+    int32 pointIndex = 0;
+    IParamValueQueue* queue = out->addParameterData(static_cast<ParamID>(id), queueIndex);
+    return queue != nullptr && queue->addPoint(0, value, pointIndex) == kResultOk;
+  };
+  const bool all = !mpeReported_;
+  bool sent = true;
+  if (all || on != mpeOnSent_) {
+    if (send(MpeOutputId::On, on ? 1.0 : 0.0))
+      mpeOnSent_ = on;
+    else
+      sent = false;
+  }
+  if (all || range != rangeSent_) {
+    if (send(MpeOutputId::PerNoteBendRange, rangeToNormalized(range)))
+      rangeSent_ = range;
+    else
+      sent = false;
+  }
+  if (all) mpeReported_ = sent;
 }
 
 tresult PLUGIN_API Processor::notify(IMessage* message) {

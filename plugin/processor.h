@@ -21,7 +21,9 @@
 // MPE (mpe_setting.h) is a setting of the instance too: atomics that the control thread
 // (the message, setState) and the audio thread (the zone's configuration message) both set.
 // The host hands each member channel's bend, pressure and slide over as hidden parameters
-// (midi_channel_params.h); process gives them to that channel's notes.
+// (midi_channel_params.h); process gives them to that channel's notes. The RPN messages
+// arrive the same way: the zone message and RPN 0 change the setting on the audio thread,
+// which reports what it plays to the controller as output parameters (MpeOutputId).
 #pragma once
 
 #include <array>
@@ -32,6 +34,7 @@
 #include "engine/engine.h"
 #include "engine/tuning_slot.h"
 #include "model/params.h"
+#include "model/rpn_parser.h"
 #include "model/tuning.h"
 #include "plugin/component_state.h"
 #include "plugin/meter_output.h"
@@ -103,7 +106,11 @@ class Processor : public sdk::AudioEffect {
   // Audio thread, at a block's start: the block's last values of the hidden MIDI channel
   // parameters to the engine (per-note values glide there), the RPN messages of the master
   // channel, and the MPE setting's changes.
-  void applyMidiChannels(Steinberg::Vst::IParameterChanges* changes);
+  void applyMidiChannels(Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IParameterChanges* out);
+  // Audio thread: the block's RPN points of every channel in the order they were sent.
+  void applyRpnPoints(Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IParameterChanges* out);
+  // Audio thread: the MPE setting as played, to the controller when it changed.
+  void reportMpe(Steinberg::Vst::IParameterChanges* out);
   bool isMember(int32_t channel) const;  // audio thread
 
   Engine engine_;
@@ -121,8 +128,11 @@ class Processor : public sdk::AudioEffect {
   // Audio thread: what the engine was last given, and the master channel's RPN selection.
   bool mpeApplied_ = false;
   double perNoteBendRangeApplied_ = MpeSetting::kDefaultPerNoteBendRange;
-  int32_t rpnMsb_ = 127;
-  int32_t rpnLsb_ = 127;
+  RpnParser rpn_;
+  // What the controller was last told of the setting; reported afresh after activation.
+  bool mpeReported_ = false;
+  bool mpeOnSent_ = false;
+  double rangeSent_ = MpeSetting::kDefaultPerNoteBendRange;
 
   ComponentStateValues pending_;
   std::atomic<uint32_t> slot_{kSlotEmpty};

@@ -65,8 +65,9 @@ std::unique_ptr<Lv2Editor> Lv2Editor::create(LV2UI_Write_Function write, LV2UI_C
   if (const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options)))
     editor->setOptions(options);
   editor->applySize();
-  // The sound's name is the DSP's: ask for it, the answer names the preset bar.
-  editor->host_.requestPresetName();
+  // The sound's name and the playing settings are the DSP's: ask for them, the answers
+  // name the preset bar and set the playing controls.
+  editor->host_.requestDspState();
   *widget = editor->content_.getFrame()->getPlatformWindow()->nativeHandle();
   return editor;
 }

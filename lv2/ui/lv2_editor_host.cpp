@@ -19,9 +19,9 @@ bool isParameter(int32_t id) {
 Lv2EditorHost::Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller controller,
                              const LV2UI_Touch* touch, const LV2_URID_Map* map)
     : write_(write), controller_(controller), touch_(touch) {
-  if (map && map->map) {
+  if (map != nullptr && map->map != nullptr) {
+    playing_ = std::make_unique<PlayingUrids>(*map);
     nameUrids_ = mapPresetNameUrids(*map);
-    eventTransfer_ = map->map(map->handle, LV2_ATOM__eventTransfer);
     lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(map));
   }
   for (const ParamSpec& spec : kParamSpecs) {
@@ -34,13 +34,16 @@ Lv2EditorHost::Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller contro
 
 void Lv2EditorHost::portEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer) {
   if (port == notifyPort()) {
+    if (!playing_ || format != playing_->atomEventTransfer || buffer == nullptr) return;
+    // One port for both kinds: the sound's name, else a playing setting.
     std::string_view name;
-    if (eventTransfer_ == 0 || format != eventTransfer_ || buffer == nullptr) return;
-    if (readPresetNameMessage(static_cast<const LV2_Atom*>(buffer), bufferSize, nameUrids_, name) !=
-        PresetNameMessage::Set)
+    if (readPresetNameMessage(static_cast<const LV2_Atom*>(buffer), bufferSize, nameUrids_, name) ==
+        PresetNameMessage::Set) {
+      presets_.selectByName(std::string(name));
+      notifyPresets();
       return;
-    presets_.selectByName(std::string(name));
-    notifyPresets();
+    }
+    playingEvent(bufferSize, buffer);
     return;
   }
   const int32_t id = paramOfPortIndex(port);
@@ -54,6 +57,78 @@ void Lv2EditorHost::portEvent(uint32_t port, uint32_t bufferSize, uint32_t forma
   portValues_[i] = value;
   values_[i] = normalizedOfPortValue(paramSpec(id), value);
   notifyParameter(id);
+}
+
+template <typename Make>
+void Lv2EditorHost::sendMessage(Make&& make) {
+  if (!playing_) return;
+  // Room for the longest message: a tuning file's path.
+  alignas(8) uint8_t buffer[4096 + 256];
+  lv2_atom_forge_set_buffer(&forge_, buffer, sizeof buffer);
+  if (!make()) return;
+  const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
+  write_(controller_, kMidiInPort, static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size),
+         playing_->atomEventTransfer, buffer);
+}
+
+void Lv2EditorHost::playingEvent(uint32_t bufferSize, const void* buffer) {
+  const auto* atom = static_cast<const LV2_Atom*>(buffer);
+  if (buffer == nullptr || bufferSize < sizeof(LV2_Atom) || bufferSize - sizeof(LV2_Atom) < atom->size)
+    return;
+  const PlayingMessage message = readPlayingMessage(*playing_, atom);
+  switch (message.kind) {
+    case PlayingMessage::Kind::kMpe:
+      mpeOn_ = message.on;
+      break;
+    case PlayingMessage::Kind::kPerNoteBendRange:
+      range_ = message.range;
+      break;
+    case PlayingMessage::Kind::kTuningName:
+      tuningName_.assign(message.text, message.textSize);
+      break;
+    default:
+      break;  // the editor's timer shows what changed
+  }
+}
+
+void Lv2EditorHost::setMpeOn(bool on) {
+  if (!playing_) return;
+  mpeOn_ = on;
+  sendMessage([&] { return forgeMpe(forge_, *playing_, on); });
+}
+
+void Lv2EditorHost::setPerNoteBendRange(double semitones) {
+  if (!playing_ || !(semitones >= 0.0 && semitones <= 96.0)) return;
+  range_ = semitones;
+  sendMessage([&] { return forgePerNoteBendRange(forge_, *playing_, semitones); });
+}
+
+std::vector<std::string> Lv2EditorHost::tuningNames() {
+  tuningFiles_ = tuningFiles(tuningsFolder());
+  std::vector<std::string> names{kStandardTuningName};
+  for (const TuningFile& file : tuningFiles_) names.push_back(file.name);
+  return names;
+}
+
+bool Lv2EditorHost::chooseTuning(int32_t index, std::string& message) {
+  if (!playing_) return false;
+  std::string path;
+  if (index != 0) {
+    if (index < 1 || static_cast<size_t>(index) > tuningFiles_.size()) return false;
+    const TuningFile& file = tuningFiles_[static_cast<size_t>(index - 1)];
+    TuningSource tuning;
+    if (!readTuningFile(file, tuning, message)) return false;
+    path = file.path.string();
+    if (path.size() > 4096) {
+      message = file.name + ": the file's path is too long";
+      return false;
+    }
+  }
+  sendMessage([&] {
+    return forgeText(forge_, *playing_, playing_->tuningFile, path.c_str(),
+                     static_cast<uint32_t>(path.size()));
+  });
+  return true;
 }
 
 void Lv2EditorHost::beginGesture(int32_t id) {
@@ -121,23 +196,13 @@ void Lv2EditorHost::playSound(const NormalizedValues& values, int32_t index, std
   sendPresetName();
 }
 
-void Lv2EditorHost::requestPresetName() {
-  writeMessage(false);
+void Lv2EditorHost::requestDspState() {
+  sendMessage([this] { return forgeGet(forge_, *playing_); });
 }
 
 void Lv2EditorHost::sendPresetName() {
-  writeMessage(true);
-}
-
-void Lv2EditorHost::writeMessage(bool set) {
-  if (eventTransfer_ == 0) return;
-  lv2_atom_forge_set_buffer(&forge_, message_.data(), message_.size());
-  const bool ok = set ? forgePresetNameSet(forge_, nameUrids_, presets_.currentName())
-                      : forgePresetNameGet(forge_, nameUrids_);
-  if (!ok) return;  // a name too long for the message stays the editor's
-  const auto* atom = reinterpret_cast<const LV2_Atom*>(message_.data());
-  write_(controller_, kMidiInPort, static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size), eventTransfer_,
-         message_.data());
+  // A name too long for the message stays the editor's.
+  sendMessage([this] { return forgePresetNameSet(forge_, nameUrids_, presets_.currentName()); });
 }
 
 void Lv2EditorHost::applyStep(const EditHistory::Step& step, bool backwards) {

@@ -4,6 +4,12 @@
 // host's port events (its automation, its presets, the plug-in's own state) become the
 // values the editor shows. The preset list is the one every product shares (factory presets,
 // then the user's files in the presets folder); loading one writes each port as an edit.
+// The playing settings (MPE, the per-note bend range, the tuning) are the plug-in's: the
+// switch and the lists send patch messages to its atom input, and what it plays comes back
+// on its notify port (lv2/playing_messages.h). So does the sound's name: the editor sends
+// each name it gives the sound, and the DSP's word (a restore, a reopened session) names the
+// preset bar (lv2/preset_name_message.h). A host that gives no URID map leaves all of them
+// to the editor.
 //
 // Everything runs on the host's UI thread: the calls from the editor, portEvent from the
 // host, and the write and touch callbacks out to it.
@@ -18,12 +24,16 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <memory>
+
 #include "editor/editor_host.h"
+#include "lv2/playing_messages.h"
 #include "lv2/preset_name_message.h"
 #include "model/params.h"
 #include "presets/compare_slots.h"
 #include "presets/edit_history.h"
 #include "presets/preset_list.h"
+#include "presets/tuning_library.h"
 
 namespace Tindral::lv2 {
 
@@ -32,16 +42,20 @@ class Lv2EditorHost : public EditorHost {
   // write and controller are the host's (write must not be null); touch is the host's
   // ui:touch feature or null. The values start at the table's defaults until the host's
   // port events arrive; the preset list is read from the folder at once. map is the
-  // host's urid:map or null; without it the name stays the editor's own.
+  // host's urid:map or null; without it the sound's name stays the editor's own and the
+  // playing settings stay as they are.
   Lv2EditorHost(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch,
                 const LV2_URID_Map* map = nullptr);
 
   // The host's port_event. A float event (format 0) on a control port sets its parameter
-  // and tells the listeners; a patch:Set of the name on the notify port (atom:eventTransfer)
-  // names the sound; anything else, an unknown port or a short buffer, is ignored.
+  // and tells the listeners; an atom (atom:eventTransfer) on the notify port is the DSP's
+  // word: a patch:Set of the name names the sound, the others are the playing settings;
+  // anything else, an unknown port or a short buffer, is ignored.
   void portEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer);
-  // Asks the DSP for the sound's name (a patch:Get); the answer comes as a port event.
-  void requestPresetName();
+  // Asks the DSP for what it keeps beyond the ports, the sound's name and the playing
+  // settings, with one patch:Get; the answers come as port events. The editor sends it as
+  // it opens.
+  void requestDspState();
 
   // EditorHost
   void beginGesture(int32_t id) override;
@@ -74,10 +88,24 @@ class Lv2EditorHost : public EditorHost {
   void copyAToB() override;
   std::string soundText() const override;
   bool loadSoundText(std::string_view text) override;
+  bool mpeOn() const override { return mpeOn_; }
+  void setMpeOn(bool on) override;
+  double perNoteBendRange() const override { return range_; }
+  void setPerNoteBendRange(double semitones) override;
+  std::vector<std::string> tuningNames() override;
+  std::string currentTuningName() const override { return tuningName_; }
+  // Reads the file here, so a refused one says why at once; the plug-in reads it again
+  // (its worker) and tells the name it plays.
+  bool chooseTuning(int32_t index, std::string& message) override;
   void addListener(Listener* listener) override;
   void removeListener(Listener* listener) override;
 
  private:
+  // Forges one message with `make` and writes it to the plug-in's atom input.
+  template <typename Make>
+  void sendMessage(Make&& make);
+  void playingEvent(uint32_t bufferSize, const void* buffer);
+
   // Plays values (performance controls excepted) as one undo step and names the sound.
   void playSound(const NormalizedValues& values, int32_t index, std::string name);
   void applyStep(const EditHistory::Step& step, bool backwards);
@@ -90,7 +118,6 @@ class Lv2EditorHost : public EditorHost {
   void notifyPresets();
   // The current name to the DSP, as a patch:Set on its atom input.
   void sendPresetName();
-  void writeMessage(bool set);
 
   LV2UI_Write_Function write_;
   LV2UI_Controller controller_;
@@ -104,10 +131,14 @@ class Lv2EditorHost : public EditorHost {
   EditHistory history_;
   CompareSlots slots_;
   int32_t editorPage_ = 0;
+
+  std::unique_ptr<PlayingUrids> playing_;  // null without a URID map: no messages
   PresetNameUrids nameUrids_{};
-  LV2_URID eventTransfer_ = 0;  // 0 without the host's map: no name messages
   LV2_Atom_Forge forge_{};
-  std::array<uint8_t, 512> message_{};
+  bool mpeOn_ = false;
+  double range_ = 48.0;
+  std::string tuningName_ = kStandardTuningName;
+  std::vector<TuningFile> tuningFiles_;  // as the last tuningNames() listed them
 };
 
 }  // namespace Tindral::lv2

@@ -102,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MpeCase{"member note on", midiWord(0x92, 60, 127), kChannelNoteOnEvent, 60 + 128 * 2,
                 127 * 0.007874016f},
-        MpeCase{"member note off", midiWord(0x82, 60, 0), kNoteOffEvent, 60, 0},
+        MpeCase{"member note off", midiWord(0x82, 60, 0), kChannelNoteOffEvent, 60 + 128 * 2, 0},
+        MpeCase{"member note on at velocity 0", midiWord(0x93, 61, 0), kChannelNoteOffEvent, 61 + 128 * 3, 0},
+        MpeCase{"master note off", midiWord(0x80, 62, 0), kNoteOffEvent, 62, 0},
         MpeCase{"member pressure", midiWord(0xD4, 127, 0), kChannelPressureEvent, 4, 1.0},
         MpeCase{"member slide centre", midiWord(0xB5, 74, 64), kChannelSlideEvent, 5, 0.0},
         MpeCase{"member slide top", midiWord(0xB5, 74, 127), kChannelSlideEvent, 5, 1.0},
@@ -135,6 +137,19 @@ TEST_F(AppMpe, RpnZeroOnAMemberSetsThePerNoteBendRange) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().kind, kPerNoteBendRangeEvent);
   EXPECT_EQ(events.back().value, 24.0);
+
+  // On the master channel RPN 0 is the sound's Pitch Bend Range (1..24 semitones).
+  for (const auto& [sent, range] : {std::pair{12, 12.0}, std::pair{0, 1.0}, std::pair{60, 24.0}}) {
+    app.midiMessage(midiWord(0xB0, 101, 0));
+    app.midiMessage(midiWord(0xB0, 100, 0));
+    app.midiMessage(midiWord(0xB0, 6, sent));
+    const auto master = app.takePendingEvents();
+    ASSERT_EQ(master.size(), 1u);
+    EXPECT_EQ(master[0].kind, kParameterEvent);
+    EXPECT_EQ(master[0].number, ParamId::PitchBendRange);
+    EXPECT_EQ(master[0].value, range);
+  }
+  EXPECT_EQ(app.perNoteBendRange(), 24.0);
 }
 
 TEST_F(AppMpe, TwoMemberNotesBentApartSoundAtTheirPitches) {
@@ -154,6 +169,37 @@ TEST_F(AppMpe, TwoMemberNotesBentApartSoundAtTheirPitches) {
   EXPECT_GT(down, 0.02);
   EXPECT_LT(toneLevel(out, hz(57)), up * 0.02);
   EXPECT_LT(toneLevel(out, hz(64)), down * 0.02);
+}
+
+TEST_F(AppMpe, ANoteOffEndsTheSameNoteOnItsOwnChannelOnly) {
+  const auto hz = [](double pitch) { return 440.0 * std::exp2((pitch - 69.0) / 12.0); };
+  sendZone(15);
+  app.prepareToRender(48000, 480);
+  std::vector<float> out(48000), right(480);
+  const auto play = [&] {
+    for (size_t done = 0; done < out.size(); done += 480) app.render(out.data() + done, right.data(), 480);
+  };
+  app.midiMessage(midiWord(0x91, 60, 100));
+  app.midiMessage(midiWord(0x92, 60, 100));
+  app.midiMessage(midiWord(0xE2, 0, 72));  // channel 3: +6 semitones of 48
+  play();
+  ASSERT_GT(toneLevel(out, hz(60)), 0.02);
+  ASSERT_GT(toneLevel(out, hz(66)), 0.02);
+  // Channel 2 lets go; channel 3's note 60 (bent to 66) holds on, in both kinds of note-off.
+  for (const uint32_t off : {midiWord(0x81, 60, 0), midiWord(0x91, 60, 0)}) {
+    app.midiMessage(off);
+    play();
+    play();
+    EXPECT_LT(toneLevel(out, hz(60)), 0.001);
+    EXPECT_GT(toneLevel(out, hz(66)), 0.02);
+    app.midiMessage(midiWord(0x91, 60, 100));
+    play();
+  }
+  app.midiMessage(midiWord(0x82, 60, 0));
+  app.midiMessage(midiWord(0x81, 60, 0));
+  play();
+  play();
+  EXPECT_LT(toneLevel(out, hz(66)), 0.001);
 }
 
 }  // namespace

@@ -38,6 +38,16 @@ TEST_F(PlayingSettingsTest, TheSwitchAndTheBendRangeSetTheInstancesMpe) {
   controller_->setMpeSetting({false, 24.0});
   settings.refresh();
   EXPECT_FALSE(settings.getMpeToggle()->isOn());
+
+  // What the processor reports it plays (a zone message, an RPN 0) shows too.
+  handler_->edits.clear();
+  controller_->setParamNormalized(MpeOutputId::On, 1.0);
+  controller_->setParamNormalized(MpeOutputId::PerNoteBendRange, rangeToNormalized(12.0));
+  settings.refresh();
+  EXPECT_TRUE(settings.getMpeToggle()->isOn());
+  EXPECT_EQ(settings.getBendRangeButton()->getText(), "BEND 12 st");
+  EXPECT_EQ(controller_->mpeSetting(), (MpeSetting{true, 12.0}));
+  EXPECT_EQ(handler_->edits.size(), 0u);
 }
 
 TEST_F(PlayingSettingsTest, TheTuningListOffersTheFolderAndRefusesABadFile) {

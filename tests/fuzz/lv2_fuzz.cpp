@@ -5,14 +5,16 @@
 //   bytes 1-2   the block's frame count (0 to 2047)
 //   byte 3      bit 0/1: left/right output connected, bit 2: the input's atom type is not
 //               a sequence, bit 3: restore, bit 4: run twice, bit 5: the sequence's unit
-//               is beats
+//               is beats, bit 6: the notify port connected, bit 7: with a small buffer
 //   then, when restoring, for each state key: a type (0 absent, 1 string, 2 double,
 //   3 int, else that URID), a size and that many bytes
 //   then a count of control port values, each a port (byte) and a float (4 bytes)
 //   the rest: the sequence's body (unit, pad, events), exactly as long as the input
 // Besides the sanitizers: the output stays finite, the restored name stays a bounded text
-// without a null, and the performance controls saved stay within their rows' ranges.
+// without a null, the performance controls saved stay within their rows' ranges, and the
+// notify port's sequence stays within its buffer, each event inside it.
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
 #include <lv2/midi/midi.h>
 #include <lv2/state/state.h>
@@ -100,6 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flags & 1) descriptor->connect_port(handle, lv2::kOutLeftPort, left.data());
   if (flags & 2)
     descriptor->connect_port(handle, lv2::kOutRightPort, sharedOutput ? left.data() : right.data());
+  // The notify port's buffer, its capacity set before each run as a host does; a small one
+  // holds the sequence's head and not every message.
+  std::vector<uint64_t> notify((flags & 128) ? 16 : 1024);
+  const auto notifyCapacity = static_cast<uint32_t>(notify.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
+  if (flags & 64) descriptor->connect_port(handle, lv2::notifyPort(), notify.data());
   descriptor->activate(handle);
 
   if (flags & 8) {
@@ -176,8 +183,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)urids.map(LV2_MIDI__MidiEvent);
 
   const int runs = (flags & 16) ? 2 : 1;
+  const LV2_URID sequenceType = urids.map(LV2_ATOM__Sequence);
   for (int r = 0; r < runs; ++r) {
+    auto* told = reinterpret_cast<LV2_Atom_Sequence*>(notify.data());
+    told->atom = {notifyCapacity, 0};
     descriptor->run(handle, frames);
+    if (flags & 64) {
+      if (told->atom.type != sequenceType || told->atom.size > notifyCapacity) std::abort();
+      const auto* end = reinterpret_cast<const uint8_t*>(&told->body) + told->atom.size;
+      LV2_ATOM_SEQUENCE_FOREACH(told, event) {
+        if (reinterpret_cast<const uint8_t*>(&event->body + 1) + event->body.size > end) std::abort();
+      }
+    }
     for (uint32_t i = 0; i < frames; ++i)
       if (((flags & 1) && !std::isfinite(left[i])) || ((flags & 2) && !std::isfinite(right[i]))) std::abort();
   }

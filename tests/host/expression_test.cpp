@@ -22,6 +22,9 @@ constexpr ParamID kBendOf3 = 100002;
 constexpr ParamID kRpnMsb = 100048;
 constexpr ParamID kRpnLsb = 100064;
 constexpr ParamID kDataEntry = 100080;
+// The processor's report of the MPE setting it plays.
+constexpr ParamID kMpeOnReport = 203;
+constexpr ParamID kBendRangeReport = 204;
 
 double hzOf(double pitch) {
   return 440.0 * std::exp2((pitch - 69.0) / 12.0);
@@ -68,12 +71,15 @@ class Expression : public PluginTest {
       instance.process(out.left.data() + done, out.right.data() + done, std::min(256, 48000 - done));
     return out;
   }
-  static void sendZone(PluginInstance& instance, int32_t members) {
-    ParameterChanges zone;
-    zone.add(kRpnMsb, 0, 0.0);
-    zone.add(kRpnLsb, 0, 6.0 / 127.0);
-    zone.add(kDataEntry, 0, members / 127.0);
-    instance.process(nullptr, nullptr, 64, &zone);
+  static void sendZone(PluginInstance& instance, int32_t members) { sendRpn(instance, 0, 6, members); }
+  // An RPN message (0/parameter, data entry MSB) on a 0-based channel, in one block. The
+  // data entry's queue comes first: the processor must not rely on the queues' order.
+  static void sendRpn(PluginInstance& instance, int32_t channel, int32_t parameter, int32_t value) {
+    ParameterChanges rpn;
+    rpn.add(kDataEntry + static_cast<ParamID>(channel), 8, value / 127.0);
+    rpn.add(kRpnMsb + static_cast<ParamID>(channel), 0, 0.0);
+    rpn.add(kRpnLsb + static_cast<ParamID>(channel), 0, parameter / 127.0);
+    instance.process(nullptr, nullptr, 64, &rpn);
   }
 };
 
@@ -172,6 +178,61 @@ TEST_F(Expression, TheZoneMessageTurnsMpeOnAndMemberChannelsBendTheirOwnNotes) {
   // Zero members end the zone, and the state is as it was before MPE existed.
   sendZone(*mpe, 0);
   EXPECT_EQ(mpe->componentState().size(), 872u);
+}
+
+TEST_F(Expression, TheControllerHearsTheMpeSettingTheProcessorPlays) {
+  ParameterChanges reports;
+  instance_->takeOutputChanges(&reports);
+  instance_->process(nullptr, nullptr, 64);
+  IEditController& controller = *instance_->controller();
+  EXPECT_EQ(controller.getParamNormalized(kMpeOnReport), 0.0);
+  EXPECT_EQ(controller.getParamNormalized(kBendRangeReport), 0.5);
+
+  sendZone(*instance_, 15);
+  EXPECT_EQ(controller.getParamNormalized(kMpeOnReport), 1.0);
+  // RPN 0 on a member channel sets the per-note range, on the master channel the sound's.
+  sendRpn(*instance_, 1, 0, 24);
+  EXPECT_EQ(controller.getParamNormalized(kBendRangeReport), 0.25);
+  sendRpn(*instance_, 0, 0, 12);
+  EXPECT_EQ(controller.getParamNormalized(ParamId::PitchBendRange),
+            toNormalized(paramSpec(ParamId::PitchBendRange), 12.0));
+
+  // The state keeps what the processor plays: a restored instance bends a member's note by
+  // a quarter of its range as 6 semitones.
+  const std::vector<uint8_t> state = instance_->componentState();
+  auto restored = newInstance();
+  restored->restore(state);
+  start(*restored);
+  ParameterChanges bend;
+  bend.add(kBendOf2, 0, 0.5 + 0.5 * 0.25);
+  const Stereo out = play(*restored, {noteOn(57, -1, 1)}, &bend);
+  EXPECT_GT(toneLevel(out.left, hzOf(63)), 0.02);
+  EXPECT_LT(toneLevel(out.left, hzOf(57)), toneLevel(out.left, hzOf(63)) * 0.02);
+
+  // The report goes out again when the processor is started afresh, and follows the end
+  // of the zone.
+  reports.clear();
+  instance_->stop();
+  instance_->start();
+  sendZone(*instance_, 0);
+  EXPECT_EQ(controller.getParamNormalized(kMpeOnReport), 0.0);
+  instance_->takeOutputChanges(nullptr);
+}
+
+TEST_F(Expression, AMemberNoteOffEndsTheSameNoteOnItsOwnChannelOnly) {
+  sendZone(*instance_, 15);
+  ParameterChanges bend;
+  bend.add(kBendOf3, 0, 0.5 + 0.5 * 6.0 / 48.0);  // channel 3's note up to 66
+  play(*instance_, {noteOn(60, -1, 1), noteOn(60, -1, 2)}, &bend);
+  Event off{};
+  off.type = Event::kNoteOffEvent;
+  off.noteOff.channel = 1;
+  off.noteOff.pitch = 60;
+  off.noteOff.noteId = -1;
+  play(*instance_, {off});
+  const Stereo out = play(*instance_, {});
+  EXPECT_LT(toneLevel(out.left, hzOf(60)), 0.001);
+  EXPECT_GT(toneLevel(out.left, hzOf(66)), 0.02);
 }
 
 }  // namespace

@@ -151,8 +151,8 @@ TEST_F(Lifecycle, InitializeAndTerminateFourTimes) {
 
     EXPECT_EQ(c->getBusCount(kAudio, kOutput), 1);
     EXPECT_EQ(c->getBusCount(kEvent, kInput), 1);
-    EXPECT_EQ(e->getParameterCount(), kParamCount + kMeterCount + 1 +
-                                          48);  // the rows, the meters, the program, the hidden MIDI channels
+    // The rows, the meters, the program, the hidden MIDI channels, the MPE setting played.
+    EXPECT_EQ(e->getParameterCount(), kParamCount + kMeterCount + 1 + 93 + 2);
   }
   // A second initialize without terminate is refused.
   EXPECT_NE(c->initialize(instance_->hostContext()), kResultOk);

@@ -2,6 +2,7 @@
 #include "tests/host/lv2_host.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 #include <lv2/urid/urid.h>
 #include <unistd.h>
@@ -56,9 +57,17 @@ Lv2Instance::Lv2Instance(Lv2World& world, double sampleRate, uint32_t maxBlock)
   midiEvent_ = world.urids().map(LV2_MIDI__MidiEvent);
   mapFeature_ = {LV2_URID__map, world.urids().mapFeature()};
   unmapFeature_ = {LV2_URID__unmap, world.urids().unmapFeature()};
+  schedule_.handle = this;
+  schedule_.schedule_work = [](LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    static_cast<Lv2Instance*>(handle)->pendingWork_.emplace_back(bytes, bytes + size);
+    return LV2_WORKER_SUCCESS;
+  };
+  scheduleFeature_ = {LV2_WORKER__schedule, &schedule_};
   features_[0] = &mapFeature_;
   features_[1] = &unmapFeature_;
-  features_[2] = nullptr;
+  features_[2] = &scheduleFeature_;
+  features_[3] = nullptr;
   instance_ = lilv_plugin_instantiate(plugin, sampleRate, features_);
   if (instance_ == nullptr) return;
 
@@ -69,10 +78,10 @@ Lv2Instance::Lv2Instance(Lv2World& world, double sampleRate, uint32_t maxBlock)
   LilvNode* controlClass = world.uri(LILV_URI_CONTROL_PORT);
   LilvNode* audioClass = world.uri(LILV_URI_AUDIO_PORT);
   LilvNode* atomClass = world.uri(LV2_ATOM__AtomPort);
-  LilvNode* outputClass = world.uri(LILV_URI_OUTPUT_PORT);
   // Room for a block's worth of MIDI: a large sequence buffer, 8-byte aligned.
   atomBuffer_.assign(65536 / sizeof(uint64_t), 0);
-  notifyBuffer_.assign(4096 / sizeof(uint64_t), 0);
+  notifyBuffer_.assign(8192 / sizeof(uint64_t), 0);
+  LilvNode* inputClass = world.uri(LILV_URI_INPUT_PORT);
   int audioOutputs = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
@@ -83,11 +92,11 @@ Lv2Instance::Lv2Instance(Lv2World& world, double sampleRate, uint32_t maxBlock)
     } else if (lilv_port_is_a(plugin, port, audioClass)) {
       lilv_instance_connect_port(instance_, i, audioOutputs++ == 0 ? left_.data() : right_.data());
     } else if (lilv_port_is_a(plugin, port, atomClass)) {
-      const bool output = lilv_port_is_a(plugin, port, outputClass);
-      lilv_instance_connect_port(instance_, i, output ? notifyBuffer_.data() : atomBuffer_.data());
+      const bool input = lilv_port_is_a(plugin, port, inputClass);
+      lilv_instance_connect_port(instance_, i, input ? atomBuffer_.data() : notifyBuffer_.data());
     }
   }
-  lilv_node_free(outputClass);
+  lilv_node_free(inputClass);
   lilv_node_free(controlClass);
   lilv_node_free(audioClass);
   lilv_node_free(atomClass);
@@ -105,15 +114,11 @@ void Lv2Instance::run(uint32_t frames, const std::vector<MidiAt>& midi, float* l
                             atomBuffer_.size() * sizeof(uint64_t));
   LV2_Atom_Forge_Frame frame;
   lv2_atom_forge_sequence_head(&forge_, &frame, frameTime_);
-  // The editor's messages first, at the block's start, as a host delivers a UI's writes.
-  for (const LV2_Atom* message = reinterpret_cast<const LV2_Atom*>(pendingMessages_.data());
-       reinterpret_cast<const uint8_t*>(message) < pendingMessages_.data() + pendingMessages_.size();
-       message = reinterpret_cast<const LV2_Atom*>(reinterpret_cast<const uint8_t*>(message) +
-                                                   lv2_atom_pad_size(sizeof(LV2_Atom) + message->size))) {
+  for (const std::vector<uint8_t>& atom : pendingAtoms_) {
     lv2_atom_forge_frame_time(&forge_, 0);
-    lv2_atom_forge_write(&forge_, message, static_cast<uint32_t>(sizeof(LV2_Atom) + message->size));
+    lv2_atom_forge_write(&forge_, atom.data(), static_cast<uint32_t>(atom.size()));
   }
-  pendingMessages_.clear();
+  pendingAtoms_.clear();
   for (const MidiAt& m : midi) {
     const uint8_t bytes[3] = {m.status, m.data1, m.data2};
     lv2_atom_forge_frame_time(&forge_, m.frame);
@@ -122,12 +127,31 @@ void Lv2Instance::run(uint32_t frames, const std::vector<MidiAt>& midi, float* l
   }
   lv2_atom_forge_pop(&forge_, &frame);
   // The notify port's capacity, as a host sets it before each run.
-  auto* notify = reinterpret_cast<LV2_Atom*>(notifyBuffer_.data());
-  notify->type = 0;
-  notify->size = static_cast<uint32_t>(notifyBuffer_.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
+  auto* notify = reinterpret_cast<LV2_Atom_Sequence*>(notifyBuffer_.data());
+  notify->atom.type = 0;
+  notify->atom.size = static_cast<uint32_t>(notifyBuffer_.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
   lilv_instance_run(instance_, frames);
   std::copy_n(left_.data(), frames, left);
   std::copy_n(right_.data(), frames, right);
+  if (onNotify && notify->atom.type == world_.urids().map(LV2_ATOM__Sequence)) {
+    LV2_ATOM_SEQUENCE_FOREACH(notify, event) onNotify(&event->body);
+  }
+  const auto* worker = static_cast<const LV2_Worker_Interface*>(
+      lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
+  std::vector<std::vector<uint8_t>> jobs;
+  jobs.swap(pendingWork_);
+  for (const std::vector<uint8_t>& job : jobs) {
+    if (worker == nullptr) continue;
+    worker->work(
+        lilv_instance_get_handle(instance_),
+        [](LV2_Worker_Respond_Handle, uint32_t, const void*) { return LV2_WORKER_SUCCESS; }, nullptr,
+        static_cast<uint32_t>(job.size()), job.data());
+  }
+}
+
+void Lv2Instance::sendAtom(const void* atom, uint32_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(atom);
+  pendingAtoms_.emplace_back(bytes, bytes + size);
 }
 
 Stereo Lv2Instance::render(int64_t frames, int32_t block, const std::vector<MidiAt>& midi) {
@@ -146,13 +170,6 @@ Stereo Lv2Instance::render(int64_t frames, int32_t block, const std::vector<Midi
     run(n, inBlock, out.left.data() + start, out.right.data() + start);
   }
   return out;
-}
-
-void Lv2Instance::sendMessage(const LV2_Atom* atom) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(atom);
-  const size_t size = sizeof(LV2_Atom) + atom->size;
-  pendingMessages_.insert(pendingMessages_.end(), bytes, bytes + size);
-  pendingMessages_.resize(pendingMessages_.size() + lv2_atom_pad_size(static_cast<uint32_t>(size)) - size, 0);
 }
 
 std::vector<const LV2_Atom*> Lv2Instance::notified() const {

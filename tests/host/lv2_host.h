@@ -7,9 +7,11 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,8 +57,9 @@ class Lv2World {
 
 class Lv2Instance {
  public:
-  // Instantiated with urid:map (and unmap) at the rate, the ports at their defaults and
-  // connected, activated.
+  // Instantiated with urid:map (and unmap) and a worker at the rate, the ports at their
+  // defaults and connected, activated. The worker's jobs run after each run, on the
+  // calling thread, as a host's worker thread would run them meanwhile.
   Lv2Instance(Lv2World& world, double sampleRate, uint32_t maxBlock = 4096);
   ~Lv2Instance();
   Lv2Instance(const Lv2Instance&) = delete;
@@ -71,9 +74,14 @@ class Lv2Instance {
   // One run of `frames` with the given messages at frames within the block.
   void run(uint32_t frames, const std::vector<MidiAt>& midi, float* left, float* right);
 
-  // An atom the editor writes to the atom input (atom:eventTransfer): delivered at the
-  // start of the next run.
-  void sendMessage(const LV2_Atom* atom);
+  // An atom (a UI's atom:eventTransfer write) into the control input at frame 0 of the next
+  // run, before that run's MIDI, as a host delivers a UI's writes.
+  void sendAtom(const void* atom, uint32_t size);
+  void sendMessage(const LV2_Atom* atom) {
+    sendAtom(atom, static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size));
+  }
+  // Told of every event the plug-in writes to its notify port, after each run.
+  std::function<void(const LV2_Atom* atom)> onNotify;
   // The events the last run wrote to the notify port; valid until the next run.
   std::vector<const LV2_Atom*> notified() const;
 
@@ -97,12 +105,15 @@ class Lv2Instance {
   std::vector<float> controls_;  // by port index; only control ports are used
   std::vector<uint64_t> atomBuffer_;
   std::vector<uint64_t> notifyBuffer_;
-  std::vector<uint8_t> pendingMessages_;  // whole atoms, each padded to 8 bytes
-  LV2_Atom_Forge forge_{};                // set up once: its set-up maps every atom type
+  std::vector<std::vector<uint8_t>> pendingAtoms_;
+  std::vector<std::vector<uint8_t>> pendingWork_;
+  LV2_Worker_Schedule schedule_{};
+  LV2_Feature scheduleFeature_{};
+  LV2_Atom_Forge forge_{};  // set up once: its set-up maps every atom type
   LV2_URID frameTime_ = 0, midiEvent_ = 0;
   std::vector<float> left_, right_;
   LV2_Feature mapFeature_{}, unmapFeature_{};
-  const LV2_Feature* features_[3] = {};
+  const LV2_Feature* features_[4] = {};
 };
 
 }  // namespace Tindral::test

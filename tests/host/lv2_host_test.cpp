@@ -14,6 +14,7 @@
 
 #include "engine/engine.h"
 #include "engine/flush_denormals.h"
+#include "lv2/playing_messages.h"
 #include "lv2/port_layout.h"
 #include "lv2/port_symbol.h"
 #include "lv2/port_value.h"
@@ -132,7 +133,8 @@ TEST_F(Lv2Host, DescriptionHasEveryPortOfTheTable) {
                LV2_CORE__InstrumentPlugin);
   EXPECT_TRUE(lilv_plugin_verify(plugin));
   const lv2::ControlPorts& controls = lv2::controlPorts();
-  // The controls, then the notify port that tells the editor the sound's name.
+  // The controls, then the notify port that tells the editor the sound's name and the
+  // playing settings.
   ASSERT_EQ(lilv_plugin_get_num_ports(plugin),
             lv2::kFirstControlPort + static_cast<uint32_t>(controls.count) + 1);
   EXPECT_EQ(controls.count, 69);
@@ -334,54 +336,85 @@ TEST_F(Lv2Host, PresetAndSavedStateComeBackWhole) {
 }
 
 // The editor names the sound through patch messages on the atom input; the DSP keeps the
-// name in its state and tells it on the notify port after each restore and when asked.
+// name in its state and tells it on the notify port after each restore and when asked. The
+// same port carries the playing settings: the editor's one Get as it opens is answered with
+// the name and all of them in one run.
 TEST_F(Lv2Host, TheSoundsNameTravelsBetweenEditorStateAndNotifyPort) {
   const lv2::PresetNameUrids urids = lv2::mapPresetNameUrids(*world_.urids().mapFeature());
+  const lv2::PlayingUrids playing(*world_.urids().mapFeature());
   std::vector<uint64_t> buffer(1024);
   LV2_Atom_Forge forge;
   lv2_atom_forge_init(&forge, world_.urids().mapFeature());
-  const auto message = [&](bool set, std::string_view name) {
+  const auto start = [&] {
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8);
-    EXPECT_TRUE(set ? lv2::forgePresetNameSet(forge, urids, name) : lv2::forgePresetNameGet(forge, urids));
     return reinterpret_cast<const LV2_Atom*>(buffer.data());
   };
-  // The names the last run told, in order.
+  const auto nameSet = [&](std::string_view name) {
+    const LV2_Atom* atom = start();
+    EXPECT_TRUE(lv2::forgePresetNameSet(forge, urids, name));
+    return atom;
+  };
+  // What the last run told, in order: each name, and [setting] for each playing setting.
   const auto told = [&](const Lv2Instance& instance) {
-    std::vector<std::string> names;
+    std::vector<std::string> said;
     for (const LV2_Atom* atom : instance.notified()) {
       std::string_view name;
-      EXPECT_EQ(lv2::readPresetNameMessage(atom, sizeof(LV2_Atom) + atom->size, urids, name),
-                lv2::PresetNameMessage::Set);
-      names.emplace_back(name);
+      if (lv2::readPresetNameMessage(atom, sizeof(LV2_Atom) + atom->size, urids, name) ==
+          lv2::PresetNameMessage::Set) {
+        said.emplace_back(name);
+        continue;
+      }
+      switch (lv2::readPlayingMessage(playing, atom).kind) {
+        case lv2::PlayingMessage::Kind::kMpe:
+          said.emplace_back("[mpe]");
+          break;
+        case lv2::PlayingMessage::Kind::kPerNoteBendRange:
+          said.emplace_back("[range]");
+          break;
+        case lv2::PlayingMessage::Kind::kTuningName:
+          said.emplace_back("[tuning]");
+          break;
+        default:
+          ADD_FAILURE() << "an event that is neither the name nor a playing setting";
+      }
     }
-    return names;
+    return said;
   };
   float left[64], right[64];
-  using Names = std::vector<std::string>;
+  using Said = std::vector<std::string>;
+  const Said settings = {"[mpe]", "[range]", "[tuning]"};
 
   Lv2Instance instance(world_, kRate);
   instance.run(64, {}, left, right);
-  EXPECT_EQ(told(instance), Names{});  // nothing to tell before a restore or a question
+  EXPECT_EQ(told(instance), settings);  // no name before a restore or a question
   ASSERT_TRUE(instance.loadPreset(std::string(kPresetPrefix) + "glass-pad"));
   instance.run(64, {}, left, right);
-  EXPECT_EQ(told(instance), Names{"Glass Pad"});  // the host's preset menu
+  EXPECT_EQ(told(instance), Said{"Glass Pad"});  // the host's preset menu; it holds no setting
   instance.run(64, {}, left, right);
-  EXPECT_EQ(told(instance), Names{});  // told once
+  EXPECT_EQ(told(instance), Said{});  // told once
 
-  instance.sendMessage(message(true, "Bell Keys"));  // the editor's preset bar
+  instance.sendMessage(nameSet("Bell Keys"));  // the editor's preset bar
   instance.run(64, {}, left, right);
-  EXPECT_EQ(told(instance), Names{});
-  instance.sendMessage(message(true, std::string(300, 'x')));  // damaged: too long, refused
-  instance.sendMessage(message(false, ""));                    // the editor opening
+  EXPECT_EQ(told(instance), Said{});
+  instance.sendMessage(nameSet(std::string(300, 'x')));  // damaged: too long, refused
+  const LV2_Atom* get = start();
+  ASSERT_TRUE(lv2::forgeGet(forge, playing));
+  instance.sendMessage(get);  // the editor opening
   instance.run(64, {}, left, right);
-  EXPECT_EQ(told(instance), Names{"Bell Keys"});
+  EXPECT_EQ(told(instance), (Said{"Bell Keys", "[mpe]", "[range]", "[tuning]"}));
+  // A Get of the name alone, as an editor of the name alone asks, is answered the same.
+  const LV2_Atom* nameGet = start();
+  ASSERT_TRUE(lv2::forgePresetNameGet(forge, urids));
+  instance.sendMessage(nameGet);
+  instance.run(64, {}, left, right);
+  EXPECT_EQ(told(instance), (Said{"Bell Keys", "[mpe]", "[range]", "[tuning]"}));
   const std::string saved = instance.saveState();
   EXPECT_NE(saved.find("Bell Keys"), std::string::npos) << saved;
 
   Lv2Instance reopened(world_, kRate);
   ASSERT_TRUE(reopened.restoreState(saved));
   reopened.run(64, {}, left, right);
-  EXPECT_EQ(told(reopened), Names{"Bell Keys"});
+  EXPECT_EQ(told(reopened), (Said{"Bell Keys", "[mpe]", "[range]", "[tuning]"}));
 }
 
 }  // namespace

@@ -23,13 +23,21 @@ using Parameters = PluginTest;
 TEST_F(Parameters, PublishesEveryRowOfTheTableThenHiddenMidiChannels) {
   IEditController* controller = instance_->controller();
   // The table's rows, the three read-only meters, the program parameter, then the hidden
-  // per-channel MIDI parameters.
-  ASSERT_EQ(controller->getParameterCount(), kParamCount + kMeterCount + 1 + 48);
-  for (int32_t index = kParamCount + kMeterCount + 1; index < kParamCount + kMeterCount + 1 + 48; ++index) {
+  // per-channel MIDI parameters and the hidden read-only report of the MPE setting played.
+  constexpr int32_t kHidden = 93;
+  ASSERT_EQ(controller->getParameterCount(), kParamCount + kMeterCount + 1 + kHidden + 2);
+  for (int32_t index = kParamCount + kMeterCount + 1; index < kParamCount + kMeterCount + 1 + kHidden;
+       ++index) {
     ParameterInfo info{};
     ASSERT_EQ(controller->getParameterInfo(index, info), kResultOk);
     EXPECT_EQ(info.flags, ParameterInfo::kIsHidden) << index;  // neither automated nor shown
     EXPECT_GE(info.id, 100000u);
+  }
+  for (int32_t k = 0; k < 2; ++k) {
+    ParameterInfo info{};
+    ASSERT_EQ(controller->getParameterInfo(kParamCount + kMeterCount + 1 + kHidden + k, info), kResultOk);
+    EXPECT_EQ(info.id, static_cast<ParamID>(203 + k));
+    EXPECT_EQ(info.flags, ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden);
   }
   for (int32_t index = 0; index < kParamCount; ++index) {
     SCOPED_TRACE(index);
@@ -58,7 +66,7 @@ TEST_F(Parameters, PublishesEveryRowOfTheTableThenHiddenMidiChannels) {
   }
   // Indexes out of range are refused (not thrown across the host boundary).
   ParameterInfo none{};
-  EXPECT_NE(controller->getParameterInfo(kParamCount + kMeterCount + 1 + 48, none), kResultOk);
+  EXPECT_NE(controller->getParameterInfo(kParamCount + kMeterCount + 1 + kHidden + 2, none), kResultOk);
   EXPECT_NE(controller->getParameterInfo(-1, none), kResultOk);
   FUnknownPtr<IUnitInfo> units(controller);
   ASSERT_TRUE(units);

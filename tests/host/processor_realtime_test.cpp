@@ -126,7 +126,7 @@ TEST_F(ProcessorTest, ProcessAllocatesNothing) {
     process(*warm, l.data(), r.data(), 64, nullptr, nullptr, &outputs);
     stop(*warm);
   }
-  ASSERT_EQ(outputs.getParameterCount(), 3) << "the first block reports every meter";
+  ASSERT_EQ(outputs.getParameterCount(), 5) << "the first block reports every meter and the MPE setting";
 
   // The counter sees what it should.
   int64_t probeAllocations = 0;

@@ -2,6 +2,7 @@
 // MIDI, port changes, no allocation, no lock), and the state it saves and restores.
 #include <gtest/gtest.h>
 #include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 #include <lv2/state/state.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "lv2/lv2_uris.h"
+#include "lv2/playing_messages.h"
 #include "lv2/port_layout.h"
 #include "lv2/port_value.h"
 #include "lv2/preset_name_message.h"
@@ -98,11 +100,45 @@ class Instance {
   }
   // The sequence's size cut by `bytes`, as a damaged one may say.
   void shortenSequence(uint32_t bytes) { reinterpret_cast<LV2_Atom*>(atom_.data())->size -= bytes; }
-  // The notify port's capacity is set before each run, as a host does.
+  // The notify port's capacity is set before each run, as a host does: the whole buffer,
+  // or `notifyRoom` bytes when that is set.
   void run(uint32_t frames) {
-    auto* notify = reinterpret_cast<LV2_Atom*>(notify_.data());
-    notify->size = static_cast<uint32_t>(notify_.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
+    auto* notify = reinterpret_cast<LV2_Atom_Sequence*>(notify_.data());
+    notify->atom.type = 0;
+    notify->atom.size = notifyRoom != 0
+                            ? notifyRoom
+                            : static_cast<uint32_t>(notify_.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
     descriptor()->run(handle_, frames);
+  }
+  uint32_t notifyRoom = 0;
+  // What the last run told on the notify port: each name, and [setting] for each playing
+  // setting. A sequence that is not one, or an event past the room, fails the test.
+  std::vector<std::string> told() {
+    const lv2::PresetNameUrids names = lv2::mapPresetNameUrids(*urids_.mapFeature());
+    const lv2::PlayingUrids playing(*urids_.mapFeature());
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notify_.data());
+    std::vector<std::string> said;
+    EXPECT_EQ(sequence->atom.type, urids_.map(LV2_ATOM__Sequence));
+    const uint32_t room = notifyRoom != 0 ? notifyRoom : static_cast<uint32_t>(notify_.size() * 8 - 8);
+    EXPECT_LE(sequence->atom.size, room);
+    if (sequence->atom.type != urids_.map(LV2_ATOM__Sequence) || sequence->atom.size > room) return said;
+    const auto* end = reinterpret_cast<const uint8_t*>(&sequence->body) + sequence->atom.size;
+    LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+      const auto* body = reinterpret_cast<const uint8_t*>(&event->body);
+      EXPECT_LE(body + sizeof(LV2_Atom) + event->body.size, end);
+      std::string_view name;
+      if (lv2::readPresetNameMessage(&event->body, sizeof(LV2_Atom) + event->body.size, names, name) ==
+          lv2::PresetNameMessage::Set) {
+        said.emplace_back(name);
+        continue;
+      }
+      const lv2::PlayingMessage::Kind kind = lv2::readPlayingMessage(playing, &event->body).kind;
+      said.emplace_back(kind == lv2::PlayingMessage::Kind::kMpe                ? "[mpe]"
+                        : kind == lv2::PlayingMessage::Kind::kPerNoteBendRange ? "[range]"
+                        : kind == lv2::PlayingMessage::Kind::kTuningName       ? "[tuning]"
+                                                                               : "[damaged]");
+    }
+    return said;
   }
   // A second of silence: a new engine's master gain fades in over it.
   void settle() {
@@ -128,7 +164,7 @@ class Instance {
   std::array<float, kParamCount> controls_{};
   std::vector<float> left_ = std::vector<float>(4096), right_ = std::vector<float>(4096);
   std::vector<uint64_t> atom_ = std::vector<uint64_t>(8192);
-  std::vector<uint64_t> notify_ = std::vector<uint64_t>(512);
+  std::vector<uint64_t> notify_ = std::vector<uint64_t>(1024);
 };
 
 // A host's state store: key to (type, bytes).
@@ -214,6 +250,38 @@ TEST(Lv2Synth, EventRunningPastTheSequencesEndIsIgnored) {
   EXPECT_EQ(cut.block(256), silent.block(256));
 }
 
+// The notify port carries the name and the playing settings in one sequence per run. However
+// little room the host gives, the sequence stays whole: a message that does not fit waits
+// for a later run, none is told twice, and with room for one event at a time all arrive.
+TEST(Lv2Synth, NotifySequenceStaysWholeAndTellsEachMessageOnceWhateverItsRoom) {
+  using Said = std::vector<std::string>;
+  const Said everything = {"Bell Keys", "[mpe]", "[range]", "[tuning]"};
+  // Room: none past the sequence's head; a setting without a text, not the sound's or the
+  // tuning's name; any one event; all at once.
+  const struct {
+    uint32_t room;
+    Said expected;
+  } cases[] = {{16, {}}, {112, {"[mpe]", "[range]"}}, {160, everything}, {0, everything}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.room);
+    Instance synth;
+    synth.notifyRoom = c.room;
+    synth.setEvents({}, 0, "Bell Keys");  // the editor naming the sound, then its Get
+    synth.run(64);
+    Said all = synth.told();
+    if (c.room == 0) {
+      EXPECT_EQ(all, everything);  // room enough: all in the first run
+    }
+    synth.setEvents({});
+    for (int i = 0; i < 6; ++i) {
+      synth.run(64);
+      const Said more = synth.told();
+      all.insert(all.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(all, c.expected);
+  }
+}
+
 TEST(Lv2Synth, UnconnectedOutputsKeepTheSoundsTimeline) {
   Instance a, b;
   a.connectOutputs(nullptr, nullptr);
@@ -238,9 +306,27 @@ TEST(Lv2Synth, RunAllocatesNothingAndTakesNoLock) {
   events.push_back({320, 0xB0, 64, 127});
   events.push_back({330, 0xE0, 0, 0x60});
   events.push_back({340, 0xB0, 123, 0});
-  // A restored state waits in the hand-over slot for the first counted run.
+  // MPE: the zone's message, a member's bend range, its note, bend, pressure, slide and end.
+  for (const Midi& m : std::vector<Midi>{{350, 0xB0, 101, 0},
+                                         {350, 0xB0, 100, 6},
+                                         {350, 0xB0, 6, 15},
+                                         {360, 0xB1, 101, 0},
+                                         {360, 0xB1, 100, 0},
+                                         {360, 0xB1, 6, 24},
+                                         {370, 0x91, 60, 100},
+                                         {380, 0xE1, 0, 80},
+                                         {390, 0xD1, 90, 0},
+                                         {400, 0xB1, 74, 100},
+                                         {410, 0x81, 60, 0}})
+    events.push_back(m);
+  // A restored state waits in the hand-over slots for the first counted run: the
+  // performance controls, MPE and a tuning (whose table restore builds).
   StateStore state;
   state.put(synth.urids(), lv2::kModWheelUri, LV2_ATOM__Double, 0.5);
+  state.put(synth.urids(), lv2::kMpeUri, LV2_ATOM__Bool, int32_t{1});
+  const std::string scale = "fifths\n2\n701.955\n2/1\n";
+  state.values[synth.urids().map(lv2::kTuningScaleUri)] = {synth.urids().map(LV2_ATOM__String),
+                                                           std::string(scale.c_str(), scale.size() + 1)};
   ASSERT_EQ(synth.state()->restore(synth.handle(), StateStore::retrieve, &state, 0, nullptr),
             LV2_STATE_SUCCESS);
   // The editor naming the sound and asking for the name: the run keeps and tells it.

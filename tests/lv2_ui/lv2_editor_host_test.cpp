@@ -198,7 +198,7 @@ TEST_F(Lv2EditorHostTest, TheNameGoesToTheDspAndComesBackFromItsNotifyPort) {
   };
   std::string_view name;
 
-  host.requestPresetName();
+  host.requestDspState();
   ASSERT_EQ(record_.writes.size(), 1u);
   EXPECT_EQ(lastMessage(name), PresetNameMessage::Get);
 

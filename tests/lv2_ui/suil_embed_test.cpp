@@ -94,9 +94,10 @@ class EmbeddedUi {
     if (instance_)
       idle_ = static_cast<const LV2UI_Idle_Interface*>(
           suil_instance_extension_data(instance_, LV2_UI__idleInterface));
-    // Opening, the UI asks the plug-in for the sound's name: one atom to the atom input.
+    // Opening, the UI asks the plug-in for the sound's name and its playing settings; the
+    // tests look at the writes that follow.
+    openingWrites_ = record_.writes;
     openingLog_ = record_.log;
-    openingProtocol_ = record_.writes.empty() ? 0 : record_.writes.front().protocol;
     record_.clear();
   }
   ~EmbeddedUi() {
@@ -134,8 +135,8 @@ class EmbeddedUi {
   ui::test::ForeignWindow parent_;
   EmbeddingHost host_;
   std::string openingLog_;
-  uint32_t openingProtocol_ = 0;
   HostRecord record_;
+  std::vector<HostRecord::Write> openingWrites_;
 
  private:
   SuilHost* suilHost_ = nullptr;
@@ -189,8 +190,11 @@ TEST_F(SuilEmbed, OpensInTheParentDrawsEveryPageAndClosesWithoutAWindowLeft) {
     previous = shot;
   }
   EXPECT_TRUE(ui.record_.writes.empty());  // changing pages edits nothing
+  // Opening wrote one message: one patch:Get for the sound's name and the playing settings,
+  // to the atom input.
+  ASSERT_EQ(ui.openingWrites_.size(), 1u);
   EXPECT_EQ(ui.openingLog_, "w" + std::to_string(kMidiInPort));
-  EXPECT_EQ(ui.openingProtocol_, EmbeddingHost::map(&ui.host_, LV2_ATOM__eventTransfer));
+  EXPECT_EQ(ui.openingWrites_[0].protocol, EmbeddingHost::map(&ui.host_, LV2_ATOM__eventTransfer));
 
   ui.close();
   EXPECT_TRUE(ui.parent_.children().empty());

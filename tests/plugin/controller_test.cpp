@@ -32,7 +32,7 @@ using ControllerParams = ControllerTest;
 TEST_F(ControllerParams, RegistersEveryRowWithItsHostInformation) {
   // The table's rows first, then the meters (below), the program parameter and the hidden
   // per-channel MIDI parameters.
-  ASSERT_EQ(controller_->getParameterCount(), kParamCount + kMeterCount + 1 + midiChannelParams::kCount);
+  ASSERT_EQ(controller_->getParameterCount(), kParamCount + kMeterCount + 1 + midiChannelParams::kCount + 2);
   for (int32_t index = 0; index < kParamCount; ++index) {
     const ParamSpec& spec = kParamSpecs[index];
     ParameterInfo info{};
@@ -191,7 +191,7 @@ TEST_F(ControllerParams, TypedTextIsReadFromItsFirst63Characters) {
 TEST_F(ControllerParams, SecondInitializeWithoutContextAddsNoParameters) {
   // The base refuses a second initialize only when a host context was given.
   EXPECT_EQ(controller_->initialize(nullptr), kResultOk);
-  EXPECT_EQ(controller_->getParameterCount(), kParamCount + kMeterCount + 1 + midiChannelParams::kCount);
+  EXPECT_EQ(controller_->getParameterCount(), kParamCount + kMeterCount + 1 + midiChannelParams::kCount + 2);
 }
 
 TEST(ControllerMidi, PerformanceControllersMapOnBusZeroOnly) {
@@ -214,7 +214,9 @@ TEST(ControllerMidi, PerformanceControllersMapOnBusZeroOnly) {
       {0, 0, 74, kResultFalse, 9999},
       {0, 0, 101, kResultOk, midiChannelParams::idOf(midiChannelParams::Kind::kRpnMsb, 0)},
       {0, 0, 6, kResultOk, midiChannelParams::idOf(midiChannelParams::Kind::kDataEntry, 0)},
-      {0, 2, 6, kResultFalse, 9999},
+      // Every channel's RPN messages: the bend ranges and, on channel 1, the zone.
+      {0, 2, 6, kResultOk, midiChannelParams::idOf(midiChannelParams::Kind::kDataEntry, 2)},
+      {0, 15, 100, kResultOk, midiChannelParams::idOf(midiChannelParams::Kind::kRpnLsb, 15)},
       {0, 16, Vst::kPitchBend, kResultFalse, 9999},
       {1, 0, Vst::kCtrlSustainOnOff, kResultFalse, 9999},
       {-1, 0, Vst::kCtrlModWheel, kResultFalse, 9999},
