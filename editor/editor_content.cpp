@@ -97,6 +97,7 @@ void EditorContent::close() {
   tabs_.clear();
   presetBar_.clear();
   editBar_.clear();
+  playingSettings_.clear();
   zoomButtons_.clear();
   playPanel_.clear();
   valueEntry_.clear();

@@ -24,6 +24,13 @@ class PlayingSettings : public ui::IControlListener {
   // The host's settings may change elsewhere (a state restored, an MPE zone message): shown
   // again from it.
   void refresh();
+  // The editor closed: its controls are gone, so nothing is shown until the next build.
+  void clear() {
+    mpe_ = nullptr;
+    bendRange_ = nullptr;
+    tuning_ = nullptr;
+    message_ = nullptr;
+  }
 
   void valueChanged(ui::CControl* control) override;
 

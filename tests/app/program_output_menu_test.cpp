@@ -114,9 +114,20 @@ class ProgramOutputMenu : public ::testing::Test {
   void choose(xcb_window_t window, const std::vector<std::string>& names, const std::string& name) {
     const auto at = std::find(names.begin(), names.end(), name);
     ASSERT_NE(at, names.end()) << name << " is not listed";
-    click(window, kButtonLeft + 100, (kButtonTop + kButtonBottom) / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the list is drawn
     const auto [x, y] = rowCentre(static_cast<size_t>(at - names.begin()), names.size());
+    const ui::test::Pixels before = ui::test::readPixels(window);
+    click(window, kButtonLeft + 100, (kButtonTop + kButtonBottom) / 2);
+    // The list is drawn over the page, however long a busy machine takes: the row's band
+    // changes.
+    const auto rowDrawn = [&] {
+      const ui::test::Pixels now = ui::test::readPixels(window);
+      if (now.width != before.width || now.height != before.height || y >= now.height) return false;
+      int changed = 0;
+      for (int dx = -60; dx <= 60; ++dx)
+        changed += now.at(x + dx, y) != before.at(x + dx, y) ? 1 : 0;
+      return changed > 20;
+    };
+    ASSERT_TRUE(waitUntil(rowDrawn, 5000)) << "the list did not open";
     click(window, x, y);
   }
 
