@@ -123,8 +123,7 @@ class ProgramOutputMenu : public ::testing::Test {
       const ui::test::Pixels now = ui::test::readPixels(window);
       if (now.width != before.width || now.height != before.height || y >= now.height) return false;
       int changed = 0;
-      for (int dx = -60; dx <= 60; ++dx)
-        changed += now.at(x + dx, y) != before.at(x + dx, y) ? 1 : 0;
+      for (int dx = -60; dx <= 60; ++dx) changed += now.at(x + dx, y) != before.at(x + dx, y) ? 1 : 0;
       return changed > 20;
     };
     ASSERT_TRUE(waitUntil(rowDrawn, 5000)) << "the list did not open";
