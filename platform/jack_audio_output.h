@@ -52,7 +52,7 @@ class JackAudioOutput : public AudioOutput {
   // the state they use kept alive for them.
   void stop() override;
 
-  // Any thread: whether the fallback output has taken over (tests).
+  // The program's thread, while started: whether the fallback output has taken over (tests).
   bool fellBack() const;
 
  private:
