@@ -83,16 +83,20 @@ class JackTestServer {
   }
   // SIGSTOP and SIGCONT: a server that hangs, so that every call a client makes to it blocks.
   void pause() {
-    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+    if (pid_ > 0 && !paused_) paused_ = ::kill(pid_, SIGSTOP) == 0;
   }
   void resume() {
-    if (pid_ > 0) ::kill(pid_, SIGCONT);
+    if (pid_ > 0 && paused_) ::kill(pid_, SIGCONT);
+    paused_ = false;
   }
   void kill() {
     if (pid_ <= 0) return;
     // SIGTERM, as a user ends a server: a SIGKILL would leave its shared memory behind.
+    // A paused server is let run first, so that it ends; a running one gets no SIGCONT,
+    // which jackd would take for one more signal to end on while it shuts down.
+    if (paused_) ::kill(pid_, SIGCONT);
+    paused_ = false;
     ::kill(pid_, SIGTERM);
-    ::kill(pid_, SIGCONT);  // a paused server ends too
     // A server killed outright sends its clients no notice, and their next call to it may
     // block: it is given long to end by itself on a busy machine.
     if (!waitFor([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 15000)) {
@@ -127,6 +131,7 @@ class JackTestServer {
 
   std::string name_;
   pid_t pid_ = -1;
+  bool paused_ = false;
 };
 
 // A client that sends MIDI events at given frames of one cycle into "Tindral:midi_in" and
