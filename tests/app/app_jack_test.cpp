@@ -24,27 +24,31 @@ using test::waitFor;
 
 // Between the output and the App: counts the frames rendered before the first MIDI
 // message, which is the engine's history the reference needs (its free-running sweeps),
-// and, once given a client to read the server's clock with, keeps the frame time of each
-// cycle Tindral rendered from the note cycle on (each cycle is one buffer of frames, in
-// one or more pieces).
+// and, once given a client to read the server's clock with, keeps the frame time and the
+// left channel of each cycle Tindral rendered from the note cycle on (each cycle is one
+// buffer of frames, in one or more pieces).
 class HistoryCounter : public platform::AudioRenderer {
  public:
   static constexpr uint32_t kMostCycles = 4096;
   static constexpr uint32_t kBufferFrames = 256;  // the test server's
 
-  explicit HistoryCounter(App& app) : app_(app) {}
+  explicit HistoryCounter(App& app) : app_(app), played_(size_t{kMostCycles} * kBufferFrames) {}
   void setClock(jack_client_t* client) { clock_.store(client); }
   void prepareToRender(int32_t rate, uint32_t frames) override { app_.prepareToRender(rate, frames); }
   void render(float* left, float* right, uint32_t frames) override {
     if (!heardMidi_.load()) framesBefore_.fetch_add(frames);
     app_.render(left, right, frames);
-    // Stamped at the last piece of each cycle, which for the note cycle comes after its MIDI.
+    const uint64_t at = rendered_ % kBufferFrames;
+    if (at + frames <= kBufferFrames)
+      std::copy(left, left + frames, current_.begin() + static_cast<long>(at));
+    // Kept at the last piece of each cycle, which for the note cycle comes after its MIDI.
     rendered_ += frames;
     if (rendered_ % kBufferFrames != 0 || !heardMidi_.load()) return;
     jack_client_t* clock = clock_.load();
     const uint32_t n = cycles_.load();
     if (!clock || n == kMostCycles) return;
     cycleTimes_[n] = jack_last_frame_time(clock);
+    std::copy(current_.begin(), current_.end(), played_.begin() + static_cast<long>(n) * kBufferFrames);
     cycles_.store(n + 1);
   }
   void outputStateChanged(platform::OutputState state, int32_t rate) override {
@@ -58,6 +62,7 @@ class HistoryCounter : public platform::AudioRenderer {
   uint64_t framesBefore() const { return framesBefore_.load(); }
   uint32_t cycles() const { return cycles_.load(); }
   jack_nframes_t cycleTime(uint32_t i) const { return cycleTimes_[i]; }
+  const float* played(uint32_t i) const { return played_.data() + size_t{i} * kBufferFrames; }
 
  private:
   App& app_;
@@ -66,7 +71,9 @@ class HistoryCounter : public platform::AudioRenderer {
   std::atomic<jack_client_t*> clock_{nullptr};
   std::array<jack_nframes_t, kMostCycles> cycleTimes_{};
   std::atomic<uint32_t> cycles_{0};
-  uint64_t rendered_ = 0;  // the render thread
+  uint64_t rendered_ = 0;                       // the render thread
+  std::array<float, kBufferFrames> current_{};  // the render thread
+  std::vector<float> played_;
 };
 
 // Which of Tindral's blocks (counted from the note cycle) each captured block is, by the
@@ -153,9 +160,19 @@ bool playAndCompare(bool lastTry) {
   const std::vector<int> blockOf = blocksCaptured(counter, capturer, kBlocks);
   const auto compared =
       static_cast<uint32_t>(std::count_if(blockOf.begin(), blockOf.end(), [](int j) { return j >= 0; }));
-  if ((blockOf[0] != 0 || compared < kBlocks / 2) && !lastTry) {
-    std::printf("take repeated: %u of %u blocks compared, the note cycle %s\n", compared, kBlocks,
-                blockOf[0] == 0 ? "among them" : "not");
+  // A block that reached the capturer other than Tindral wrote it in that cycle (seen on a
+  // busy machine, in the note cycle: the capturer read the port in a cycle the server ran
+  // out of order) says nothing of Tindral either; one that Tindral itself writes wrongly
+  // shows in every take, and the last one is compared whatever came through.
+  uint32_t garbled = 0;
+  for (uint32_t i = 0; i < kBlocks; ++i)
+    if (blockOf[i] >= 0 && !std::equal(capturer.captured().begin() + static_cast<long>(i) * 256,
+                                       capturer.captured().begin() + static_cast<long>(i + 1) * 256,
+                                       counter.played(static_cast<uint32_t>(blockOf[i]))))
+      ++garbled;
+  if ((blockOf[0] != 0 || compared < kBlocks / 2 || garbled > 0) && !lastTry) {
+    std::printf("take repeated: %u of %u blocks compared, the note cycle %s, %u not as Tindral wrote them\n",
+                compared, kBlocks, blockOf[0] == 0 ? "among them" : "not", garbled);
     return false;
   }
   EXPECT_EQ(blockOf[0], 0) << "every take lost the note cycle";
