@@ -7,20 +7,12 @@
 
 #include "platform/audio_output.h"
 
-#include <jack/types.h>
-
-#include <atomic>
-#include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 namespace Tindral::platform {
-
-class JackLibrary;
 
 struct JackOptions {
   std::string clientName = "Tindral";
@@ -37,6 +29,9 @@ class JackAudioOutput : public AudioOutput {
  public:
   static constexpr int kRetryMs = 500;
   static constexpr int kStepMs = 50;
+  // How long stop() waits for the supervising thread before it leaves it behind (stuck in
+  // libjack: a server that is stopped or hung, or died without its shutdown notice).
+  static constexpr int kStopWaitMs = 1000;
 
   explicit JackAudioOutput(JackOptions options = {});
   ~JackAudioOutput() override;
@@ -51,51 +46,23 @@ class JackAudioOutput : public AudioOutput {
   // The connection is made on a thread of the output's own: start() never waits for the
   // server. False when already started or when libjack cannot be loaded.
   bool start(AudioRenderer& renderer) override;
+  // Returns within about kStopWaitMs whatever libjack does. A supervising thread still
+  // stuck in libjack then is left behind: it, and the callbacks of a client it could not
+  // close, never call the renderer again (the process callback plays silence) and find
+  // the state they use kept alive for them.
   void stop() override;
 
-  // Any thread: whether the fallback output has taken over (tests).
-  bool fellBack() const { return fellBack_.load(); }
+  // The program's thread, while started: whether the fallback output has taken over (tests).
+  bool fellBack() const;
 
  private:
-  // The supervising thread: connects, watches for the server going away, reconnects.
-  void supervise();
-  bool connect();
-  void disconnect();
-  void describe();
-  void connectPorts();
-  // The MIDI input to every physical MIDI output it is not connected to yet.
-  void connectMidiPorts();
-
-  // --- the server's threads
-  static int process(uint32_t frames, void* self);
-  static int bufferSizeChanged(uint32_t frames, void* self);
-  static int sampleRateChanged(uint32_t rate, void* self);
-  static void serverGone(jack_status_t code, const char* reason, void* self);
-  // A port came or went. On the server's notification thread, where no server call may be
-  // made: it only leaves word for the supervising thread, which connects.
-  static void portRegistered(jack_port_id_t port, int registered, void* self);
-  void renderBlock(uint32_t frames);
+  // The connection and everything the supervising thread and the server's threads use,
+  // owned jointly by the output and its supervising thread (jack_audio_output.cpp).
+  struct Shared;
 
   JackOptions options_;
-  const JackLibrary* jack_ = nullptr;
-  AudioRenderer* renderer_ = nullptr;
+  std::shared_ptr<Shared> shared_;  // while started
   std::thread thread_;
-  std::mutex wakeLock_;
-  std::condition_variable wake_;
-  bool stopping_ = false;          // under wakeLock_
-  std::atomic<bool> lost_{false};  // the server shut the client down
-  std::atomic<bool> portsAppeared_{false};
-  std::atomic<bool> fellBack_{false};
-  std::unique_ptr<AudioOutput> fallback_;  // the supervising thread
-
-  // The connection; made and closed on the supervising thread, used by the server's
-  // threads while active.
-  jack_client_t* client_ = nullptr;
-  jack_port_t* left_ = nullptr;
-  jack_port_t* right_ = nullptr;
-  jack_port_t* midi_ = nullptr;
-  std::atomic<int32_t> sampleRate_{0};
-  std::atomic<uint32_t> maxFrames_{0};  // what the renderer was prepared for
 };
 
 }  // namespace Tindral::platform

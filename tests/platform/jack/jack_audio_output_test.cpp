@@ -257,6 +257,38 @@ TEST_F(JackOutput, AServerThatGoesAwayIsWaitedForAndPlayedOnOnceItIsBack) {
   EXPECT_GT(renderer.prepares.load(), prepares);
 }
 
+// A server that hangs (stopped here) blocks every libjack call, the closing of the client
+// too: stop() still returns in time, and from then on nothing reaches the renderer, neither
+// from the thread left behind nor from the process callback of the client it never closed,
+// also once the server runs again and after the output itself is gone.
+TEST_F(JackOutput, StopReturnsInTimeFromAHungServerAndNothingReachesTheRendererAfter) {
+  RecordingRenderer renderer;
+  auto output = std::make_unique<JackAudioOutput>();
+  ASSERT_TRUE(output->start(renderer));
+  ASSERT_TRUE(waitFor([&] { return renderer.renders.load() > 4; }, 5000));
+  server.pause();
+  const auto before = std::chrono::steady_clock::now();
+  output->stop();
+  const auto took = std::chrono::steady_clock::now() - before;
+  EXPECT_LT(took, std::chrono::milliseconds(JackAudioOutput::kStopWaitMs + 1000));
+  const size_t renders = renderer.renders.load();
+  const int prepares = renderer.prepares.load();
+  const size_t states = renderer.stateCount();
+  output.reset();
+  server.resume();
+  // The server plays on for a while: the client left open gets its cycles, and the thread
+  // left behind gets its answers and closes it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(renderer.renders.load(), renders) << "rendered after stop()";
+  EXPECT_EQ(renderer.prepares.load(), prepares);
+  EXPECT_EQ(renderer.stateCount(), states);
+  // The server is still usable: another output plays on it.
+  JackAudioOutput again;
+  ASSERT_TRUE(again.start(renderer));
+  EXPECT_TRUE(waitFor([&] { return renderer.renders.load() > renders + 4; }, 5000));
+  again.stop();
+}
+
 // A stand-in for the ALSA output the program falls back to.
 class CountingOutput : public AudioOutput {
  public:

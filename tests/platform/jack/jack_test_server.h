@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -49,15 +50,22 @@ class JackTestServer {
   ~JackTestServer() { kill(); }
 
   // Waits for a place when the system's limit of servers running at once is reached (tests
-  // running side by side), up to a minute.
+  // running side by side), up to a minute. A server that is still running is never given
+  // up on before that: on a busy machine it may answer late, and a client (Tindral
+  // retrying) may have connected to it meanwhile.
   bool start(int frames = 256) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end) {
       if (!spawn(frames)) return false;
+      const int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+              .count());
+      bool gaveUp = false;
       const bool answers = waitFor(
-          [this] {
+          [&] {
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
               pid_ = -1;  // it gave up (no place free): tried again below
+              gaveUp = true;
               return true;
             }
             jack_status_t status{};
@@ -65,18 +73,33 @@ class JackTestServer {
             if (probe) jack_client_close(probe);
             return probe != nullptr;
           },
-          10000);
-      if (answers && pid_ > 0) return true;
-      kill();
+          std::max(left, 0));
+      if (answers && !gaveUp) return true;
+      if (!gaveUp) break;  // running a minute without answering: ended below
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
+    kill();
     return false;
+  }
+  // SIGSTOP and SIGCONT: a server that hangs, so that every call a client makes to it blocks.
+  void pause() {
+    if (pid_ > 0 && !paused_) paused_ = ::kill(pid_, SIGSTOP) == 0;
+  }
+  void resume() {
+    if (pid_ > 0 && paused_) ::kill(pid_, SIGCONT);
+    paused_ = false;
   }
   void kill() {
     if (pid_ <= 0) return;
     // SIGTERM, as a user ends a server: a SIGKILL would leave its shared memory behind.
+    // A paused server is let run first, so that it ends; a running one gets no SIGCONT,
+    // which jackd would take for one more signal to end on while it shuts down.
+    if (paused_) ::kill(pid_, SIGCONT);
+    paused_ = false;
     ::kill(pid_, SIGTERM);
-    if (!waitFor([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 5000)) {
+    // A server killed outright sends its clients no notice, and their next call to it may
+    // block: it is given long to end by itself on a busy machine.
+    if (!waitFor([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 15000)) {
       ::kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
@@ -108,6 +131,7 @@ class JackTestServer {
 
   std::string name_;
   pid_t pid_ = -1;
+  bool paused_ = false;
 };
 
 // A client that sends MIDI events at given frames of one cycle into "Tindral:midi_in" and
@@ -130,6 +154,7 @@ class JackTestClient {
     midiOut_ = jack_port_register(client_, "keys", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     audioIn_ = jack_port_register(client_, "in_L", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     captured_.assign(48000 * 4, 0.0f);
+    cycleTimes_.assign(captured_.size(), 0);
     jack_set_process_callback(client_, process, this);
     jack_set_xrun_callback(
         client_,
@@ -161,6 +186,10 @@ class JackTestClient {
   // The cycles this client has run.
   uint64_t cycles() const { return cycles_.load(); }
   uint32_t capturedFrames() const { return capturedFrames_.load(); }
+  // The server's frame time (jack_last_frame_time) of each cycle captured, in order: a
+  // cycle this client missed, or one it ran late in, shows as a step other than a buffer.
+  uint32_t capturedCycles() const { return capturedCycles_.load(); }
+  const std::vector<jack_nframes_t>& cycleTimes() const { return cycleTimes_; }
   // Cycles the server reported late (a client missed its time: what it played is lost).
   int xruns() const { return xruns_.load(); }
   const std::vector<float>& captured() const { return captured_; }
@@ -186,6 +215,11 @@ class JackTestClient {
       uint32_t at = c->capturedFrames_.load();
       for (uint32_t i = 0; i < frames && at < c->captured_.size(); ++i) c->captured_[at++] = in[i];
       c->capturedFrames_.store(at);
+      const uint32_t cycle = c->capturedCycles_.load();
+      if (cycle < c->cycleTimes_.size()) {
+        c->cycleTimes_[cycle] = jack_last_frame_time(c->client_);
+        c->capturedCycles_.store(cycle + 1);
+      }
     }
     return 0;
   }
@@ -202,6 +236,8 @@ class JackTestClient {
   std::atomic<uint64_t> cycles_{0};
   std::vector<float> captured_;
   std::atomic<uint32_t> capturedFrames_{0};
+  std::vector<jack_nframes_t> cycleTimes_;
+  std::atomic<uint32_t> capturedCycles_{0};
   std::atomic<int> xruns_{0};
 };
 
