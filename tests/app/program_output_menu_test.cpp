@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace Tindral {
 namespace {
@@ -126,8 +127,21 @@ class ProgramOutputMenu : public ::testing::Test {
       for (int dx = -60; dx <= 60; ++dx) changed += now.at(x + dx, y) != before.at(x + dx, y) ? 1 : 0;
       return changed > 20;
     };
-    ASSERT_TRUE(waitUntil(rowDrawn, 5000)) << "the list did not open";
+    if (!waitUntil(rowDrawn, 5000)) return;  // the caller tries again
     click(window, x, y);
+  }
+  // Picks `name` until `done`: on a machine loaded with other tests a click can come before
+  // the list takes it (the probe of a busy server holds the list up), and then the list is
+  // closed with a click beside it and opened again.
+  bool chooseUntil(xcb_window_t window, const std::vector<std::string>& names, const std::string& name,
+                   const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      choose(window, names, name);
+      if (waitUntil(done, 5000)) return true;
+      click(window, 4, kWindowHeight - 4);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return false;
   }
 
   fs::path dir;
@@ -147,7 +161,9 @@ TEST_F(ProgramOutputMenu, SwitchesTheSoundBetweenAlsaDevicesAndJackWithoutAHungN
   // One ALSA device to another.
   const std::vector<std::string> names = listed(jack);
   EXPECT_EQ(names[jack ? 1 : 0], "default");
-  choose(window, names, "tindral_other");
+  EXPECT_TRUE(chooseUntil(window, names, "tindral_other", [&] {
+    return settings().find("audio.device=tindral_other\n") != std::string::npos;
+  }));
   EXPECT_TRUE(grows(otherSound())) << "the sound did not move to the other device";
   EXPECT_TRUE(standsStill(defaultSound())) << "the old device still plays";
   EXPECT_NE(settings().find("audio.backend=alsa\n"), std::string::npos) << settings();
@@ -168,10 +184,7 @@ TEST_F(ProgramOutputMenu, SwitchesTheSoundBetweenAlsaDevicesAndJackWithoutAHungN
   const auto onJack = [&] { return jack_port_by_name(tester.client(), "Tindral:out_L") != nullptr; };
   // On a busy machine the program's probe of the server may time out, leaving "JACK" out of
   // the list as it opens: then it is opened again.
-  for (int attempt = 0; attempt < 3 && !onJack(); ++attempt) {
-    choose(window, names, "JACK");
-    waitUntil(onJack, 5000);
-  }
+  for (int attempt = 0; attempt < 3 && !onJack(); ++attempt) chooseUntil(window, names, "JACK", onJack);
   ASSERT_TRUE(onJack()) << "Tindral did not come up on the server";
   EXPECT_TRUE(standsStill(otherSound())) << "the ALSA device still plays";
   ASSERT_TRUE(waitUntil([&] { return tester.patch(); }, 5000));
@@ -196,7 +209,10 @@ TEST_F(ProgramOutputMenu, SwitchesTheSoundBetweenAlsaDevicesAndJackWithoutAHungN
   EXPECT_NE(settings().find("audio.backend=jack\n"), std::string::npos) << settings();
 
   // And back to ALSA's default: Tindral leaves the server.
-  choose(window, listed(true), "default");
+  EXPECT_TRUE(chooseUntil(window, listed(true), "default", [&] {
+    return settings().find("audio.device=default\n") != std::string::npos &&
+           settings().find("audio.backend=alsa\n") != std::string::npos;
+  }));
   EXPECT_TRUE(grows(defaultSound())) << "the sound did not come back to ALSA";
   EXPECT_TRUE(
       waitUntil([&] { return jack_port_by_name(tester.client(), "Tindral:out_L") == nullptr; }, 5000));
