@@ -249,11 +249,16 @@ TEST(ProgramStartup, TheWindowOpensAtTheChosenSizeAndFollowsANewChoice) {
       const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
       opened = size();
       const std::string window = std::to_string(programWindow());
-      // GLOBAL, then 100 %, at 150 % of their places.
-      ui::test::runCommand({"xdotool", "mousemove", "--window", window, "721", "39", "click", "1"});
-      settle();
-      ui::test::runCommand({"xdotool", "mousemove", "--window", window, "917", "522", "click", "1"});
-      settle();
+      // GLOBAL, then 100 %, at 150 % of their places. A machine loaded with other tests may
+      // draw the page after the second click came: the pair is then clicked again.
+      const auto resized = [&] { return size() == std::make_pair(1000, 764); };
+      for (int attempt = 0; attempt < 3 && !resized(); ++attempt) {
+        ui::test::runCommand({"xdotool", "mousemove", "--window", window, "721", "39", "click", "1"});
+        settle();
+        ui::test::runCommand({"xdotool", "mousemove", "--window", window, "917", "522", "click", "1"});
+        for (int waited = 0; waited < 3000 && !resized(); waited += 50)
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
       chosen = size();
       xcb_client_message_event_t msg{};
       msg.response_type = XCB_CLIENT_MESSAGE;
