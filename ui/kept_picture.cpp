@@ -8,13 +8,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "ui/pixel_grid.h"
+
 namespace Tindral::ui {
-
-namespace {
-
-constexpr double kEpsilon = 1e-9;
-
-}  // namespace
 
 KeptPicture::~KeptPicture() {
   release();
@@ -53,17 +49,10 @@ unsigned char* pixelsAt(cairo_surface_t* surface, int x, int y, int width, int h
 
 bool KeptPicture::paint(CDrawContext* context, const CRect& area, const Drawing& draw) {
   cairo_t* cr = context->cairo();
-  const double scale = context->getScaleFactor();
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  // Only a plain scale and shift maps the picture's pixels one to one onto the target's.
-  const bool plain = m.xy == 0 && m.yx == 0 && std::fabs(m.xx - scale) < kEpsilon &&
-                     std::fabs(m.yy - scale) < kEpsilon && context->getGlobalAlpha() == 1;
-  const int width = static_cast<int>(std::ceil(area.getWidth() * scale - kEpsilon)) + 1;
-  const int height = static_cast<int>(std::ceil(area.getHeight() * scale - kEpsilon)) + 1;
-  double x = area.left, y = area.top;
-  cairo_user_to_device(cr, &x, &y);
-  const double px = std::floor(x + kEpsilon), py = std::floor(y + kEpsilon);
+  const PixelGridPlace place = placeOnPixelGrid(context, area);
+  const int width = place.width, height = place.height;
+  const double px = place.px, py = place.py;
+  const bool plain = place.plain;
   cairo_surface_t* target = cairo_get_group_target(cr);
   double ox = 0, oy = 0;
   cairo_surface_get_device_offset(target, &ox, &oy);
@@ -92,9 +81,7 @@ bool KeptPicture::paint(CDrawContext* context, const CRect& area, const Drawing&
   const int y1 = std::min(height, static_cast<int>(std::ceil(cy1 - py)));
   if (x0 >= x1 || y0 >= y1) return false;  // nothing of it is to be painted
 
-  const CPoint fraction(x - px, y - py);
-  bool current = isKept() && scale_ == scale && area_ == area && std::fabs(fraction_.x - fraction.x) < 1e-6 &&
-                 std::fabs(fraction_.y - fraction.y) < 1e-6;
+  bool current = isKept() && samePixelGrid(scale_, area_, fraction_, place, area);
   if (current) {
     const int groundStride = static_cast<int>(ground_.size()) / height;
     for (int row = y0; row < y1 && current; ++row)
@@ -118,26 +105,11 @@ bool KeptPicture::paint(CDrawContext* context, const CRect& area, const Drawing&
       std::memcpy(ground_.data() + row * stride, under + row * targetStride, static_cast<size_t>(4 * width));
     }
     cairo_surface_mark_dirty(image_);
-    // The context's translation, shifted so that area's corner lands at its fraction of
-    // pixel (0, 0): the rasteriser then sees the same sub-pixel positions as on the target.
-    const CPoint offset = context->getOffset();
-    cairo_surface_set_device_offset(image_, fraction.x - (area.left + offset.x) * scale,
-                                    fraction.y - (area.top + offset.y) * scale);
-    cairo_t* pictureCr = cairo_create(image_);
-    cairo_scale(pictureCr, scale, scale);
-    {
-      CDrawContext pictureContext(pictureCr, scale);
-      pictureContext.setStrokeMasks(context->strokeMasks());
-      pictureContext.translate(offset);
-      draw(&pictureContext);
-    }
-    cairo_destroy(pictureCr);
-    cairo_surface_set_device_offset(image_, 0, 0);
-    cairo_surface_flush(image_);
+    drawOnPixelGrid(image_, context, place, area, draw);
     stale_ = false;
-    scale_ = scale;
+    scale_ = place.scale;
     area_ = area;
-    fraction_ = fraction;
+    fraction_ = place.fraction;
   }
 
   // Copied pixel for pixel in place of what is there, within the clip in force.

@@ -14,6 +14,7 @@
 #include "lv2/port_map.h"
 #include "lv2/ui/lv2_editor_host.h"
 #include "tests/host/lv2_host.h"
+#include "tests/support/tone_level.h"
 
 namespace Tindral::test {
 namespace {
@@ -24,21 +25,6 @@ constexpr double kRate = 48000.0;
 
 double hzOf(double pitch) {
   return 440.0 * std::exp2((pitch - 69.0) / 12.0);
-}
-
-// Magnitude of the component at `hz` over the second half of x (Hann-windowed Goertzel).
-double toneLevel(const std::vector<float>& x, double hz) {
-  const double w = 2.0 * M_PI * hz / kRate;
-  const size_t from = x.size() / 2;
-  const double length = static_cast<double>(x.size() - from);
-  double s1 = 0.0, s2 = 0.0;
-  for (size_t i = from; i < x.size(); ++i) {
-    const double window = 1.0 - std::cos(2.0 * M_PI * static_cast<double>(i - from) / length);
-    const double s0 = x[i] * window + 2.0 * std::cos(w) * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return std::sqrt(s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2) / length;
 }
 
 // One UI on one DSP instance.
